@@ -1,0 +1,170 @@
+// Runs the real host under Xvfb (with a tray host when asked) and talks to its pages over
+// Qt WebEngine's remote debugging protocol.
+import { spawn, execFile } from 'node:child_process';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import net from 'node:net';
+import { promisify } from 'node:util';
+import WebSocket from 'ws';
+
+const exec = promisify(execFile);
+export const EXE = process.env.TOLVEK_EXE ?? path.resolve(import.meta.dirname, '../../../build/host/tolvek');
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function waitFor(what, fn, timeoutMs = 30000, everyMs = 200) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    try {
+      const v = await fn();
+      if (v) return v;
+    } catch (e) {
+      last = e;
+    }
+    await sleep(everyMs);
+  }
+  throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
+}
+
+export async function freePort() {
+  return new Promise((resolve) => {
+    const s = net.createServer();
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+/** A private X display (and, on request, a system tray host on it). */
+export async function startDisplay({ tray = false, wm = true } = {}) {
+  const procs = [];
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  });
+  procs.push(xvfb);
+  const display = await new Promise((resolve, reject) => {
+    let out = '';
+    xvfb.stdio[3].on('data', (d) => {
+      out += d;
+      if (out.includes('\n')) resolve(':' + out.trim());
+    });
+    xvfb.on('exit', (c) => reject(new Error(`Xvfb exited ${c}`)));
+  });
+  if (wm) {
+    // a window manager enforces size hints and turns close requests into WM_DELETE_WINDOW
+    const w = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
+    procs.push(w);
+    await waitFor('window manager', async () => {
+      const { stdout } = await exec('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env: { ...process.env, DISPLAY: display } });
+      return stdout.includes('window id');
+    }, 10000);
+  }
+  if (tray) {
+    const t = spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '200', '--heighttype', 'pixel', '--height', '40'], {
+      env: { ...process.env, DISPLAY: display },
+      stdio: 'ignore',
+    });
+    procs.push(t);
+    await waitFor('tray host', async () => (await xdo(display, ['search', '--class', 'trayer'])).length > 0, 10000);
+  }
+  return {
+    display,
+    async stop() {
+      for (const p of procs.reverse()) p.kill('SIGTERM');
+      await sleep(100);
+    },
+  };
+}
+
+export async function xdo(display, args) {
+  try {
+    const { stdout } = await exec('xdotool', args, { env: { ...process.env, DISPLAY: display } });
+    return stdout.trim().split('\n').filter(Boolean);
+  } catch (e) {
+    if (e.code === 1) return [];
+    throw e;
+  }
+}
+
+/** Starts the host with its own home folders so runs never share state unless asked. */
+export async function startHost({ display, home, args = [], env = {}, exe = EXE } = {}) {
+  home ??= mkdtempSync(path.join(tmpdir(), 'tolvek-home-'));
+  const debugPort = await freePort();
+  const child = spawn(exe, args, {
+    env: {
+      ...process.env,
+      DISPLAY: display,
+      HOME: home,
+      XDG_CONFIG_HOME: path.join(home, '.config'),
+      XDG_DATA_HOME: path.join(home, '.local/share'),
+      XDG_CACHE_HOME: path.join(home, '.cache'),
+      XDG_RUNTIME_DIR: home,
+      QTWEBENGINE_DISABLE_SANDBOX: '1',
+      QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu --no-first-run --disable-background-networking',
+      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${debugPort}`,
+      QT_QPA_PLATFORM: 'xcb',
+      ...env,
+    },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const host = { child, home, debugPort, stdout: '', stderr: '' };
+  child.stdout.on('data', (d) => (host.stdout += d));
+  child.stderr.on('data', (d) => (host.stderr += d));
+  host.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  host.stop = async () => {
+    if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+    await host.exited;
+  };
+  return host;
+}
+
+export async function targets(host) {
+  const res = await fetch(`http://127.0.0.1:${host.debugPort}/json/list`);
+  return (await res.json()).filter((t) => t.type === 'page');
+}
+
+/** A page target whose URL satisfies the test, connected for Runtime.evaluate. */
+export async function connectPage(host, match = () => true, timeoutMs = 30000) {
+  const target = await waitFor('page target', async () => (await targets(host)).find(match), timeoutMs);
+  const ws = new WebSocket(target.webSocketDebuggerUrl);
+  await new Promise((resolve, reject) => {
+    ws.once('open', resolve);
+    ws.once('error', reject);
+  });
+  let id = 0;
+  const pending = new Map();
+  ws.on('message', (data) => {
+    const msg = JSON.parse(data.toString());
+    if (msg.id && pending.has(msg.id)) {
+      pending.get(msg.id)(msg);
+      pending.delete(msg.id);
+    }
+  });
+  const send = (method, params = {}) =>
+    new Promise((resolve, reject) => {
+      const n = ++id;
+      pending.set(n, (msg) => (msg.error ? reject(new Error(msg.error.message)) : resolve(msg.result)));
+      ws.send(JSON.stringify({ id: n, method, params }));
+    });
+  return {
+    target,
+    send,
+    async evaluate(expression) {
+      const r = await send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+      if (r.exceptionDetails) throw new Error(r.exceptionDetails.exception?.description ?? r.exceptionDetails.text);
+      return r.result.value;
+    },
+    close: () => ws.close(),
+  };
+}
+
+/** Geometry of a top-level window found by its title. */
+export async function windowGeometry(display, title) {
+  const ids = await xdo(display, ['search', '--onlyvisible', '--name', `^${title}$`]);
+  if (!ids.length) return null;
+  const lines = await xdo(display, ['getwindowgeometry', '--shell', ids[0]]);
+  const g = Object.fromEntries(lines.map((l) => l.split('=')));
+  return { id: ids[0], x: +g.X, y: +g.Y, width: +g.WIDTH, height: +g.HEIGHT };
+}

@@ -1,0 +1,33 @@
+import { test, after, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { startDisplay, startHost, waitFor, windowGeometry, connectPage, xdo, sleep } from './lib.mjs';
+
+let display;
+let host;
+before(async () => {
+  display = await startDisplay();
+  host = await startHost({ display: display.display });
+});
+after(async () => {
+  await host?.stop();
+  await display?.stop();
+});
+
+test('opens one window titled Tolvek at 800 by 600 showing the embedded client', async () => {
+  const geometry = await waitFor('window Tolvek', () => windowGeometry(display.display, 'Tolvek'));
+  assert.deepEqual([geometry.width, geometry.height], [800, 600]);
+  const page = await connectPage(host, (t) => t.url.includes('://localhost/'));
+  const ids = await waitFor('mount points', () =>
+    page.evaluate(`['root','calls-root','modal-root','notification-root','swiper-root'].every((id) => document.getElementById(id)) && document.querySelector('#root').childElementCount > 0`),
+  );
+  assert.equal(ids, true);
+  page.close();
+});
+
+test('cannot be made smaller than 450 by 470', async () => {
+  const { id } = await windowGeometry(display.display, 'Tolvek');
+  await xdo(display.display, ['windowsize', id, '200', '200']);
+  await sleep(500);
+  const g = await windowGeometry(display.display, 'Tolvek');
+  assert.ok(g.width >= 450 && g.height >= 470, `got ${g.width}x${g.height}`);
+});

@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "web_files.h"
+
+namespace tolvek::web_files::generated {
+extern const Table fixture_table;
+}
+
+using namespace tolvek::web_files;
+
+TEST(WebFiles, FindsEveryPathAndNothingElse) {
+    const Table& t = generated::fixture_table;
+    ASSERT_EQ(t.count, 4u);
+    for (size_t i = 0; i < t.count; ++i) {
+        std::string_view path(t.entries[i].path, t.entries[i].path_size);
+        EXPECT_EQ(find(t, path), &t.entries[i]) << path;
+    }
+    for (const char* missing : {"", "/", "/index", "/index.htm", "index.html", "/INDEX.HTML", "/static/js"}) {
+        EXPECT_EQ(find(t, missing), nullptr) << missing;
+    }
+}
+
+TEST(WebFiles, DecompressesAndStoresEqualFilesOnce) {
+    const Table& t = generated::fixture_table;
+    auto page = lookup(t, "/index.html");
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->find("fixture page"), std::string::npos);
+    auto a = lookup(t, "/OneSignalSDKWorker.js");
+    auto b = lookup(t, "/OneSignalSDKUpdaterWorker.js");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(*a, *b);
+    EXPECT_EQ(find(t, "/OneSignalSDKWorker.js")->data, find(t, "/OneSignalSDKUpdaterWorker.js")->data);
+    EXPECT_EQ(t.stored_copies, 3u);
+}
