@@ -37,7 +37,7 @@ export function botAnswer(question: string, now = new Date()): string {
   const q = question.trim().toLowerCase();
   const sum = arithmetic(q);
   if (sum) return sum;
-  if (/^(привет|здравствуй|добрый|hello|hi)\b/.test(q)) return 'Здравствуйте! Я учебный бот Tolvek. Спросите меня о чём-нибудь.';
+  if (/^(привет|здравств|добр(ый|ое|ого)\s|hello|hi(?!\p{L}))/u.test(q)) return 'Здравствуйте! Я учебный бот Tolvek. Спросите меня о чём-нибудь.';
   if (/(который час|сколько времени|время)/.test(q)) {
     return `Сейчас ${now.toLocaleTimeString('ru-RU', { hour: '2-digit', minute: '2-digit', timeZone: 'Europe/Moscow' })} по Москве.`;
   }
