@@ -73,9 +73,9 @@ function demoUsers(app: App): UserRec[] {
 }
 
 function userLabel(u: UserRec): string {
-  const name = `${u.first_name} ${u.last_name}`.trim();
-  if (!u.nickname) return `${name || 'Новый пользователь'} — без никнейма`;
-  return `${name} — @${u.nickname}`;
+  const name = `${u.first_name} ${u.last_name}`.trim() || 'Новый пользователь';
+  const nick = u.nickname ? `@${u.nickname}` : 'без никнейма';
+  return `<span><b>${esc(name)}</b><small>${esc(nick)}</small></span><small>${esc(u.phone)}</small>`;
 }
 
 function signInPage(app: App, req: AuthorizeRequest, error = ''): string {
@@ -84,7 +84,7 @@ function signInPage(app: App, req: AuthorizeRequest, error = ''): string {
     .join('') +
     '<input type="hidden" name="response_type" value="code"><input type="hidden" name="code_challenge_method" value="S256">';
   const users = demoUsers(app)
-    .map((u) => `<button class="user" type="submit" name="user_id" value="${u.id}" data-user-id="${u.id}">${esc(userLabel(u))}<small>${esc(u.phone)}</small></button>`)
+    .map((u) => `<button class="user" type="submit" name="user_id" value="${u.id}" data-user-id="${u.id}">${userLabel(u)}</button>`)
     .join('');
   return `<!doctype html>
 <html lang="ru"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
@@ -93,8 +93,9 @@ function signInPage(app: App, req: AuthorizeRequest, error = ''): string {
   body { margin: 0; min-height: 100vh; display: flex; align-items: center; justify-content: center; font: 15px/1.4 system-ui, sans-serif; background: #eef1f6; color: #1d2330; }
   main { width: 400px; max-width: calc(100vw - 32px); background: #fff; border-radius: 18px; padding: 28px; box-shadow: 0 8px 30px rgba(20,30,60,.12); }
   h1 { font-size: 22px; margin: 0 0 4px; } p { margin: 0 0 16px; color: #6b7385; }
-  .user { display: flex; justify-content: space-between; width: 100%; padding: 10px 14px; margin: 0 0 6px; border: 1px solid #dde2ec; border-radius: 10px; background: #f8f9fc; font: inherit; cursor: pointer; text-align: left; }
-  .user:hover { background: #e8efff; border-color: #8aa8ff; } .user small { color: #6b7385; }
+  .user { display: flex; justify-content: space-between; align-items: center; gap: 12px; width: 100%; padding: 10px 14px; margin: 0 0 6px; border: 1px solid #dde2ec; border-radius: 10px; background: #f8f9fc; font: inherit; cursor: pointer; text-align: left; }
+  .user:hover, .user:focus-visible { background: #e8efff; border-color: #8aa8ff; outline: none; }
+  .user b { display: block; font-weight: 600; } .user small { color: #6b7385; font-size: 13px; }
   .users { max-height: 320px; overflow: auto; margin-bottom: 18px; }
   label { display: block; margin: 10px 0 4px; color: #6b7385; font-size: 13px; }
   input[type=tel], input[type=text] { width: 100%; box-sizing: border-box; padding: 10px 12px; border: 1px solid #dde2ec; border-radius: 10px; font: inherit; }
@@ -108,7 +109,7 @@ function signInPage(app: App, req: AuthorizeRequest, error = ''): string {
   <form method="post" action="authorize">${hidden}<div class="users">${users}</div></form>
   <form method="post" action="authorize">${hidden}
     <label for="phone">Номер телефона</label><input id="phone" name="phone" type="tel" placeholder="+79990000000" autocomplete="tel">
-    <label for="code">Код из СМС</label><input id="code" name="code" type="text" inputmode="numeric" placeholder="12345" autocomplete="one-time-code">
+    <label for="code">Код из СМС</label><input id="code" name="code" type="text" inputmode="numeric" placeholder="•••••" autocomplete="one-time-code">
     <button class="primary" type="submit">Войти</button>
   </form>
 </main></body></html>`;

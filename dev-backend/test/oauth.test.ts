@@ -33,7 +33,7 @@ describe('sign-in', () => {
     const page = await fetch(`${server.url}/oauth/authorize?${authorizeQuery(p)}`);
     assert.equal(page.status, 200);
     const html = await page.text();
-    assert.match(html, /Анна Смирнова — @anna_smirnova/);
+    assert.match(html, /<b>Анна Смирнова<\/b><small>@anna_smirnova<\/small>/);
     assert.match(html, /без никнейма/);
 
     const code = await codeFor(p);
