@@ -162,16 +162,16 @@ function oauthError(res: ServerResponse, status: number, error: string, descript
 
 function headerText(req: IncomingMessage, name: string, fallback: string): string {
   const raw = req.headers[name];
-  const value = (Array.isArray(raw) ? raw[0] : raw)?.trim();
-  if (!value) return fallback;
-  // kept percent-encoded, the way the client sends it; anything else is encoded here
-  let text = value.slice(0, 200);
+  let text = (Array.isArray(raw) ? raw[0] : raw)?.trim().slice(0, 200);
+  if (!text) return fallback;
+  // raw UTF-8 bytes arrive as latin1 characters
+  if (/[^\x00-\x7f]/.test(text)) text = Buffer.from(text, 'latin1').toString('utf8');
+  // stored percent-encoded the way the client sends it, whether it came encoded or not
   try {
-    decodeURI(text);
+    return encodeURI(decodeURI(text));
   } catch {
-    text = encodeURI(Buffer.from(text, 'latin1').toString('utf8'));
+    return encodeURI(text);
   }
-  return /^[\x21-\x7e]*$/.test(text) ? text : encodeURI(text);
 }
 
 function osOf(ua: string): string {

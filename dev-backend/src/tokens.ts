@@ -50,6 +50,9 @@ export class TokenStore {
   ) {}
 
   issue(userId: number, sessionId: string): TokenPair {
+    // an expired token answers 401 just as an unknown one does, so it need not be kept
+    const now = this.now();
+    this.dropAccess((r) => r.expiresAt <= now);
     const access_token = randomToken(32);
     const refresh_token = randomToken(32);
     const ttl = this.ttlSeconds();

@@ -135,11 +135,17 @@ function groupOwned(ctx: Ctx, chatId: string): ChatRec {
   return chat;
 }
 
+/** a group the viewer owns, personal or company as the path says */
+function groupOfKind(ctx: Ctx, chatId: string, company: boolean): ChatRec {
+  const chat = groupOwned(ctx, chatId);
+  if ((chat.company_id !== null) !== company) throw badRequest('Неверный тип чата');
+  return chat;
+}
+
 async function addMembers(ctx: Ctx, chatId: string, company: boolean) {
   const { app } = ctx;
   const { db } = app;
-  const chat = groupOwned(ctx, chatId);
-  if ((chat.company_id !== null) !== company) throw badRequest('Неверный тип чата');
+  const chat = groupOfKind(ctx, chatId, company);
   const body = await readBody(ctx.req);
   const before = new Set(db.memberUserIds(chat));
   const added: string[] = [];
@@ -176,8 +182,7 @@ async function addMembers(ctx: Ctx, chatId: string, company: boolean) {
 async function removeMembers(ctx: Ctx, chatId: string, company: boolean) {
   const { app } = ctx;
   const { db } = app;
-  const chat = groupOwned(ctx, chatId);
-  if ((chat.company_id !== null) !== company) throw badRequest('Неверный тип чата');
+  const chat = groupOfKind(ctx, chatId, company);
   const body = await readBody(ctx.req);
   const before = db.memberUserIds(chat);
   if (company) {
