@@ -46,7 +46,7 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): Config {
     accessTokenTtlSeconds: num(env.ACCESS_TOKEN_TTL, 3600),
     dataSet: env.DATA_SET ?? 'demo',
     clientSecrets,
-    publicWebOrigin: env.PUBLIC_WEB_ORIGIN ?? 'https://web.tolvek.localhost',
+    publicWebOrigin: env.PUBLIC_WEB_ORIGIN ?? 'https://web.tolvek.app',
     demoCode: env.DEMO_CODE ?? '12345',
   };
 }
