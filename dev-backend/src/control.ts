@@ -103,6 +103,12 @@ export function controlRoutes(): Router<ControlCtx> {
     const rule = app.addFailure(typeof body.method === 'string' ? body.method : '*', body.path, status, intOf(body.count) ?? 1, body.body);
     return { id: rule.id };
   });
+  r.post('/test/release', async ({ app, req }) => {
+    const body = await readBody(req);
+    app.release = body.release ?? null;
+    return { ok: true };
+  });
+
   r.delete('/test/fail', ({ app }) => {
     app.failures = [];
     return { ok: true };

@@ -108,6 +108,55 @@ describe('socket fan-out: two users, three sockets', () => {
     s.close();
   });
 
+  test('chat changes reach the members: created, updated, members added and removed, deleted', async () => {
+    const anna = client(server.url, annaDesk.access_token);
+    let mark = i1.frames.length;
+    const form = new FormData();
+    form.append('user_ids[]', String(IVAN));
+    form.append('is_group', '1');
+    form.append('name', 'Выходные');
+    const chat = (await anna.post('/api/v2/chats', form)).body.data;
+    const createdForIvan = await i1.waitFor(event('ChatCreated'), mark);
+    assert.equal(createdForIvan.data.chat.id, chat.id);
+    assert.equal(createdForIvan.data.chat.current_user_role, 'Chat member');
+
+    mark = i1.frames.length;
+    await anna.patch(`/api/v2/chats/${chat.id}/name`, { name: 'Выходные на даче' });
+    const updated = await i1.waitFor(event('ChatUpdated'), mark);
+    assert.deepEqual(updated.data, { chat_id: chat.id, updated_values: { name: 'Выходные на даче' } });
+
+    mark = i1.frames.length;
+    await anna.post(`/api/v2/chats/${chat.id}/add-members`, { chatId: chat.id, user_ids: [3] });
+    assert.equal((await i1.waitFor(event('ChatMembersCreated'), mark)).data.chat_id, chat.id);
+
+    mark = i1.frames.length;
+    await anna.post(`/api/v2/chats/${chat.id}/remove-members`, { user_ids: [IVAN], chatId: chat.id });
+    assert.equal((await i1.waitFor(event('ChatDeleted'), mark)).data.chat_id, chat.id);
+
+    const amark = a1.frames.length;
+    await anna.delete(`/api/v2/chats/${chat.id}`);
+    assert.equal((await a1.waitFor(event('ChatDeleted'), amark)).data.chat_id, chat.id);
+  });
+
+  test('edits and deletions of messages: "MessageUpdated", "MessagesDeleted" and the new last message', async () => {
+    const anna = client(server.url, annaDesk.access_token);
+    const m = (await anna.post(`/api/v2/chats/${ANNA_IVAN_CHAT}/messages`, { text: 'Опечтака', message_type: 'text', log_id: 'e' })).body.data;
+    let mark = i1.frames.length;
+    await anna.post(`/api/v2/chats/${ANNA_IVAN_CHAT}/messages/${m.id}`, { text: 'Опечатка', log_id: 'f' });
+    assert.equal((await i1.waitFor(event('MessageUpdated'), mark)).data.chat_id, ANNA_IVAN_CHAT);
+    const last = await i1.waitFor(event('LastMessageUpdated'), mark);
+    assert.equal(last.data.extra_info.last_message.text, 'Опечатка');
+    assert.equal(last.data.extra_info.last_message.is_edited, true);
+
+    // Иван may not delete Анна's message
+    assert.equal((await client(server.url, ivan.access_token).delete(`/api/v2/chats/${ANNA_IVAN_CHAT}/messages`, { fromAll: true, messageIds: [m.id] })).status, 403);
+    mark = i1.frames.length;
+    await anna.delete(`/api/v2/chats/${ANNA_IVAN_CHAT}/messages`, { fromAll: true, messageIds: [m.id] });
+    assert.deepEqual((await i1.waitFor(event('MessagesDeleted'), mark)).data.messageIds, [m.id]);
+    const after = await i1.waitFor(event('LastMessageUpdated'), mark);
+    assert.notEqual(after.data.extra_info.last_message.id, m.id);
+  });
+
   test('a failed "Auth" leaves the socket without frames; online changes reach the peers', async () => {
     const s = await socket(server.url);
     s.send('Auth', { token: 'not-a-token' });
