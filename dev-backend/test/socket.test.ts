@@ -50,6 +50,13 @@ describe('socket fan-out: two users, three sockets', () => {
     // Иван keeps Анна in his contacts as "Аня Смирнова"
     assert.equal(forIvan.contact_name, 'Аня Смирнова');
     const ivanTotal = (await client(server.url, ivan.access_token).get('/api/v2/chats/total-pending-messages')).body.data;
+
+    // muted everywhere: the next one arrives silent
+    await client(server.url, ivan.access_token).post('/api/v2/user/mute?mute=1', { a: 2 });
+    const mark = i1.frames.length;
+    await client(server.url, annaDesk.access_token).post(`/api/v2/chats/${ANNA_IVAN_CHAT}/messages`, { text: 'Тихо', message_type: 'text', log_id: 'm' });
+    assert.equal((await i1.waitFor(event('MessageCreated'), mark)).data.extra_info.muted, true);
+    await client(server.url, ivan.access_token).post('/api/v2/user/mute?mute=0', { a: 2 });
     assert.equal(forIvan.total_pending_messages_count, ivanTotal.total_pending_messages_count);
     assert.ok(f3.data.message.author.contact_name === 'Аня Смирнова');
     assert.equal(f1.data.message.author.contact_name, '');
