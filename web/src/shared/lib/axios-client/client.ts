@@ -30,6 +30,8 @@ const ABSOLUTE = /^[a-z][a-z0-9+.-]*:\/\//i;
 export const isAbsoluteUrl = (path: string) => ABSOLUTE.test(path) || path.startsWith('//');
 
 export function joinUrl(base: string, path: string): string {
+  // Scheme-relative addresses take the API's scheme, not the page's (inside the host that is a custom one).
+  if (path.startsWith('//')) return `${/^[a-z][a-z0-9+.-]*:/i.exec(base)?.[0] ?? 'https:'}${path}`;
   if (isAbsoluteUrl(path)) return path;
   return `${base.replace(/\/+$/, '')}/${path.replace(/^\/+/, '')}`;
 }
