@@ -183,4 +183,18 @@ describe('REST API', () => {
     assert.deepEqual((await anna.get('/api/v2/users/check-nickname?nickname=IVAN_PETROV')).body, { exists: true });
     assert.deepEqual((await anna.get('/api/v2/check-identifier?identifier=%2B79161110002')).body, { exists: true, identifier: '+79161110002' });
   });
+
+  test('binding a corporate e-mail: the code is checked, the company joins the profile, unbinding removes it', async () => {
+    const companies = async () => (await ivan.get('/api/v2/profile')).body.data.companies.map((c: any) => c.id);
+    assert.deepEqual(await companies(), [1]);
+    assert.equal((await ivan.post('/api/v2/ldap/send-activation-code', { identifier: 'nobody@gorizont.ru' })).status, 422);
+    assert.equal((await ivan.post('/api/v2/ldap/send-activation-code', { identifier: 'Ivan.Petrov@gorizont.ru' })).status, 200);
+    assert.equal((await ivan.post('/api/v2/ldap/bind', { identifier: 'ivan.petrov@gorizont.ru', code: '54321' })).status, 422);
+    assert.equal((await ivan.post('/api/v2/ldap/bind', { identifier: 'ivan.petrov@gorizont.ru', code: '12345' })).status, 200);
+    assert.deepEqual(await companies(), [1, 2]);
+    const profile = (await ivan.get('/api/v2/profile')).body.data;
+    assert.equal(profile.companies[1].departments[0].employees[0].user.id, IVAN);
+    assert.equal((await ivan.delete('/api/v2/user/unbind-from-company', { company_id: 2 })).status, 200);
+    assert.deepEqual(await companies(), [1]);
+  });
 });
