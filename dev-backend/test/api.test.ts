@@ -109,6 +109,16 @@ describe('REST API', () => {
     const images = await anna.get(`/api/v2/chats/${ANNA_IVAN_CHAT}/files/images`);
     assert.equal(images.body.data[0].id, file.id);
 
+    // a file of many chunks comes back whole, and an upload that is not a picture is not served as a page
+    const big = Buffer.alloc(300_000, 0);
+    for (let i = 0; i < big.length; i++) big[i] = (i * 7919) % 251;
+    const docs = new FormData();
+    docs.append('files[documents][]', new Blob([new Uint8Array(big)], { type: 'text/html' }), 'отчёт.html');
+    const doc = (await anna.post(`/api/v2/chats/${ANNA_IVAN_CHAT}/file_message`, docs)).body.data.files[0];
+    const back = await fetch(server.url + doc.url, { headers: { authorization: `Bearer ${(await login(server.url, ANNA)).access_token}` } });
+    assert.deepEqual(Buffer.from(await back.arrayBuffer()), big);
+    assert.equal(back.headers.get('content-type'), 'application/octet-stream');
+
     // one kind per message
     const mixed = new FormData();
     mixed.append('files[images][]', new Blob([new Uint8Array(bytes)]), 'a.png');
