@@ -160,3 +160,40 @@ void SingleInstance::serve(QLocalSocket* socket) {
 }
 
 }  // namespace tolvek::services
+
+// ---- the service as the shell registers it ----
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "wiring.h"
+
+namespace tolvek::services {
+
+shell::Service single_instance(SecondInstanceCallback callback) {
+    shell::Service service;
+    service.name = "single-instance";
+    service.setup = [callback = std::move(callback)](shell::App& app) {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        auto on_second = [&app, callback](const QStringList& args, const QString& cwd) {
+            std::vector<std::string> list;
+            for (const auto& a : args) list.push_back(a.toStdString());
+            if (callback) callback(app, std::move(list), cwd.toStdString());
+        };
+        // Lives as long as the application: the lock and the socket mark the running instance.
+        auto* guard = new SingleInstance(folder, QString::fromStdString(app.context().config.identifier), on_second,
+                                         QCoreApplication::instance());
+        QStringList args;
+        for (const auto& a : app.arguments()) args << QString::fromStdString(a);
+        if (guard->start(args, working_folder()) == SingleInstance::Start::HandedOver) {
+            std::fflush(nullptr);
+            std::_Exit(0);  // before any window of ours exists
+        }
+    };
+    return service;
+}
+
+}  // namespace tolvek::services
