@@ -95,6 +95,28 @@ std::string content_type(std::string_view path, std::string_view head) {
     }
     std::string sniffed = sniff(head);
     if (!sniffed.empty()) return sniffed;
+    // Binary files whose signature is not recognised still get their usual type.
+    static const std::array<std::pair<std::string_view, std::string_view>, 16> kBinary{{
+        {"png", "image/png"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"gif", "image/gif"},
+        {"webp", "image/webp"},
+        {"ico", "image/x-icon"},
+        {"mp3", "audio/mpeg"},
+        {"wav", "audio/wav"},
+        {"ogg", "audio/ogg"},
+        {"mp4", "video/mp4"},
+        {"webm", "video/webm"},
+        {"woff", "font/woff"},
+        {"woff2", "font/woff2"},
+        {"ttf", "font/ttf"},
+        {"pdf", "application/pdf"},
+        {"wasm", "application/wasm"},
+    }};
+    for (auto [e, type] : kBinary) {
+        if (ext == e) return std::string(type);
+    }
     return "text/html";
 }
 
