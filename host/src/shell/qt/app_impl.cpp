@@ -313,6 +313,28 @@ std::optional<ShellError> AppImpl::start() {
         if (service.setup) service.setup(*this);
     }
 
+    for (const config::WindowConfig& wc : context_.config.windows) {
+        WindowOptions o;
+        o.label = wc.label;
+        o.url = wc.url;
+        o.title = wc.title;
+        o.width = wc.width;
+        o.height = wc.height;
+        o.min_width = wc.min_width;
+        o.min_height = wc.min_height;
+        o.resizable = wc.resizable;
+        o.closable = wc.closable;
+        o.visible = wc.visible;
+        o.focused = wc.focused;
+        o.decorated = wc.decorated;
+        o.maximized = wc.maximized;
+        o.fullscreen = wc.fullscreen;
+        o.file_drop_enabled = wc.file_drop_enabled;
+        WindowResult r = create_window(o);
+        if (!r) return ShellError{"the window `" + wc.label + "` could not be created: " + r.error, __FILE__, __LINE__};
+    }
+
+    // The tray comes last, so that a failed build shows nothing at all.
     if (tray_config_) {
         tray_menu_ = std::make_unique<QMenu>();
         for (const TrayMenuItem& item : tray_config_->menu) {
@@ -338,26 +360,6 @@ std::optional<ShellError> AppImpl::start() {
         tray_->show();
     }
 
-    for (const config::WindowConfig& wc : context_.config.windows) {
-        WindowOptions o;
-        o.label = wc.label;
-        o.url = wc.url;
-        o.title = wc.title;
-        o.width = wc.width;
-        o.height = wc.height;
-        o.min_width = wc.min_width;
-        o.min_height = wc.min_height;
-        o.resizable = wc.resizable;
-        o.closable = wc.closable;
-        o.visible = wc.visible;
-        o.focused = wc.focused;
-        o.decorated = wc.decorated;
-        o.maximized = wc.maximized;
-        o.fullscreen = wc.fullscreen;
-        o.file_drop_enabled = wc.file_drop_enabled;
-        WindowResult r = create_window(o);
-        if (!r) return ShellError{"the window `" + wc.label + "` could not be created: " + r.error, __FILE__, __LINE__};
-    }
     return std::nullopt;
 }
 
