@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "shell/qt/hooks.h"
 #include "shell/qt/schemes.h"
 
 namespace tolvek::shell::qt {
@@ -26,6 +27,15 @@ namespace tolvek::shell::qt {
 namespace {
 
 std::atomic<AppImpl*> g_instance{nullptr};
+
+std::vector<ProfileHook>& profile_hooks() {
+    static std::vector<ProfileHook> hooks;
+    return hooks;
+}
+std::vector<PageHook>& page_hooks() {
+    static std::vector<PageHook> hooks;
+    return hooks;
+}
 
 constexpr char kBridgeScriptName[] = "tolvek-bridge";
 constexpr char kMetadataScriptName[] = "tolvek-metadata";
@@ -69,6 +79,13 @@ QWebEngineScript make_script(const char* name, const QString& source) {
 std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 }  // namespace
+
+void add_profile_hook(ProfileHook hook) { profile_hooks().push_back(std::move(hook)); }
+void add_page_hook(PageHook hook) { page_hooks().push_back(std::move(hook)); }
+QWebEngineProfile* shared_profile() {
+    AppImpl* app = AppImpl::instance();
+    return app ? app->profile() : nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Bridge object
@@ -114,6 +131,7 @@ WebWindow::WebWindow(AppImpl& app, const WindowOptions& o, QUrl url)
     if (!o.decorated) setWindowFlag(Qt::FramelessWindowHint, true);
     if (!o.closable) setWindowFlag(Qt::WindowCloseButtonHint, false);
     setAcceptDrops(true);
+    for (const PageHook& hook : page_hooks()) hook(*page, *this);
     load(url);
     if (o.visible) {
         if (o.fullscreen) showFullScreen();
@@ -304,6 +322,8 @@ std::optional<ShellError> AppImpl::start() {
                                       new AppSchemeHandler(*context_.web_files, context_.config.app_origin, profile_));
     profile_->installUrlSchemeHandler(QByteArray::fromStdString(scheme_of(context_.config.file_origin)),
                                       new FileSchemeHandler(context_.config.file_origin, context_.config.app_origin, profile_));
+
+    for (const ProfileHook& hook : profile_hooks()) hook(*profile_);
 
     QFile channel_js(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     if (!channel_js.open(QIODevice::ReadOnly)) return ShellError{"the web channel script is missing", __FILE__, __LINE__};
