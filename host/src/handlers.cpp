@@ -53,7 +53,7 @@ void handle_second_instance(shell::App& app, std::vector<std::string> args, std:
     shell::Json payload = shell::Json::object();
     payload["args"] = std::move(args);
     payload["cwd"] = std::move(cwd);
-    app.emit(shell::Event{"single-instance", std::nullopt, std::move(payload)});
+    app.emit_event(shell::Event{"single-instance", std::nullopt, std::move(payload)});
 }
 
 }  // namespace tolvek

@@ -1,35 +1,13 @@
 #include "update_release.h"
 
+#include "config.h"
+
 namespace tolvek::update {
 namespace {
 
-int hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string percent_decode(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size()) {
-            int hi = hex(s[i + 1]), lo = hex(s[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                continue;
-            }
-        }
-        out += s[i];
-    }
-    return out;
-}
-
-void replace_all(std::string& s, std::string_view what, std::string_view with) {
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
-        s.replace(at, what.size(), with);
+std::optional<config::Semver> version(std::string_view text) {
+    if (!text.empty() && (text[0] == 'v' || text[0] == 'V')) text.remove_prefix(1);
+    return config::Semver::parse(text);
 }
 
 bool http_address(std::string_view url) {
@@ -38,11 +16,9 @@ bool http_address(std::string_view url) {
 
 }  // namespace
 
-std::string endpoint_url(std::string_view stored_template, std::string_view target, std::string_view current_version) {
-    std::string url = percent_decode(stored_template);
-    replace_all(url, "{{current_version}}", current_version);
-    replace_all(url, "{{target}}", target);
-    return url;
+bool newer_than(std::string_view offered, std::string_view running) {
+    auto a = version(offered), b = version(running);
+    return a && b && *b < *a;
 }
 
 std::optional<Release> parse_release(std::string_view body, std::string* error) {
@@ -60,7 +36,7 @@ std::optional<Release> parse_release(std::string_view body, std::string* error) 
         return !required || !out.empty();
     };
     Release r;
-    if (!text("version", true, r.version) || !parse_version(r.version))
+    if (!text("version", true, r.version) || !version(r.version))
         return bad("the release description has no valid version");
     if (!text("url", true, r.url) || !http_address(r.url)) return bad("the release description has no package address");
     if (!text("signature", true, r.signature)) return bad("the release description has no signature");
@@ -100,9 +76,7 @@ Check::Step Check::answered(int status, std::string_view body) {
     std::string why;
     auto release = parse_release(body, &why);
     if (!release) return advance(why);
-    auto offered = parse_version(release->version);
-    auto running = parse_version(current_);
-    if (running && compare(*offered, *running) > 0) return Available{*release};
+    if (newer_than(release->version, current_)) return Available{*release};
     return UpToDate{};
 }
 

@@ -8,7 +8,6 @@
 #include <variant>
 #include <vector>
 
-#include "update_version.h"
 
 namespace tolvek::update {
 
@@ -23,8 +22,8 @@ struct Release {
     std::string signature;
 };
 
-// Percent-decodes a stored endpoint template and fills in "{{target}}" and "{{current_version}}".
-std::string endpoint_url(std::string_view stored_template, std::string_view target, std::string_view current_version);
+// A release's version; a leading "v" is allowed.
+bool newer_than(std::string_view offered, std::string_view running);
 
 std::optional<Release> parse_release(std::string_view body, std::string* error);
 

@@ -82,12 +82,12 @@ public:
         for (auto& w : owned) out.push_back(w.get());
         return out;
     }
-    void emit(const Event& e) override {
+    void emit_event(const Event& e) override {
         emitted.push_back(e);
         for (auto& [id, l] : listeners)
             if (l.first == e.name) l.second(*this, e);
     }
-    void emit_to(std::string_view, const Event& e) override { emit(e); }
+    void emit_event_to(std::string_view, const Event& e) override { emit_event(e); }
     std::uint64_t listen(std::string name, HostEventListener l) override {
         listeners[++next_id] = {std::move(name), std::move(l)};
         return next_id;
@@ -104,7 +104,7 @@ public:
     [[noreturn]] void exit_now(int code) override { throw ExitNow{code}; }
 
     // Emits an event as a page would.
-    void page_emits(std::string name) { emit(Event{std::move(name), std::nullopt, nullptr}); }
+    void page_emits(std::string name) { emit_event(Event{std::move(name), std::nullopt, nullptr}); }
 
     Context ctx;
     std::vector<std::string> args{"/usr/bin/tolvek"};

@@ -4,13 +4,16 @@
 
 using namespace tolvek::update;
 
-TEST(UpdateRelease, EndpointTemplatesAreDecodedAndFilled) {
-    EXPECT_EQ(endpoint_url("https://chat.example/api/v2/files/get_latest_desktop_release/%7B%7Btarget%7D%7D/"
-                           "v%7B%7Bcurrent_version%7D%7D",
-                           "linux", "0.0.148"),
-              "https://chat.example/api/v2/files/get_latest_desktop_release/linux/v0.0.148");
-    // a trailing lone percent sign is kept as it is
-    EXPECT_EQ(endpoint_url("http://h/%7B%7Btarget%7D%7D/%", "linux", "1"), "http://h/linux/%");
+TEST(UpdateRelease, NewerByVersionPrecedence) {
+    struct Case {
+        const char *offered, *running;
+        bool newer;
+    } cases[] = {
+        {"0.0.149", "0.0.148", true},   {"v0.0.149", "0.0.148", true}, {"0.0.99", "0.0.148", false},
+        {"0.0.148", "0.0.148", false},  {"0.1.0", "0.0.999", true},    {"0.0.149-rc.1", "0.0.148", true},
+        {"0.0.148-rc.1", "0.0.148", false}, {"latest", "0.0.148", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(newer_than(c.offered, c.running), c.newer) << c.offered;
 }
 
 TEST(UpdateRelease, ReadsOurReleaseDescription) {
