@@ -26,8 +26,8 @@ QNetworkRequest request(const std::string& url, int timeout_ms) {
 
 }  // namespace
 
-Updater::Updater(UpdaterSettings settings, Emit emit, ExitNow exit_now, QObject* parent)
-    : QObject(parent), settings_(std::move(settings)), emit_(std::move(emit)), exit_now_(std::move(exit_now)) {}
+Updater::Updater(UpdaterSettings settings, Emit send, ExitNow exit_now, QObject* parent)
+    : QObject(parent), settings_(std::move(settings)), emit_(std::move(send)), exit_now_(std::move(exit_now)) {}
 
 Updater::~Updater() {
     if (download_) download_->abort();
@@ -152,6 +152,44 @@ void Updater::downloaded() {
         return install_failed("the installer could not be started: " + settings_.installer);
     status("DONE");
     exit_now_(0);  // the installer starts the program again when it is done
+}
+
+}  // namespace tolvek::services
+
+// ---- the service as the shell registers it ----
+
+#include <QCoreApplication>
+
+#include "config.h"
+#include "shell/app.h"
+
+#ifndef TOLVEK_UPDATE_INSTALLER
+#define TOLVEK_UPDATE_INSTALLER ""
+#endif
+
+namespace tolvek::services {
+
+shell::Service updater() {
+    shell::Service service;
+    service.name = "updater";
+    service.setup = [](shell::App& app) {
+        const config::Config& c = app.context().config;
+        if (!c.update.active) return;
+        UpdaterSettings s;
+        s.endpoints = config::update_endpoints(c, config::update_target());
+        s.current_version = c.version.to_string();
+        s.public_key = c.update.public_key;
+        s.installer = TOLVEK_UPDATE_INSTALLER;
+        auto* u = new Updater(
+            std::move(s),
+            [&app](const std::string& event, nlohmann::json payload) {
+                app.emit_event(shell::Event{event, std::nullopt, std::move(payload)});
+            },
+            [&app](int code) { app.exit_now(code); }, QCoreApplication::instance());
+        app.listen("host://update", [u](shell::App&, const shell::Event&) { u->check(); });
+        app.listen("host://update-install", [u](shell::App&, const shell::Event&) { u->install(); });
+    };
+    return service;
 }
 
 }  // namespace tolvek::services

@@ -35,7 +35,7 @@ public:
     using Emit = std::function<void(const std::string& event, nlohmann::json payload)>;
     using ExitNow = std::function<void(int code)>;
 
-    Updater(UpdaterSettings settings, Emit emit, ExitNow exit_now, QObject* parent = nullptr);
+    Updater(UpdaterSettings settings, Emit send, ExitNow exit_now, QObject* parent = nullptr);
     ~Updater() override;
 
     // A check while one runs is folded into it: its answer goes to every window anyway.
@@ -66,3 +66,5 @@ private:
 };
 
 }  // namespace tolvek::services
+
+#include "services/updater_service.h"
