@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "shell/app.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <future>
 #include <system_error>
 
 namespace tolvek::commands {
@@ -20,25 +23,6 @@ namespace {
 std::string os_error(int err) { return std::system_category().message(err); }
 
 }  // namespace
-
-// ---- answers -------------------------------------------------------------------------------
-
-struct Responder::State {
-    Sink sink;
-    std::atomic<bool> used{false};
-};
-
-Responder::Responder(Sink sink) : state_(std::make_shared<State>()) { state_->sink = std::move(sink); }
-
-void Responder::resolve(json value) const {
-    if (state_->used.exchange(true)) return;
-    if (state_->sink) state_->sink(true, std::move(value));
-}
-
-void Responder::reject(std::string error) const {
-    if (state_->used.exchange(true)) return;
-    if (state_->sink) state_->sink(false, json(std::move(error)));
-}
 
 // ---- arguments -----------------------------------------------------------------------------
 
@@ -302,70 +286,101 @@ Command match(std::string_view name) {
     return Command::none;
 }
 
-void answer(const Responder& respond, Result result) {
+void answer(const shell::Call& call, Result result) {
     if (result.ok)
-        respond.resolve(std::move(result.value));
+        call.resolve(std::move(result.value));
     else
-        respond.reject(result.value.get<std::string>());
+        call.reject(result.value.get<std::string>());
 }
 
-void run_open_window(const CommandCall& call) {
+void run_open_window(CommandHost& host, const shell::Call& call) {
     std::string error;
-    auto url = read_string_arg(call.args, call.name, "url", error);
-    if (!url) return call.respond.reject(error);
-    auto label = read_string_arg(call.args, call.name, "label", error);
-    if (!label) return call.respond.reject(error);
-    if (auto bad = check_absolute_url(*url)) return call.respond.reject(*bad);
-    if (!call.host) return call.respond.reject("no application to open the window in");
-    if (auto refused = call.host->open_window(*label, *url)) return call.respond.reject(*refused);
-    call.respond.resolve(nullptr);
+    auto url = read_string_arg(call.args, call.cmd, "url", error);
+    if (!url) return call.reject(error);
+    auto label = read_string_arg(call.args, call.cmd, "label", error);
+    if (!label) return call.reject(error);
+    if (auto bad = check_absolute_url(*url)) return call.reject(*bad);
+    if (auto refused = host.open_window(*label, *url)) return call.reject(*refused);
+    call.resolve(nullptr);
 }
 
-void run_get_folder_size(const CommandCall& call) {
+void run_get_folder_size(const shell::Call& call) {
     std::string error;
-    auto path = read_string_arg(call.args, call.name, "path", error);
-    if (!path) return call.respond.reject(error);
+    auto path = read_string_arg(call.args, call.cmd, "path", error);
+    if (!path) return call.reject(error);
     auto size = folder_size(*path);
-    if (size.error) return call.respond.reject(*size.error);
-    call.respond.resolve(size.bytes);
+    if (size.error) return call.reject(*size.error);
+    call.resolve(size.bytes);
 }
+
+// The application as the commands see it.
+class AppHost : public CommandHost {
+public:
+    explicit AppHost(shell::App& app) : app_(app) {}
+    void spawn(std::function<void()> task) override { app_.spawn(std::move(task)); }
+    std::optional<std::string> open_window(const std::string& label, const std::string& url) override {
+        // Windows are made on the main thread; the worker learns the shell's verdict on the label
+        // and address, so that a refused window is answered as an error of this call.
+        auto verdict = std::make_shared<std::promise<std::optional<std::string>>>();
+        auto result = verdict->get_future();
+        shell::App& app = app_;
+        app.post([&app, verdict, label, url]() {
+            shell::WindowOptions options;
+            options.label = label;
+            options.url = url;
+            auto made = app.create_window(options);
+            verdict->set_value(made ? std::nullopt : std::optional<std::string>(made.error));
+        });
+        try {
+            return result.get();
+        } catch (const std::future_error&) {
+            return std::string("the application is closing");
+        }
+    }
+
+private:
+    shell::App& app_;
+};
 
 }  // namespace
 
-void dispatch_command(CommandCall call) {
-    const Command command = match(call.name);
+void dispatch_command(std::shared_ptr<CommandHost> host, shell::Call call) {
+    const Command command = match(call.cmd);
     std::string error;
     switch (command) {
         case Command::none:
-            return call.respond.reject("command " + call.name + " not found");
+            return call.reject("command " + call.cmd + " not found");
 
         case Command::set_icon_counter: {
             // The count is read so that a bad argument is refused, and then deliberately unused.
-            if (!read_string_arg(call.args, call.name, "count", error)) return call.respond.reject(error);
-            return call.respond.resolve(nullptr);
+            if (!read_string_arg(call.args, call.cmd, "count", error)) return call.reject(error);
+            return call.resolve(nullptr);
         }
 
         case Command::write_data_to_file: {
-            auto path = read_string_arg(call.args, call.name, "path", error);
-            if (!path) return call.respond.reject(error);
-            auto data = read_string_arg(call.args, call.name, "data", error);
-            if (!data) return call.respond.reject(error);
-            return answer(call.respond, write_data_to_file(*path, *data));
+            auto path = read_string_arg(call.args, call.cmd, "path", error);
+            if (!path) return call.reject(error);
+            auto data = read_string_arg(call.args, call.cmd, "data", error);
+            if (!data) return call.reject(error);
+            return answer(call, write_data_to_file(*path, *data));
         }
 
         case Command::open_window:
         case Command::get_device_name:
         case Command::get_folder_size: {
-            if (!call.host) return call.respond.reject("command " + call.name + " needs the application");
-            CommandHost* host = call.host;
-            host->spawn([command, call = std::move(call)]() {
-                if (command == Command::open_window) return run_open_window(call);
+            CommandHost& pool = *host;
+            pool.spawn([command, host = std::move(host), call = std::move(call)]() {
+                if (command == Command::open_window) return run_open_window(*host, call);
                 if (command == Command::get_folder_size) return run_get_folder_size(call);
-                call.respond.resolve(device_name());
+                call.resolve(device_name());
             });
             return;
         }
     }
+}
+
+void dispatch_command(shell::App& app, shell::Call call) {
+    dispatch_command(std::make_shared<AppHost>(app), std::move(call));
 }
 
 }  // namespace tolvek::commands

@@ -1,6 +1,6 @@
 #pragma once
-// The host's own commands, as the page calls them over the bridge. Qt-free: the shell reaches
-// this module through CommandCall and CommandHost only.
+// The host's own commands, as the page calls them over the bridge. Qt-free: the commands reach
+// the application through CommandHost only, so they unit-test without the shell.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +10,12 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "shell/bridge.h"
+
+namespace tolvek::shell {
+class App;
+}
 
 namespace tolvek::commands {
 
@@ -27,30 +33,11 @@ public:
     virtual std::optional<std::string> open_window(const std::string& label, const std::string& url) = 0;
 };
 
-// One-shot answer of a call: the first use wins, later uses are ignored.
-class Responder {
-public:
-    using Sink = std::function<void(bool ok, json value)>;
-    explicit Responder(Sink sink);
-    void resolve(json value) const;
-    void reject(std::string error) const;
-
-private:
-    struct State;
-    std::shared_ptr<State> state_;
-};
-
-struct CommandCall {
-    std::string name;
-    json args;                 // normally an object keyed by parameter name
-    std::string window_label;  // the calling window
-    CommandHost* host = nullptr;
-    Responder respond;
-};
-
 // Matches the name, reads the arguments and runs the command (the asynchronous ones as tasks on
-// the host's pool). Every call is answered exactly once.
-void dispatch_command(CommandCall call);
+// the host's pool). Every call is answered exactly once, through call.responder.
+void dispatch_command(std::shared_ptr<CommandHost> host, shell::Call call);
+// As the shell calls it: the commands reach the application through `app`.
+void dispatch_command(shell::App& app, shell::Call call);
 
 // Reads a required string argument of `command`: the value, or nothing with `error` set to the
 // rejection text.

@@ -48,12 +48,17 @@ struct Answer {
     json value;
 };
 
-CommandCall make_call(std::string name, json args, CommandHost* host, Answer& answer) {
-    return CommandCall{std::move(name), std::move(args), "main", host, Responder([&answer](bool ok, json v) {
-                           ++answer.count;
-                           answer.ok = ok;
-                           answer.value = std::move(v);
-                       })};
+tolvek::shell::Call make_call(std::string name, json args, Answer& answer) {
+    tolvek::shell::Call call;
+    call.cmd = std::move(name);
+    call.args = std::move(args);
+    call.window_label = "main";
+    call.responder = tolvek::shell::Responder([&answer](bool ok, json v) {
+        ++answer.count;
+        answer.ok = ok;
+        answer.value = std::move(v);
+    });
+    return call;
 }
 
 class TempDir {
@@ -106,10 +111,10 @@ class Dispatch : public testing::TestWithParam<DispatchCase> {};
 
 TEST_P(Dispatch, AnswersOnceWithTheExpectedValue) {
     const auto& c = GetParam();
-    QueuedHost host;
+    auto host = std::make_shared<QueuedHost>();
     Answer answer;
-    dispatch_command(make_call(c.name, json::parse(c.args), &host, answer));
-    host.run_all();
+    dispatch_command(host, make_call(c.name, json::parse(c.args), answer));
+    host->run_all();
     EXPECT_EQ(answer.count, 1);
     EXPECT_EQ(answer.ok, c.ok);
     EXPECT_EQ(answer.value, json::parse(c.value));
@@ -181,20 +186,20 @@ TEST(DispatchAsync, NeverWaitsAndEachTaskAnswersItsOwnCall) {
     TempDir dir;
     write_file(dir / "a", std::string(7, 'a'));
     write_file(dir / "b", std::string(11, 'b'));
-    QueuedHost host;
+    auto host = std::make_shared<QueuedHost>();
     Answer a, b, name, win;
-    dispatch_command(make_call("get_folder_size", {{"path", (dir / "a").string()}}, &host, a));
-    dispatch_command(make_call("get_folder_size", {{"path", (dir / "b").string()}}, &host, b));
-    dispatch_command(make_call("get_device_name", json::array({1, 2}), &host, name));
-    dispatch_command(make_call("open_window", {{"url", "https://x.y/"}, {"label", "w"}}, &host, win));
+    dispatch_command(host, make_call("get_folder_size", {{"path", (dir / "a").string()}}, a));
+    dispatch_command(host, make_call("get_folder_size", {{"path", (dir / "b").string()}}, b));
+    dispatch_command(host, make_call("get_device_name", json::array({1, 2}), name));
+    dispatch_command(host, make_call("open_window", {{"url", "https://x.y/"}, {"label", "w"}}, win));
     // Nothing is answered before the pool runs the tasks, and no window was asked for yet.
     EXPECT_EQ(a.count + b.count + name.count + win.count, 0);
-    EXPECT_TRUE(host.opened.empty());
-    ASSERT_EQ(host.tasks.size(), 4u);
+    EXPECT_TRUE(host->opened.empty());
+    ASSERT_EQ(host->tasks.size(), 4u);
     // Run them last first.
-    while (!host.tasks.empty()) {
-        auto t = std::move(host.tasks.back());
-        host.tasks.pop_back();
+    while (!host->tasks.empty()) {
+        auto t = std::move(host->tasks.back());
+        host->tasks.pop_back();
         t();
     }
     EXPECT_EQ(a.value, 7);
@@ -202,35 +207,20 @@ TEST(DispatchAsync, NeverWaitsAndEachTaskAnswersItsOwnCall) {
     ASSERT_TRUE(name.ok);
     EXPECT_FALSE(name.value.get<std::string>().empty());
     EXPECT_EQ(win.value, nullptr);
-    ASSERT_EQ(host.opened.size(), 1u);
-    EXPECT_EQ(host.opened[0], std::make_pair(std::string("w"), std::string("https://x.y/")));
+    ASSERT_EQ(host->opened.size(), 1u);
+    EXPECT_EQ(host->opened[0], std::make_pair(std::string("w"), std::string("https://x.y/")));
 }
 
 TEST(DispatchAsync, ABadArgumentRunsNoBody) {
     TempDir dir;
-    QueuedHost host;
+    auto host = std::make_shared<QueuedHost>();
     Answer answer;
-    dispatch_command(make_call("write_data_to_file", {{"path", (dir / "f").string()}, {"data", 1}}, &host, answer));
+    dispatch_command(host, make_call("write_data_to_file", {{"path", (dir / "f").string()}, {"data", 1}}, answer));
     EXPECT_EQ(answer.value, "invalid args `data` for command `write_data_to_file`: type must be string, but is number");
     EXPECT_FALSE(fs::exists(dir / "f"));
-    dispatch_command(make_call("open_window", {{"url", "https://x.y/"}, {"label", 7}}, &host, answer));
-    host.run_all();
-    EXPECT_TRUE(host.opened.empty());
-}
-
-TEST(Responder, OnlyTheFirstAnswerCounts) {
-    int calls = 0;
-    json seen;
-    Responder r([&](bool, json v) {
-        ++calls;
-        seen = std::move(v);
-    });
-    Responder copy = r;
-    copy.resolve(1);
-    r.reject("late");
-    r.resolve(2);
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(seen, 1);
+    dispatch_command(host, make_call("open_window", {{"url", "https://x.y/"}, {"label", 7}}, answer));
+    host->run_all();
+    EXPECT_TRUE(host->opened.empty());
 }
 
 // ---- write_data_to_file --------------------------------------------------------------------
@@ -308,13 +298,13 @@ TEST(WriteDataToFile, RepeatsShortAndInterruptedWritesAndFailsOnAZeroWrite) {
 
 TEST(DispatchWrite, AnswersNullAndTheFileHoldsTheText) {
     TempDir dir;
-    QueuedHost host;
+    auto host = std::make_shared<QueuedHost>();
     Answer ok, missing;
-    dispatch_command(make_call("write_data_to_file", {{"path", (dir / "f").string()}, {"data", "abc"}, {"x", 1}}, &host, ok));
+    dispatch_command(host, make_call("write_data_to_file", {{"path", (dir / "f").string()}, {"data", "abc"}, {"x", 1}}, ok));
     EXPECT_TRUE(ok.ok);
     EXPECT_EQ(ok.value, nullptr);
     EXPECT_EQ(read_file(dir / "f"), "abc");
-    dispatch_command(make_call("write_data_to_file", {{"path", (dir / "no" / "f").string()}, {"data", "abc"}}, &host, missing));
+    dispatch_command(host, make_call("write_data_to_file", {{"path", (dir / "no" / "f").string()}, {"data", "abc"}}, missing));
     EXPECT_FALSE(missing.ok);
     EXPECT_EQ(missing.value, os_error(ENOENT));
 }
@@ -368,10 +358,10 @@ TEST(FolderSize, TotalsAboveFourGibibytesAreReturnedInFull) {
     sparse_file(dir / "img" / "two", (3ull << 30) + 1);
     EXPECT_EQ(folder_size(dir.path().string()).bytes, 6442450945u);
 
-    QueuedHost host;
+    auto host = std::make_shared<QueuedHost>();
     Answer answer;
-    dispatch_command(make_call("get_folder_size", {{"path", dir.path().string()}}, &host, answer));
-    host.run_all();
+    dispatch_command(host, make_call("get_folder_size", {{"path", dir.path().string()}}, answer));
+    host->run_all();
     ASSERT_TRUE(answer.ok);
     EXPECT_EQ(answer.value.get<std::uint64_t>(), 6442450945u);
 }
