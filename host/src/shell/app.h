@@ -67,10 +67,10 @@ public:
 
     // --- app-wide events (main thread) ---
     // To every window's page listeners of that name (and the host's own listeners).
-    virtual void emit(const Event& event) = 0;
+    virtual void emit_event(const Event& event) = 0;
     // To the page listeners of one window only (and the host's own listeners).
-    virtual void emit_to(std::string_view window_label, const Event& event) = 0;
-    // Host-side listeners hear every event given to emit/emit_to, and the page's own emits.
+    virtual void emit_event_to(std::string_view window_label, const Event& event) = 0;
+    // Host-side listeners hear every event given to emit_event/emit_event_to, and the page's own emits.
     virtual std::uint64_t listen(std::string name, HostEventListener listener) = 0;
     virtual void unlisten(std::uint64_t id) = 0;
 
