@@ -398,9 +398,13 @@ WindowResult AppImpl::create_window(const WindowOptions& o) {
     // Lets a test make the web view impossible to create, to check the fatal start-up path.
     if (qEnvironmentVariableIsSet("TOLVEK_SHELL_FAIL_WEBVIEW")) return {nullptr, "the web view could not be created"};
 
+    // The new page gets the metadata with its own label from the start; only the others are
+    // rewritten, so no page's scripts change while its first document loads.
+    creating_ = o.label;
     auto* w = new WebWindow(*this, o, url);
+    creating_.reset();
     windows_.push_back(w);
-    refresh_metadata();
+    refresh_metadata(w);
     return {w, {}};
 }
 
@@ -451,12 +455,15 @@ QString AppImpl::bridge_script(const std::string&) const {
 QString AppImpl::metadata_script(const std::string& label) const {
     Json all = Json::array();
     for (WebWindow* w : windows_) all.push_back({{"label", w->label()}});
+    if (creating_) all.push_back({{"label", *creating_}});
     Json meta = {{"__windows", all}, {"__currentWindow", {{"label", label}}}};
     return QStringLiteral("window.__HOST_METADATA__ = %1;").arg(QString::fromStdString(dump(meta)));
 }
 
-void AppImpl::refresh_metadata() {
-    for (WebWindow* w : windows_) w->set_metadata_script(metadata_script(w->label()));
+void AppImpl::refresh_metadata(WebWindow* except) {
+    for (WebWindow* w : windows_) {
+        if (w != except) w->set_metadata_script(metadata_script(w->label()));
+    }
 }
 
 // --- the bridge -------------------------------------------------------------------------------
@@ -508,6 +515,8 @@ void AppImpl::on_message(WebWindow& window, const QString& text) {
 }
 
 void AppImpl::route(WebWindow& window, Call call) {
+    // Kept aside: the call itself is moved into its handler, and a throwing handler must still answer.
+    const Responder responder = call.responder;
     try {
         if (call.cmd == "__document") {
             // A new document in this window: the listeners of the old one are gone.
@@ -550,7 +559,7 @@ void AppImpl::route(WebWindow& window, Call call) {
         command_handler_(*this, std::move(call));
     } catch (const std::exception& e) {
         // Bad input from a page is that call's error, never the end of the host.
-        call.reject(e.what());
+        responder.reject(e.what());
     }
 }
 

@@ -136,7 +136,7 @@ private:
     };
     void deliver_to_page(WebWindow& window, const Event& event);
     void notify_host_listeners(const Event& event);
-    void refresh_metadata();
+    void refresh_metadata(WebWindow* except = nullptr);
     void answer(const std::string& label, const std::string& fn_id, const Json& value);
     Responder responder_for(const std::string& label, const std::string& callback, const std::string& error);
     void route(WebWindow& window, Call call);
@@ -159,6 +159,7 @@ private:
     std::uint64_t next_id_ = 1;
     QString qwebchannel_js_;
     bool exiting_ = false;
+    std::optional<std::string> creating_;
 };
 
 }  // namespace tolvek::shell::qt
