@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QEventLoop>
 #include <QWidget>
 #include <cstdlib>
@@ -172,4 +175,30 @@ TEST(Shell, AnswersFromWorkerThreadsAndDroppedCalls) {
     )JS");
     h.wait_for([&] { return !h.probes.empty(); });
     EXPECT_EQ(h.probes[0], Json::parse(R"([{"ok":{"thread":"worker"}},{"error":"the call was dropped without an answer"},{"error":"bad input: boom"}])"));
+}
+
+TEST(Shell, NativeFileDropsOnlyWhereEnabled) {
+    ONE_APP_PER_PROCESS();
+    std::vector<std::vector<std::string>> drops;
+    shell::Builder b;
+    b.on_window_event([&](shell::Window& w, shell::WindowEvent& e) {
+        if (e.kind == shell::WindowEvent::Kind::FileDrop) drops.push_back(e.paths);
+    });
+    Harness h(std::move(b));
+    h.wait_loaded("main");
+    auto dropped = h.app->create_window({.label = "dropper", .file_drop_enabled = true});
+    ASSERT_TRUE(dropped);
+    h.wait_loaded("dropper");
+    // the engine's own child widget is where the window system delivers drops
+    auto* view = dynamic_cast<QWidget*>(dropped.window);
+    QWidget* target = view->focusProxy() ? view->focusProxy() : view->findChild<QWidget*>();
+    ASSERT_NE(target, nullptr);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/tmp/a b.txt"), QUrl::fromLocalFile("/tmp/c.png")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    EXPECT_EQ(drops, (std::vector<std::vector<std::string>>{{"/tmp/a b.txt", "/tmp/c.png"}}));
 }

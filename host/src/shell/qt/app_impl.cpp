@@ -1,5 +1,6 @@
 #include "shell/qt/app_impl.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -130,7 +131,7 @@ WebWindow::WebWindow(AppImpl& app, const WindowOptions& o, QUrl url)
     if (!o.resizable) setFixedSize(size());
     if (!o.decorated) setWindowFlag(Qt::FramelessWindowHint, true);
     if (!o.closable) setWindowFlag(Qt::WindowCloseButtonHint, false);
-    setAcceptDrops(true);
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
     for (const PageHook& hook : page_hooks()) hook(*page, *this);
     load(url);
     if (o.visible) {
@@ -261,27 +262,39 @@ void WebWindow::moveEvent(QMoveEvent* event) {
     app_.on_window_event(*this, e);
 }
 
-void WebWindow::focusInEvent(QFocusEvent* event) { QWebEngineView::focusInEvent(event); }
 
-void WebWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (file_drop_enabled_ && event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
-        return;
-    }
-    QWebEngineView::dragEnterEvent(event);
+// The engine takes drops in its own child widget; with native file dropping on, the shell takes
+// file drops there first and the page never sees them.
+void WebWindow::childEvent(QChildEvent* event) {
+    QWebEngineView::childEvent(event);
+    if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
 }
 
-void WebWindow::dropEvent(QDropEvent* event) {
-    if (file_drop_enabled_ && event->mimeData()->hasUrls()) {
-        WindowEvent e{WindowEvent::Kind::FileDrop};
-        for (const QUrl& u : event->mimeData()->urls()) {
-            if (u.isLocalFile()) e.paths.push_back(u.toLocalFile().toStdString());
+bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (!file_drop_enabled_ || watched == this) return QWebEngineView::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (!drag->mimeData()->hasUrls()) break;
+            drag->acceptProposedAction();
+            return true;
         }
-        event->acceptProposedAction();
-        app_.on_window_event(*this, e);
-        return;
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!drop->mimeData()->hasUrls()) break;
+            WindowEvent e{WindowEvent::Kind::FileDrop};
+            for (const QUrl& u : drop->mimeData()->urls()) {
+                if (u.isLocalFile()) e.paths.push_back(u.toLocalFile().toStdString());
+            }
+            drop->acceptProposedAction();
+            app_.on_window_event(*this, e);
+            return true;
+        }
+        default:
+            break;
     }
-    QWebEngineView::dropEvent(event);
+    return QWebEngineView::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -468,17 +481,19 @@ void AppImpl::refresh_metadata(WebWindow* except) {
 
 // --- the bridge -------------------------------------------------------------------------------
 
-void AppImpl::answer(const std::string& label, const std::string& fn_id, const Json& value) {
+void AppImpl::answer(const std::string& label, const std::string& origin, const std::string& fn_id, const Json& value) {
     if (fn_id.empty()) return;
-    Window* w = window(label);
-    if (!w) return;
+    auto* w = static_cast<WebWindow*>(window(label));
+    // An answer never follows its page to another origin.
+    if (!w || origin_of(w->page()->url()) != origin) return;
     w->eval("(function(){var f=window['_" + fn_id + "'];if(typeof f==='function')f(" + dump(value) + ");})();");
 }
 
-Responder AppImpl::responder_for(const std::string& label, const std::string& callback, const std::string& error) {
-    return Responder([label, callback, error](bool ok, Json value) {
-        auto deliver = [label, callback, error, ok, value = std::move(value)] {
-            if (AppImpl* app = AppImpl::instance()) app->answer(label, ok ? callback : error, value);
+Responder AppImpl::responder_for(const std::string& label, const std::string& origin, const std::string& callback,
+                                 const std::string& error) {
+    return Responder([label, origin, callback, error](bool ok, Json value) {
+        auto deliver = [label, origin, callback, error, ok, value = std::move(value)] {
+            if (AppImpl* app = AppImpl::instance()) app->answer(label, origin, ok ? callback : error, value);
         };
         AppImpl* app = AppImpl::instance();
         if (!app) return;
@@ -502,9 +517,14 @@ void AppImpl::on_message(WebWindow& window, const QString& text) {
     message.erase("error");
     call.args = std::move(message);
     call.window_label = window.label();
-    call.responder = responder_for(window.label(), callback, error);
-
     const std::string origin = origin_of(window.page()->url());
+    call.responder = responder_for(window.label(), origin, callback, error);
+
+    if (call.cmd == "__document") {
+        // A new document in this window, of whatever origin: the old one's listeners are gone.
+        page_listeners_.erase(window.label());
+        return;
+    }
     if (origin != context_.config.app_origin) {
         std::fprintf(stderr, "bridge: refused `%s` from %s\n", call.cmd.c_str(), origin.c_str());
         call.reject("the host refuses calls from the origin " + (origin.empty() ? std::string("(none)") : origin) +
@@ -518,12 +538,6 @@ void AppImpl::route(WebWindow& window, Call call) {
     // Kept aside: the call itself is moved into its handler, and a throwing handler must still answer.
     const Responder responder = call.responder;
     try {
-        if (call.cmd == "__document") {
-            // A new document in this window: the listeners of the old one are gone.
-            page_listeners_.erase(window.label());
-            call.resolve(nullptr);
-            return;
-        }
         if (call.cmd == "__initialized") {
             call.resolve(nullptr);
             return;
@@ -577,6 +591,7 @@ bool AppImpl::page_listens(const std::string& label, const std::string& event) c
 void AppImpl::deliver_to_page(WebWindow& window, const Event& event) {
     auto it = page_listeners_.find(window.label());
     if (it == page_listeners_.end()) return;
+    if (origin_of(window.page()->url()) != context_.config.app_origin) return;
     std::string script;
     for (const PageListener& l : it->second) {
         if (l.event != event.name) continue;

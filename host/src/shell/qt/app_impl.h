@@ -72,9 +72,8 @@ protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void set_flag(Qt::WindowType flag, bool on);
@@ -137,8 +136,9 @@ private:
     void deliver_to_page(WebWindow& window, const Event& event);
     void notify_host_listeners(const Event& event);
     void refresh_metadata(WebWindow* except = nullptr);
-    void answer(const std::string& label, const std::string& fn_id, const Json& value);
-    Responder responder_for(const std::string& label, const std::string& callback, const std::string& error);
+    void answer(const std::string& label, const std::string& origin, const std::string& fn_id, const Json& value);
+    Responder responder_for(const std::string& label, const std::string& origin, const std::string& callback,
+                            const std::string& error);
     void route(WebWindow& window, Call call);
 
     CommandHandler command_handler_;
