@@ -303,12 +303,7 @@ bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
 AppImpl* AppImpl::instance() { return g_instance.load(); }
 
 AppImpl::AppImpl(const Builder& b, Context context, std::vector<std::string> arguments)
-    : command_handler_(b.command_handler()),
-      tray_listeners_(b.tray_listeners()),
-      window_listeners_(b.window_listeners()),
-      tray_config_(b.tray()),
-      services_(b.services()),
-      modules_(b.modules()),
+    : settings_(b.settings()),
       context_(std::move(context)),
       arguments_(std::move(arguments)) {
     g_instance = this;
@@ -342,7 +337,7 @@ std::optional<ShellError> AppImpl::start() {
     if (!channel_js.open(QIODevice::ReadOnly)) return ShellError{"the web channel script is missing", __FILE__, __LINE__};
     qwebchannel_js_ = QString::fromUtf8(channel_js.readAll());
 
-    for (auto& [name, service] : services_) {
+    for (auto& [name, service] : settings_.services) {
         if (service.setup) service.setup(*this);
     }
 
@@ -368,17 +363,17 @@ std::optional<ShellError> AppImpl::start() {
     }
 
     // The tray comes last, so that a failed build shows nothing at all.
-    if (tray_config_) {
+    if (settings_.tray) {
         tray_menu_ = std::make_unique<QMenu>();
-        for (const TrayMenuItem& item : tray_config_->menu) {
+        for (const TrayMenuItem& item : settings_.tray->menu) {
             QAction* action = tray_menu_->addAction(QString::fromStdString(item.title));
             connect(action, &QAction::triggered, this, [this, id = item.id] {
                 TrayEvent e{TrayEvent::Kind::MenuItemClick, id};
-                for (auto& l : tray_listeners_) l(*this, e);
+                for (auto& l : settings_.tray_listeners) l(*this, e);
             });
         }
         tray_ = std::make_unique<QSystemTrayIcon>(icon_from(config::tray_icon()));
-        if (!tray_config_->tooltip.empty()) tray_->setToolTip(QString::fromStdString(tray_config_->tooltip));
+        if (!settings_.tray->tooltip.empty()) tray_->setToolTip(QString::fromStdString(settings_.tray->tooltip));
         tray_->setContextMenu(tray_menu_.get());
         connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             TrayEvent e{TrayEvent::Kind::LeftClick};
@@ -388,7 +383,7 @@ std::optional<ShellError> AppImpl::start() {
             else return;
             const QRect g = tray_->geometry();
             e.x = g.x(), e.y = g.y(), e.icon_width = g.width(), e.icon_height = g.height();
-            for (auto& l : tray_listeners_) l(*this, e);
+            for (auto& l : settings_.tray_listeners) l(*this, e);
         });
         tray_->show();
     }
@@ -545,8 +540,8 @@ void AppImpl::route(WebWindow& window, Call call) {
         if (call.cmd == "host") {
             const Json& m = call.args.contains("__hostModule") ? call.args["__hostModule"] : Json();
             const std::string name = m.is_string() ? m.get<std::string>() : std::string();
-            auto it = modules_.find(name);
-            if (it == modules_.end()) {
+            auto it = settings_.modules.find(name);
+            if (it == settings_.modules.end()) {
                 call.reject("module " + (name.empty() ? m.dump() : name) + " not found");
                 return;
             }
@@ -558,19 +553,19 @@ void AppImpl::route(WebWindow& window, Call call) {
             const size_t bar = rest.find('|');
             const std::string name = rest.substr(0, bar);
             const std::string op = bar == std::string::npos ? std::string() : rest.substr(bar + 1);
-            auto it = services_.find(name);
-            if (it == services_.end() || !it->second.handle) {
+            auto it = settings_.services.find(name);
+            if (it == settings_.services.end() || !it->second.handle) {
                 call.reject("plugin " + name + " not found");
                 return;
             }
             it->second.handle(*this, op, std::move(call));
             return;
         }
-        if (!command_handler_) {
+        if (!settings_.command_handler) {
             call.reject(command_not_found(call.cmd));
             return;
         }
-        command_handler_(*this, std::move(call));
+        settings_.command_handler(*this, std::move(call));
     } catch (const std::exception& e) {
         // Bad input from a page is that call's error, never the end of the host.
         responder.reject(e.what());
@@ -650,7 +645,7 @@ void AppImpl::remove_page_listener(std::string_view label, std::string_view even
 // --- window events ---------------------------------------------------------------------------
 
 void AppImpl::on_window_event(WebWindow& window, WindowEvent& event) {
-    for (auto& l : window_listeners_) l(window, event);
+    for (auto& l : settings_.window_listeners) l(window, event);
 }
 
 void AppImpl::on_close_requested(WebWindow& window) {
@@ -687,7 +682,7 @@ void AppImpl::post(std::function<void()> fn) {
 void AppImpl::exit(int code) {
     if (exiting_) return;
     exiting_ = true;
-    for (auto& [name, service] : services_) {
+    for (auto& [name, service] : settings_.services) {
         if (service.on_exit) service.on_exit(*this);
     }
     QCoreApplication::exit(code);
@@ -703,7 +698,7 @@ int AppImpl::run() {
     const int code = QCoreApplication::exec();
     if (!exiting_) {
         exiting_ = true;
-        for (auto& [name, service] : services_) {
+        for (auto& [name, service] : settings_.services) {
             if (service.on_exit) service.on_exit(*this);
         }
     }

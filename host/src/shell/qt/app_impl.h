@@ -109,7 +109,7 @@ public:
     void remove_page_listener(std::string_view window_label, std::string_view event, std::uint64_t id) override;
     void spawn(std::function<void()> task) override;
     void post(std::function<void()> fn) override;
-    const std::map<std::string, Service>& services() const override { return services_; }
+    const std::map<std::string, Service>& services() const override { return settings_.services; }
     void exit(int code) override;
     [[noreturn]] void exit_now(int code) override;
 
@@ -141,12 +141,7 @@ private:
                             const std::string& error);
     void route(WebWindow& window, Call call);
 
-    CommandHandler command_handler_;
-    std::vector<TrayEventListener> tray_listeners_;
-    std::vector<WindowEventListener> window_listeners_;
-    std::optional<Tray> tray_config_;
-    std::map<std::string, Service> services_;
-    std::map<std::string, ModuleHandler> modules_;
+    Builder::Settings settings_;
     Context context_;
     std::vector<std::string> arguments_;
 
