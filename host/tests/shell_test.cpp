@@ -119,6 +119,15 @@ TEST(Shell, WindowsEventsAndCloseRequests) {
     EXPECT_TRUE(h.probes[3]["e"]["id"].is_number());
     h.app->remove_page_listener("main", "ping", main_id);
 
+    // a window without its close box ignores close requests until the box is back
+    h.app->window(room)->set_closable(false);
+    EXPECT_FALSE(h.app->window(room)->is_closable());
+    EXPECT_TRUE(h.app->window(room)->is_visible()) << "changing the close box keeps the window on screen";
+    dynamic_cast<QWidget*>(h.app->window(room))->close();
+    QCoreApplication::processEvents();
+    ASSERT_NE(h.app->window(room), nullptr);
+    h.app->window(room)->set_closable(true);
+
     // a page that listens for its close request decides; the host only raises the event
     h.forwarder(room, "33");
     h.app->add_page_listener(room, "host://close-requested", room, "33");
