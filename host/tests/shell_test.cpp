@@ -13,6 +13,7 @@
 
 #include "config.h"
 #include "shell/app.h"
+#include "shell/qt/hooks.h"
 
 namespace tolvek::web_files::generated {
 extern const Table fixture_table;
@@ -186,8 +187,12 @@ TEST(Shell, AnswersFromWorkerThreadsAndDroppedCalls) {
     EXPECT_EQ(h.probes[0], Json::parse(R"([{"ok":{"thread":"worker"}},{"error":"the call was dropped without an answer"},{"error":"bad input: boom"}])"));
 }
 
-TEST(Shell, NativeFileDropsOnlyWhereEnabled) {
+TEST(Shell, NativeFileDropsOnlyWhereEnabledAndPageHooks) {
     ONE_APP_PER_PROCESS();
+    int profiles = 0;
+    std::vector<std::string> pages;
+    shell::qt::add_profile_hook([&](QWebEngineProfile&) { ++profiles; });
+    shell::qt::add_page_hook([&](QWebEnginePage&, shell::Window& w) { pages.push_back(w.label()); });
     std::vector<std::vector<std::string>> drops;
     shell::Builder b;
     b.on_window_event([&](shell::Window& w, shell::WindowEvent& e) {
@@ -210,4 +215,7 @@ TEST(Shell, NativeFileDropsOnlyWhereEnabled) {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &drop);
     EXPECT_EQ(drops, (std::vector<std::vector<std::string>>{{"/tmp/a b.txt", "/tmp/c.png"}}));
+    EXPECT_EQ(profiles, 1);
+    EXPECT_EQ(pages, (std::vector<std::string>{"main", "dropper"}));
+    EXPECT_NE(shell::qt::shared_profile(), nullptr);
 }
