@@ -4,7 +4,7 @@ import { acceptsText, type OnlyType } from './filters';
 
 export type UseInputOptions = {
   initialValue?: string;
-  yupSchema?: Schema<unknown>;
+  yupSchema?: Schema<any>;
   realtimeValidate?: boolean;
   callback?: (value: string) => void;
   debounceDelay?: number;
@@ -29,7 +29,7 @@ export type UseReturnedType = {
   callbackPhone?: (phone: string) => void;
 };
 
-async function validate(schema: Schema<unknown> | undefined, value: string): Promise<string> {
+async function validate(schema: Schema<any> | undefined, value: string): Promise<string> {
   if (!schema) return '';
   try {
     await schema.validate(value);
