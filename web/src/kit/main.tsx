@@ -528,7 +528,7 @@ function Kit() {
         <span className={styles.spacer} />
         <div className={styles.themeSwitch}>
           Тёмная тема
-          <Switch className="theme-switch" checked={theme.value === "dark"} onChange={(dark) => theme.set(dark ? "dark" : "light")} aria-label="Тёмная тема" />
+          <Switch className="theme-switch" checked={theme.value === 'dark'} onChange={(dark) => theme.set(dark ? 'dark' : 'light')} aria-label="Тёмная тема" />
         </div>
       </header>
       <main className={styles.grid}>

@@ -1,14 +1,11 @@
 import EmojiPicker, { Categories, EmojiStyle, Theme, type EmojiData } from 'emoji-picker-react';
 import ru from 'emoji-picker-react/data/emojis-ru';
-import type { MouseEvent } from 'react';
 import { useTheme } from '@/shared/lib/theme';
 import { hiddenEmojis } from './hidden';
 import { emojiSettings } from './settings';
 
 const data = ru as unknown as EmojiData;
 const hidden = hiddenEmojis(data.emojis as Record<string, { u: string }[]>);
-
-export const unifiedToEmoji = (unified: string) => String.fromCodePoint(...unified.split('-').map((hex) => parseInt(hex, 16)));
 
 const categories = [
   { category: Categories.SUGGESTED, name: 'Часто используемые' },
@@ -23,32 +20,26 @@ const categories = [
 export default function Picker({ onPick }: { onPick: (emoji: string) => void }) {
   const theme = useTheme();
   const native = emojiSettings.style === 'native';
-  // The pick is read from the pressed emoji button itself: the picker keeps recording what is used
-  // most often, while its own click callback is not reliably called in this set-up.
-  const onClick = (e: MouseEvent<HTMLDivElement>) => {
-    const button = (e.target as HTMLElement).closest<HTMLElement>('[data-epr-unified]');
-    const unified = button?.dataset.eprUnified;
-    if (unified) onPick(unifiedToEmoji(unified));
-  };
+  // an explicit undefined would replace the picker's own address maker, which its click handler calls
+  const pictures = native ? {} : { getEmojiUrl: (unified: string) => `${emojiSettings.pictureBaseUrl}${unified}.png` };
   return (
-    <div onClick={onClick}>
-      <EmojiPicker
-        emojiData={data}
-        width={300}
-        height={400}
-        theme={theme.value === 'dark' ? Theme.DARK : Theme.LIGHT}
-        searchDisabled
-        skinTonesDisabled
-        previewConfig={{ showPreview: false }}
-        suggestedEmojisMode="frequent"
-        emojiVersion="5.0"
-        categories={categories}
-        hiddenEmojis={hidden}
-        lazyLoadEmojis
-        emojiStyle={native ? EmojiStyle.NATIVE : EmojiStyle.APPLE}
-        getEmojiUrl={native ? undefined : (unified) => `${emojiSettings.pictureBaseUrl}${unified}.png`}
-        labels={{ loading: 'Загрузка…', loadingError: 'Не удалось загрузить', retryLoading: 'Повторить', categoryNavigation: 'Категории' }}
-      />
-    </div>
+    <EmojiPicker
+      emojiData={data}
+      width={300}
+      height={400}
+      theme={theme.value === 'dark' ? Theme.DARK : Theme.LIGHT}
+      searchDisabled
+      skinTonesDisabled
+      previewConfig={{ showPreview: false }}
+      suggestedEmojisMode="frequent"
+      emojiVersion="5.0"
+      categories={categories}
+      hiddenEmojis={hidden}
+      lazyLoadEmojis
+      emojiStyle={native ? EmojiStyle.NATIVE : EmojiStyle.APPLE}
+      {...pictures}
+      labels={{ loading: 'Загрузка…', loadingError: 'Не удалось загрузить', retryLoading: 'Повторить', categoryNavigation: 'Категории' }}
+      onEmojiClick={(emoji) => onPick(emoji.emoji)}
+    />
   );
 }

@@ -49,6 +49,11 @@ function Modal({
     return () => window.removeEventListener('keydown', onKey);
   }, [closeOnEscape]);
 
+  // each opening gets a fresh box, so children never carry state over from a box still fading out
+  const openings = useRef(0);
+  const lastRenderOpen = useRef(false);
+  if (isOpen && !lastRenderOpen.current) openings.current += 1;
+  lastRenderOpen.current = isOpen;
   const wasOpen = useRef(isOpen);
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
@@ -66,6 +71,7 @@ function Modal({
     <AnimatePresence>
       {isOpen && (
         <motion.div
+          key={openings.current}
           className={cn(styles.mask, { [styles.top]: !centered })}
           {...animationVariants.visibleHidden}
           onClick={(e) => e.stopPropagation()}
