@@ -31,7 +31,6 @@ const INACTIVE = '#A5ABD7';
 
 // ---- player -------------------------------------------------------------
 
-const speaker = 'M4 9.5h3.5L12 5.5v13l-4.5-4H4z';
 const playerIcons = {
   play: <path d="M8 5.5v13l10.5-6.5z" fill="currentColor" />,
   pause: (
@@ -59,10 +58,10 @@ const playerIcons = {
   'list-repeat': <path d="M4 6h10M4 11h10M4 16h6M16 14.5a3.5 3.5 0 1 0 3.2-2M19.8 9.5v3h-3" />,
   'list-visible': <path d="M4 6.5h16M4 12h16M4 17.5h10" />,
   random: <path d="M16 4h4v4M4 20L20 4M20 16v4h-4M15 15l5 5M4 4l5 5" />,
-  mute: <path d={`${speaker}M16 9.5l5 5M21 9.5l-5 5`} />,
-  unmute: <path d={`${speaker}M16 9a4 4 0 0 1 0 6M18.5 6.5a7.5 7.5 0 0 1 0 11`} />,
-  full: <path d="M4 9V4h5M15 4h5v5M20 15v5h-5M9 20H4v-5" />,
-  'no-full': <path d="M9 4v5H4M20 9h-5V4M15 20v-5h5M4 15h5v5" />,
+  mute: baseIcons.mute,
+  unmute: baseIcons.unmute,
+  full: baseIcons['full-screen'],
+  'no-full': baseIcons['not-full-screen'],
 } satisfies Record<string, ReactNode>;
 export type PlayerIconsVariants = keyof typeof playerIcons;
 
@@ -110,12 +109,7 @@ export function Document({ variant, size = 26, ...rest }: SvgProps & { variant?:
 // ---- devices ------------------------------------------------------------
 
 const deviceIcons = {
-  phone: (
-    <>
-      <rect x="6.5" y="2.5" width="11" height="19" rx="2.5" />
-      <path d="M10.5 18.5h3" />
-    </>
-  ),
+  phone: baseIcons.phone,
   desktop: (
     <>
       <rect x="2.5" y="4" width="19" height="12.5" rx="2" />
