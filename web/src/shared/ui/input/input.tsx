@@ -114,7 +114,7 @@ function Input({
           [styles.search]: search,
           [styles.multiline]: multiline,
         })}
-        style={{ height: multiline ? rows * 26 + 24 : height }}
+        style={{ height: multiline ? undefined : height }}
         onClick={() => fieldRef.current?.focus()}
       >
         {prefixIcon && (
@@ -124,7 +124,7 @@ function Input({
         )}
         {prefix && <span className={styles.prefix}>{prefix}</span>}
         {multiline ? (
-          <textarea {...fieldProps} rows={rows} style={{ height: rows * 26 + 24 }} onKeyDown={onKeyDown} {...(rest as object)} />
+          <textarea {...fieldProps} rows={rows} style={{ height: rows * 26 }} onKeyDown={onKeyDown} {...(rest as object)} />
         ) : (
           <input {...fieldProps} type={type} {...rest} />
         )}

@@ -74,6 +74,7 @@ function Modal({
           key={openings.current}
           className={cn(styles.mask, { [styles.top]: !centered })}
           {...animationVariants.visibleHidden}
+          exit={{ opacity: 0, pointerEvents: 'none' }}
           onClick={(e) => e.stopPropagation()}
         >
           <div
