@@ -194,7 +194,7 @@ function Avatars() {
       </div>
       <div className={styles.row}>
         <Avatar.Change name="Анна Петрова" img={samplePicture} size={120} menuFixed />
-        <Avatar.Change name="Новая группа" size={120} photoIcon />
+        <Avatar.Change size={120} photoIcon />
       </div>
     </Section>
   );
