@@ -1,0 +1,72 @@
+import { fireEvent, render, screen } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import Avatar, { avatarColors, avatarInitials } from '.';
+
+describe('avatar preview', () => {
+  it.each([
+    ['Анна Петрова', 'АП'],
+    ['анна петрова', 'ап'],
+    ['Иван', 'И'],
+    ['Иван  Сергеевич Петров', 'ИС'],
+    ['  Иван', ' '],
+    [' Иван Петров', 'ИП'],
+    ['😀 Смайл', '😀С'],
+    ['', ''],
+  ])('%j gives %j', (name, initials) => {
+    expect(avatarInitials(name)).toBe(initials);
+  });
+
+  it.each([
+    ['Анна Петрова', ['#FF8A65', '#EA5A5A']],
+    ['Bob', ['#FF8A65', '#EA5A5A']],
+    ['Галина', ['#FF8A65', '#FFB74D']],
+    ['ёжик', ['#9575CD', '#7986CB']],
+    ['Ольга', ['#4DD0E1', '#4DB6AC']],
+    ['Юлия', ['#E57373', '#F06292']],
+    ['zed', ['#E57373', '#F06292']],
+    ['7 Sky', ['#E57373', '#F06292']],
+    ['0 zero', ['#9575CD', '#7986CB']],
+    ['  Иван', ['#9575CD', '#7986CB']],
+    ['', ['#9575CD', '#7986CB']],
+    [undefined, ['#9575CD', '#7986CB']],
+  ])('%j takes the pair %j', (name, pair) => {
+    expect(avatarColors(name)).toEqual(pair);
+  });
+});
+
+describe('Avatar', () => {
+  it('shows the initials on the gradient of the name', () => {
+    render(<Avatar name="Анна Петрова" size={40} />);
+    expect(screen.getByTestId('avatar-initials')).toHaveTextContent('АП');
+    expect(screen.getByTestId('avatar').firstElementChild).toHaveStyle({
+      background: 'linear-gradient(70.91deg, #FF8A65 0%, #EA5A5A 100%)',
+    });
+    expect(screen.getByTestId('avatar')).toHaveStyle({ width: '40px', fontSize: '20px' });
+  });
+
+  it('shows the camera picture for a nameless avatar with photoIcon, and a person without', () => {
+    const { rerender, container } = render(<Avatar photoIcon />);
+    expect(container.querySelector('circle[fill="#FFFFFF"]')).not.toBeNull();
+    rerender(<Avatar />);
+    expect(container.querySelector('circle[fill="#FFFFFF"]')).toBeNull();
+    expect(container.querySelector('svg')).not.toBeNull();
+  });
+
+  it('falls back to the initials when the picture fails', () => {
+    render(<Avatar name="Борис" img="/media/broken.png" />);
+    expect(screen.queryByTestId('avatar-initials')).toBeNull();
+    fireEvent.error(screen.getByRole('img'));
+    expect(screen.getByTestId('avatar-initials')).toHaveTextContent('Б');
+  });
+
+  it('shows a picture once loaded, and a status dot only for online or a directory status', () => {
+    const { rerender } = render(<Avatar name="Борис" img="/media/b.png" networkStatus="offline" />);
+    fireEvent.load(screen.getByRole('img'));
+    expect(screen.getByRole('img').className).not.toMatch(/pending/);
+    expect(screen.queryByTestId('avatar-status')).toBeNull();
+    rerender(<Avatar name="Борис" img="/media/b.png" networkStatus="online" size={200} />);
+    expect(screen.getByTestId('avatar-status')).toHaveStyle({ background: 'var(--status-inoffice)', width: '30px' });
+    rerender(<Avatar name="Борис" employeeStatuses="vacation" size={50} />);
+    expect(screen.getByTestId('avatar-status')).toHaveStyle({ background: 'var(--status-vacation)', width: '16px' });
+  });
+});
