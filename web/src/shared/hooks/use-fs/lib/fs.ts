@@ -244,3 +244,11 @@ export async function removeJson(options: { baseDir: BaseDir; folder?: string; f
   if (await Fs.exists(path)) await Fs.removeFile(path);
   return null;
 }
+
+/** Forgets the page's download state (tests start each case on a fresh host). */
+export function resetFsState() {
+  running.clear();
+  progressHandlers.clear();
+  progressListener = null;
+  clearTimeout(sizeCheckTimer);
+}
