@@ -5,8 +5,15 @@ import { createPersister, createQueryClient, dropQueryCache, fileSnapshotStore, 
 
 const HOUR = 3600000;
 
+interface Memory {
+  value: unknown;
+  writes: PersistedClient[];
+  removed: number;
+  store: SnapshotStore;
+}
+
 function memoryStore(initial?: unknown) {
-  const s = {
+  const s: Memory = {
     value: initial as unknown,
     writes: [] as PersistedClient[],
     removed: 0,
