@@ -1,5 +1,5 @@
 import { QueryClient } from '@tanstack/react-query';
-import { viewerAccess } from '@/entities/chat/lib/core-access';
+import { viewerStore } from '@/entities/viewer';
 import type { Chat, PagedEntry } from '@/entities/chat/model/types';
 import type { Message } from '@/entities/message/model/types';
 import type { User } from '@/entities/user';
@@ -8,7 +8,10 @@ export const VIEWER_ID = 1;
 export const SESSION_ID = 'session-1';
 
 export function signIn(id: number | null = VIEWER_ID, sessionId: string | null = SESSION_ID) {
-  viewerAccess.set(id == null ? null : { id }, sessionId == null ? null : { id: sessionId });
+  viewerStore.setStateOutsideComponent({
+    viewer: id == null ? null : { id },
+    session: sessionId == null ? null : { id: sessionId, is_current: true },
+  });
 }
 
 export const user = (id: number, extra: Partial<User> = {}): User => ({

@@ -1,19 +1,11 @@
-// Interim: the viewer store comes with the web client core. Until it lands this stand-in keeps
-// the same reads; the file then reads the real store.
+// What the chat and message models read of the core: the viewer and session of this window, and
+// the date and text helpers. Read at the moment of each call.
+import { viewerStore } from '@/entities/viewer/model/store';
+
 export { momentLocalZone, dateConverter, getEnding, getRandomString } from '@/shared/lib/helpers';
 
-type ViewerLike = { id: number } & Record<string, any>;
-type SessionLike = { id: string } & Record<string, any>;
-
-let viewer: ViewerLike | null = null;
-let session: SessionLike | null = null;
-
 export const viewerAccess = {
-  getViewer: (): ViewerLike | null => viewer,
-  getViewerId: (): number | null => viewer?.id ?? null,
-  getSessionId: (): string | null => session?.id ?? null,
-  set(v: ViewerLike | null, s: SessionLike | null = session) {
-    viewer = v;
-    session = s;
-  },
+  getViewer: () => viewerStore.getState().viewer.value ?? null,
+  getViewerId: (): number | null => viewerStore.getState().viewer.value?.id ?? null,
+  getSessionId: (): string | null => viewerStore.getState().session.value?.id ?? null,
 };

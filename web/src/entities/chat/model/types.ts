@@ -76,6 +76,6 @@ export type TotalPendingMessages = { total_pending_messages_count: number };
 
 export type ChatFilesType = 'images' | 'videos' | 'audios' | 'voices' | 'documents';
 
-export type SocketFrame<E extends string = string, D = any> = { event: E; data: D };
+export type { SocketFrame } from '@/shared/hooks/use-web-socket/connection';
 
 export type ChatTabPayload = { type: ChatsTypes; companyId?: number };
