@@ -97,6 +97,30 @@ export class MessageService {
     editPages<Message>(qc, messageKeys.messages(chatId), (items) => mapWhere(items, match, change));
   }
 
+  editPagesOf(qc: QueryClient, chatId: number, edit: (items: Message[], pageIndex: number) => Message[]): void {
+    editPages<Message>(qc, messageKeys.messages(chatId), edit);
+  }
+
+  findMessage(qc: QueryClient, chatId: number, messageId: number): Message | undefined {
+    const value = qc.getQueryData<PagedEntry<Message>>(messageKeys.messages(chatId));
+    for (const page of value?.pages ?? []) {
+      const found = pageItems(page).find((m) => m.id === messageId);
+      if (found) return found;
+    }
+    return undefined;
+  }
+
+  /** Where the messages with those ids stand now: page index and record. */
+  locateMessages(qc: QueryClient, chatId: number, ids: number[]): { page: number; message: Message }[] {
+    const value = qc.getQueryData<PagedEntry<Message>>(messageKeys.messages(chatId));
+    const wanted = new Set(ids);
+    return (value?.pages ?? []).flatMap((page, i) =>
+      pageItems(page)
+        .filter((m) => wanted.has(m.id))
+        .map((message) => ({ page: i, message })),
+    );
+  }
+
   /** Chat ids of every cached message entry with pages. */
   cachedMessageChats(qc: QueryClient): number[] {
     return qc
