@@ -11,7 +11,7 @@ export type PageMeta = { current_page: number; last_page: number };
 export type Envelope<T> = { data: T };
 export type PageEnvelope<T> = { data: T[]; meta: PageMeta };
 
-export type PagedEntry<T> = InfiniteData<ResponseRecord<PageEnvelope<T>>, number>;
+export type PagedEntry<T> = InfiniteData<ResponseRecord<PageEnvelope<T>>, unknown>;
 
 export type ChatRole = 'Owner' | 'Chat member';
 
