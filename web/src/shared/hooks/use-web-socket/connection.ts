@@ -11,6 +11,8 @@ export type SocketConnectionDeps = {
   /** Only for tests and other runtimes; the browser's own otherwise. */
   WebSocket?: Options['WebSocket'];
   logger?: Pick<Console, 'log' | 'error'>;
+  /** Tests shorten the retry delays; the page keeps the library's defaults. */
+  reconnect?: Pick<Options, 'minReconnectionDelay' | 'maxReconnectionDelay' | 'connectionTimeout'>;
 };
 
 const SECRET_KEY = /token|secret|password/i;
@@ -32,8 +34,8 @@ export function redact(value: unknown): unknown {
  * The page's one socket. Frames sent before it opens, or while it is down between retries,
  * wait in the reconnecting socket's queue and go out, in order, before that opening's "Auth".
  */
-export function createSocketConnection({ url, getToken, WebSocket, logger = console }: SocketConnectionDeps) {
-  const socket = new ReconnectingWebSocket(url, [], WebSocket ? { WebSocket } : {});
+export function createSocketConnection({ url, getToken, WebSocket, logger = console, reconnect }: SocketConnectionDeps) {
+  const socket = new ReconnectingWebSocket(url, undefined, { ...reconnect, ...(WebSocket ? { WebSocket } : {}) });
   const listeners: FrameListener[] = [];
 
   const write = (event: string, data: unknown) => {

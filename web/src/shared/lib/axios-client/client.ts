@@ -30,6 +30,8 @@ const ABSOLUTE = /^[a-z][a-z0-9+.-]*:\/\//i;
 export const isAbsoluteUrl = (path: string) => ABSOLUTE.test(path) || path.startsWith('//');
 
 export function joinUrl(base: string, path: string): string {
+  // Scheme-relative addresses take the API's scheme, not the page's (inside the host that is a custom one).
+  if (path.startsWith('//')) return `${/^[a-z][a-z0-9+.-]*:/i.exec(base)?.[0] ?? 'https:'}${path}`;
   if (isAbsoluteUrl(path)) return path;
   return `${base.replace(/\/+$/, '')}/${path.replace(/^\/+/, '')}`;
 }
@@ -40,6 +42,19 @@ function originOf(url: string, base: string): string | null {
   } catch {
     return null;
   }
+}
+
+/** Errors reach callers that may print them: the bearer header must not travel along. */
+function scrub(error: unknown): unknown {
+  if (axios.isAxiosError(error)) {
+    for (const config of [error.config, error.response?.config]) {
+      const headers = config?.headers as AxiosHeaders | Record<string, unknown> | undefined;
+      if (!headers) continue;
+      if (headers instanceof AxiosHeaders) headers.delete('Authorization');
+      else delete headers.Authorization;
+    }
+  }
+  return error;
 }
 
 type Attempt = { config: AxiosRequestConfig; replayed: boolean; isRefresh: boolean };
@@ -118,6 +133,7 @@ export function createAxiosClient(deps: AxiosClientDeps) {
     try {
       response = await instance.request<T>({ ...config, url, baseURL: undefined, headers });
     } catch (error) {
+      scrub(error);
       if (isRefresh || replayed || !axios.isAxiosError(error) || error.response?.status !== 401) throw error;
       const current = deps.getTokens()?.access_token || null;
       if (!current) throw error;

@@ -4,6 +4,9 @@ import { viewerStore } from '@/entities/viewer/model/store';
 import { sendMessage } from '@/shared/hooks/use-web-socket/socket';
 import { createAxiosClient } from './client';
 
+/** How a signed-out page leaves; replaceable in tests. */
+export const pageControl = { reload: () => window.location.reload() };
+
 /** The authenticated backend client: bearer token, single-flight refresh, one replay per call. */
 export const axiosClient = createAxiosClient({
   baseURL: () => appService.getUrls().backBaseURL,
@@ -12,7 +15,7 @@ export const axiosClient = createAxiosClient({
   clearTokens: () => viewerStore.getState().tokens.clear(),
   sendAuth: (token) => sendMessage('Auth', { token }),
   refreshClient: () => appService.getRefreshClient(),
-  reload: () => window.location.reload(),
+  reload: () => pageControl.reload(),
 });
 
 /** The plain client for other services: no base address, no token, no refresh. */
