@@ -39,7 +39,8 @@ async function openPage(opts: { viewer?: Viewer | null; profile?: Viewer | null;
 }
 
 const path = (page: Page) => new URL(page.url()).pathname;
-const waitForPath = (page: Page, p: string) => page.waitForURL((u) => u.pathname === p);
+// client-side moves fire no load event: watch the address itself
+const waitForPath = (page: Page, p: string) => expect.poll(() => path(page), { timeout: 10000 }).toBe(p);
 
 describe('routes in a browser', () => {
   it.each([

@@ -14,7 +14,6 @@ export function MainProvider({ children }: { children: ReactNode }) {
       viewer.set(viewerProxy(data.user));
       session.set(data.session);
     }
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [data]);
 
   if (viewer.value) return <>{children}</>;
