@@ -5,7 +5,7 @@
  * Build-time overrides (Vite env): VITE_API_BASE and VITE_SOCKET_URL replace the development API base
  * and socket address; VITE_PROD_API_BASE and VITE_PROD_SOCKET_URL the production ones.
  */
-const env = (import.meta as { env?: Record<string, string | boolean | undefined> }).env ?? {};
+const env: Record<string, unknown> = import.meta.env ?? {};
 const envText = (name: string): string | undefined => {
   const v = env[name];
   return typeof v === 'string' && v !== '' ? v : undefined;
