@@ -35,3 +35,15 @@ describe('endpoint choice', () => {
     expect(urls.clientBaseURL).toBe('tolvek://localhost');
   });
 });
+
+describe('device name outside the host', () => {
+  it.each([
+    ['Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7)', 'MacOS'],
+    ['Mozilla/5.0 (Windows NT 10.0; Win64; x64)', 'Windows'],
+    ['Mozilla/5.0 (X11; Linux x86_64)', 'Linux'],
+    ['Mozilla/5.0 (X11; FreeBSD amd64)', undefined],
+  ])('%s', async (ua, name) => {
+    const { deviceNameFromUserAgent } = await import('./service');
+    expect(deviceNameFromUserAgent(ua)).toBe(name);
+  });
+});
