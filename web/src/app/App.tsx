@@ -4,7 +4,7 @@ import { BrowserRouter } from 'react-router';
 import { persistOptions, queryClient } from '@/shared/configs/query-client';
 import { useTimer } from '@/shared/hooks/use-timer';
 import { hostIsRunning } from '@/shared/lib/host';
-import { appService } from './lib/core';
+import { appService } from '@/entities/app';
 import { useTheme } from './lib/theme';
 import { CallProvider } from './providers/call';
 import { MainProvider } from './providers/main';

@@ -1,5 +1,5 @@
 import { NavLink, Outlet } from 'react-router';
-import { viewerApi } from '@/app/lib/core';
+import { viewerApi } from '@/entities/viewer';
 
 /** Navigation bar and outlet; the full layout comes with the sign-in work. */
 export function MainLayout() {
