@@ -4,11 +4,7 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import WebSocket from 'ws';
 import { InfiniteQueryObserver, type QueryClient } from '@tanstack/react-query';
-import { existsSync } from 'node:fs';
 import { startBackend, type Backend } from '../../e2e/backend';
-
-// Until the development backend with its test surface is in this checkout there is nothing to run against.
-const backendReady = existsSync(new URL('../../../../dev-backend/src/control.ts', import.meta.url));
 
 type Models = {
   qc: QueryClient;
@@ -80,7 +76,8 @@ async function loadModels(): Promise<Models> {
 }
 
 beforeAll(async () => {
-  if (!backendReady) return;
+  // every frame in and out is written to the console; keep the run's output readable
+  vi.spyOn(console, 'log').mockImplementation(() => undefined);
   backend = await startBackend();
   const a = await control('/test/login', { user: 'anna_smirnova' });
   const i = await control('/test/login', { user: 'ivan_petrov' });
@@ -107,7 +104,7 @@ afterAll(async () => {
 
 const newestPage = () => models.qc.getQueryData<any>(['get-messages', chatId])?.pages[0].data.data as any[];
 
-describe.runIf(backendReady)('live models against the development backend', () => {
+describe('live models against the development backend', () => {
   it("a message from the other user reaches the cache with its unread count, and the read mark comes back", async () => {
     const { qc, chat, message } = models;
     const all = new InfiniteQueryObserver(qc, chat.chatQueries.all());
