@@ -51,7 +51,6 @@ export function useChatsTabsAndLists({ redirect = true }: { redirect?: boolean }
     companies.forEach((c, i) => list.push(make(i + 2, c.name ?? '', { type: 'company', companyId: c.id })));
     return list;
     // rebuilt only when the viewer's companies change
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [companiesKey]);
 
   const all = chatApi.handleGetAllChats();
@@ -97,7 +96,6 @@ export function useChatsTabsAndLists({ redirect = true }: { redirect?: boolean }
   useEffect(() => {
     if (redirect) return;
     if (!activeTab || activeTab.id === 0) setActive(tabs[0]);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [redirect, allList, tabs]);
 
   const kind: ChatsTypes = activeTab?.payload?.type ?? 'all';

@@ -1,17 +1,10 @@
-import {
-  infiniteQueryOptions,
-  queryOptions,
-  useInfiniteQuery,
-  useMutation,
-  useQuery,
-  useQueryClient,
-  type QueryClient,
-} from '@tanstack/react-query';
-import { axiosClient, getNextPage, getPreviousPage } from '@/shared/lib/axios-client';
+import { infiniteQueryOptions, queryOptions, useInfiniteQuery, useQuery, type QueryClient } from '@tanstack/react-query';
+import { axiosClient } from '@/shared/lib/axios-client';
 import { useWebSocket } from '@/shared/hooks/use-web-socket';
 import { getFormData, objectToFormData } from '@/shared/lib/helpers';
 import { chatKeys, chats_limit, companyListName } from '../lib/constants';
 import { chatService } from '../lib/service';
+import { nextPageOf, previousPageOf, record, useAction } from '../lib/query';
 import type { File } from '@/entities/message/model/types';
 import type {
   Chat,
@@ -27,13 +20,6 @@ import type {
 const C = '/api/v2/chats';
 
 type Answer<T> = ResponseRecord<Envelope<T>>;
-type PageAnswer<T> = ResponseRecord<PageEnvelope<T>>;
-
-const record = <T>(r: ResponseRecord<T> | null): ResponseRecord<T> => {
-  // A failed refresh resolves with nothing: the window is signing out.
-  if (!r) throw new Error('signed out');
-  return { status: r.status, data: r.data };
-};
 
 const pagedList = (name: ChatListName, path: string, enabled = true) =>
   infiniteQueryOptions({
@@ -41,8 +27,8 @@ const pagedList = (name: ChatListName, path: string, enabled = true) =>
     queryFn: async ({ pageParam }) =>
       record(await axiosClient.get<PageEnvelope<Chat>>(path, { params: { per_page: chats_limit, page: pageParam } })),
     initialPageParam: 0,
-    getNextPageParam: (last: PageAnswer<Chat>) => getNextPage(last.data.meta) ?? undefined,
-    getPreviousPageParam: (first: PageAnswer<Chat>) => getPreviousPage(first.data.meta) ?? undefined,
+    getNextPageParam: nextPageOf,
+    getPreviousPageParam: previousPageOf,
     staleTime: Infinity,
     enabled,
   });
@@ -206,11 +192,6 @@ export const chatActions = {
   },
   subscribe: (chatId: number | null) => sendChatFrame({ sub: chatId }),
   unsubscribe: (chatId: number) => sendChatFrame({ unsub: chatId }),
-};
-
-const useAction = <I, R>(action: (qc: QueryClient, input: I) => Promise<R>) => {
-  const qc = useQueryClient();
-  return useMutation({ mutationFn: (input: I) => action(qc, input) });
 };
 
 export const chatApi = {

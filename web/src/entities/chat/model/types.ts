@@ -3,13 +3,10 @@ import type { Employee, EmployeeProxy } from '@/entities/company';
 import type { Message } from '@/entities/message/model/types';
 import type { User, UserProxy } from '@/entities/user';
 
-/** What every backend call resolves with and what the cache keeps: the status and the parsed body. */
-export type ResponseRecord<B> = { status: number; data: B };
+import type { Envelope, PagedEnvelope, PageMeta, ResponseRecord } from '@/shared/lib/axios-client';
 
-export type PageMeta = { current_page: number; last_page: number };
-
-export type Envelope<T> = { data: T };
-export type PageEnvelope<T> = { data: T[]; meta: PageMeta };
+export type { Envelope, PageMeta, ResponseRecord };
+export type PageEnvelope<T> = PagedEnvelope<T>;
 
 export type PagedEntry<T> = InfiniteData<ResponseRecord<PageEnvelope<T>>, unknown>;
 

@@ -2,17 +2,17 @@ import {
   infiniteQueryOptions,
   queryOptions,
   useInfiniteQuery,
-  useMutation,
   useQuery,
   useQueryClient,
   type QueryClient,
 } from '@tanstack/react-query';
-import { axiosClient, getNextPage, getPreviousPage } from '@/shared/lib/axios-client';
+import { axiosClient } from '@/shared/lib/axios-client';
 import { useWebSocket } from '@/shared/hooks/use-web-socket';
 import { viewerKeys } from '@/entities/viewer/model/api';
 import type { ProfileAnswer } from '@/entities/viewer';
 import { chatService } from '@/entities/chat/lib/service';
 import { pageItems, hasPages } from '@/entities/chat/lib/cache';
+import { nextPageOf, previousPageOf, record, useAction } from '@/entities/chat/lib/query';
 import { getRandomString, viewerAccess } from '@/entities/chat/lib/core-access';
 import type { Envelope, PageEnvelope, PagedEntry, ResponseRecord } from '@/entities/chat/model/types';
 import type { User } from '@/entities/user';
@@ -24,41 +24,40 @@ import type { File, Message, MessageType } from './types';
 const C = '/api/v2/chats';
 const AUDIO_PAGE = 1000;
 
-type PageAnswer<T> = ResponseRecord<PageEnvelope<T>>;
-
-const record = <T>(r: ResponseRecord<T> | null): ResponseRecord<T> => {
-  if (!r) throw new Error('signed out');
-  return { status: r.status, data: r.data };
-};
 const logId = () => getRandomString(10);
-const older = (last: PageAnswer<unknown>) => getNextPage(last.data.meta) ?? undefined;
-const newer = (first: PageAnswer<unknown>) => getPreviousPage(first.data.meta) ?? undefined;
 
 export type GetMessagesInput = { chatId: number | null | undefined; initialPage: number | null | undefined };
 
+/** A list paged in both directions from a starting page, newest page first. */
+function pagedFromStart<T>(
+  key: readonly unknown[],
+  path: string,
+  perPage: number,
+  { chatId, initialPage }: GetMessagesInput,
+) {
+  return infiniteQueryOptions({
+    queryKey: key,
+    queryFn: async ({ pageParam }) =>
+      record(await axiosClient.get<PageEnvelope<T>>(path, { params: { page: pageParam, per_page: perPage } })),
+    initialPageParam: Number(initialPage ?? 1),
+    getNextPageParam: nextPageOf,
+    getPreviousPageParam: previousPageOf,
+    enabled: !!chatId && !!initialPage,
+  });
+}
+
 export const messageQueries = {
-  messages: ({ chatId, initialPage }: GetMessagesInput) =>
-    infiniteQueryOptions({
-      queryKey: messageKeys.messages(Number(chatId)),
-      queryFn: async ({ pageParam }) =>
-        record(
-          await axiosClient.get<PageEnvelope<Message>>(`${C}/${chatId}/messages`, {
-            params: { page: pageParam, per_page: messages_limit },
-          }),
-        ),
-      initialPageParam: Number(initialPage ?? 1),
-      getNextPageParam: older,
-      getPreviousPageParam: newer,
-      staleTime: Infinity,
-      enabled: !!chatId && !!initialPage,
-    }),
+  messages: (input: GetMessagesInput) => ({
+    ...pagedFromStart<Message>(messageKeys.messages(Number(input.chatId)), `${C}/${input.chatId}/messages`, messages_limit, input),
+    staleTime: Infinity,
+  }),
   search: ({ chatId, text }: { chatId: number | null | undefined; text: string }) =>
     infiniteQueryOptions({
       queryKey: messageKeys.search(Number(chatId), text),
       queryFn: async ({ pageParam }) =>
         record(await axiosClient.get<PageEnvelope<Message>>(`${C}/${chatId}/messages`, { params: { page: pageParam, text } })),
       initialPageParam: 1,
-      getNextPageParam: older,
+      getNextPageParam: nextPageOf,
       staleTime: Infinity,
       enabled: !!chatId,
     }),
@@ -84,21 +83,10 @@ export const messageQueries = {
         ),
       enabled: !!audioId && !!chatId,
     }),
-  audios: ({ chatId, initialPage }: GetMessagesInput) =>
-    infiniteQueryOptions({
-      queryKey: messageKeys.audios(Number(chatId)),
-      queryFn: async ({ pageParam }) =>
-        record(
-          await axiosClient.get<PageEnvelope<File>>(`api/v2/chats/${chatId}/audios`, {
-            params: { page: pageParam, per_page: AUDIO_PAGE },
-          }),
-        ),
-      initialPageParam: Number(initialPage ?? 1),
-      getNextPageParam: older,
-      getPreviousPageParam: newer,
-      refetchOnWindowFocus: true,
-      enabled: !!chatId && !!initialPage,
-    }),
+  audios: (input: GetMessagesInput) => ({
+    ...pagedFromStart<File>(messageKeys.audios(Number(input.chatId)), `api/v2/chats/${input.chatId}/audios`, AUDIO_PAGE, input),
+    refetchOnWindowFocus: true,
+  }),
 };
 
 export type SendTextInput = {
@@ -263,11 +251,6 @@ export const messageActions = {
   typing({ chatId }: { chatId: number }): void {
     useWebSocket().sendMessage('Typing', { chat_id: chatId });
   },
-};
-
-const useAction = <I, R>(action: (qc: QueryClient, input: I) => Promise<R>) => {
-  const qc = useQueryClient();
-  return useMutation({ mutationFn: (input: I) => action(qc, input) });
 };
 
 export class MessageApi {
