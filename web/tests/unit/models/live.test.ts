@@ -164,6 +164,20 @@ describe('live models against the development backend', () => {
     expect(list.filter((m) => m.id === answer.data.data.id)).toHaveLength(1);
   });
 
+  it("the other user's typing shows in the chat and clears; the other user's delete leaves the cache", async () => {
+    const { qc, chat } = models;
+    await qc.fetchQuery(chat.chatQueries.chat(chatId));
+    const typing = () => qc.getQueryData<any>(['get-chat', chatId]).data.data.typing;
+    await control('/test/as/ivan_petrov/type', { chat_id: chatId });
+    await vi.waitFor(() => expect(typing()).toBe('печатает...'));
+    await vi.waitFor(() => expect(typing()).toBe(''), { timeout: 6000, interval: 100 });
+
+    const { data: sent } = await control('/test/as/ivan_petrov/send', { chat_id: chatId, text: 'удалю' });
+    await vi.waitFor(() => expect(newestPage()[0].id).toBe(sent.id));
+    await control('/test/as/ivan_petrov/delete', { chat_id: chatId, message_ids: [sent.id] });
+    await vi.waitFor(() => expect(newestPage().some((m) => m.id === sent.id)).toBe(false));
+  });
+
   it('paging through a long chat loads every older page once, without duplicates', async () => {
     const { qc, message, axiosClient } = models;
     qc.removeQueries({ queryKey: ['get-messages', chatId] });
