@@ -41,14 +41,14 @@ export function useChatsTabsAndLists({ redirect = true }: { redirect?: boolean }
   const setActiveTabRef = useRef<(tab: ChatTab) => void>(() => undefined);
 
   const tabs = useMemo<ChatTab[]>(() => {
-    const make = (id: number, title: string, payload: ChatTabPayload): ChatTab => ({
-      id,
-      title,
-      payload,
-      callback: () => setActiveTabRef.current(tabs[id]),
-    });
-    const list: ChatTab[] = [make(0, 'Все', { type: 'all' }), make(1, 'Личные', { type: 'personal' })];
-    companies.forEach((c, i) => list.push(make(i + 2, c.name ?? '', { type: 'company', companyId: c.id })));
+    const list: ChatTab[] = [];
+    const add = (title: string, payload: ChatTabPayload) => {
+      const tab: ChatTab = { id: list.length, title, payload, callback: () => setActiveTabRef.current(tab) };
+      list.push(tab);
+    };
+    add('Все', { type: 'all' });
+    add('Личные', { type: 'personal' });
+    for (const c of companies) add(c.name ?? '', { type: 'company', companyId: c.id });
     return list;
     // rebuilt only when the viewer's companies change
   }, [companiesKey]);
