@@ -35,6 +35,8 @@ export class App {
   bot = new Map<number, BotLine[]>();
   /** viewer id -> pending corporate e-mail binding */
   binds = new Map<number, BindRequest>();
+  /** the release description the update endpoints answer; none = 204 "no update" */
+  release: unknown = null;
   /** the address this server is reached at, set once it listens */
   baseUrl = '';
   private failId = 0;
@@ -49,6 +51,7 @@ export class App {
     this.failures = [];
     this.bot = new Map();
     this.binds = new Map();
+    this.release = null;
     this.hub.closeAll();
   }
 

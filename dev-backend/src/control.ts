@@ -103,6 +103,12 @@ export function controlRoutes(): Router<ControlCtx> {
     const rule = app.addFailure(typeof body.method === 'string' ? body.method : '*', body.path, status, intOf(body.count) ?? 1, body.body);
     return { id: rule.id };
   });
+  r.post('/test/release', async ({ app, req }) => {
+    const body = await readBody(req);
+    app.release = body.release ?? null;
+    return { ok: true };
+  });
+
   r.delete('/test/fail', ({ app }) => {
     app.failures = [];
     return { ok: true };
@@ -124,6 +130,7 @@ export function controlRoutes(): Router<ControlCtx> {
       fileIds = [app.db.addFile({ name: s.name, extension: ext, kind: type as FileKind, user_id: user.id, chat_id: chat.id }, { bytes: s.bytes, mime: s.mime }).id];
     } else if (!text.trim()) throw badRequest('Нужен text', 'text');
     const reply = intOf(body.reply_to_message_id);
+    if (reply !== null && app.db.messages.get(reply)?.chat_id !== chat.id) throw badRequest('Сообщение для ответа не найдено', 'reply_to_message_id');
     const m = app.db.addMessage({ chat_id: chat.id, author_id: user.id, text, type: type as 'text', file_ids: fileIds, reply_to_id: reply });
     ev.messageCreated(app, m, null);
     return { data: messageView(app.db, m, user.id) };

@@ -13,7 +13,8 @@ export function messageCreated(app: App, m: MessageRec, fromSessionId: string | 
       message,
       extra_info: {
         is_read: message.is_read,
-        muted: chat.muted.has(uid),
+        // silent when the chat, the recipient's notifications everywhere, or the author as their contact is muted
+        muted: chat.muted.has(uid) || !!db.users.get(uid)?.muted || !!db.contactOf(uid, m.author_id)?.muted,
         contact_name: uid === m.author_id ? '' : db.contactName(uid, m.author_id),
         written_from_session_id: fromSessionId,
         total_pending_messages_count: db.totalPending(uid),

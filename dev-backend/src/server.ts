@@ -15,7 +15,7 @@ import { iso } from './db.ts';
 import { HttpError, Router, sendJson } from './http.ts';
 import { attachSocket } from './live.ts';
 import { landscapePng } from './media.ts';
-import { serviceRoutes } from './services.ts';
+import { NO_CONTENT, serviceRoutes } from './services.ts';
 import { serveWebClient } from './static.ts';
 
 export interface RunningServer {
@@ -73,7 +73,9 @@ export async function startServer(config: Config): Promise<RunningServer> {
 
     const service = services.match(method, path);
     if (service && service !== 'method') {
-      return sendJson(res, 200, await service.route.handler({ app, req, url }, service.params));
+      const answer = await service.route.handler({ app, req, url }, service.params);
+      if (answer === NO_CONTENT) return void res.writeHead(204).end();
+      return sendJson(res, 200, answer);
     }
 
     if (path === '/oauth/authorize' && method === 'GET') return handleAuthorizePage(app, url, res);

@@ -14,6 +14,9 @@ export interface ServiceCtx {
 
 const MAX_HISTORY = 200;
 
+/** answered as 204 with no body */
+export const NO_CONTENT = Symbol('no content');
+
 function viewerOf(ctx: ServiceCtx, id: string | number): number {
   const { user } = authenticate(ctx.app, bearerOf(ctx.req));
   // the history belongs to the signed-in user only
@@ -83,6 +86,24 @@ export const PREVIEWS: Record<string, Preview> = {
   'https://ya.ru': { siteName: 'Яндекс', title: 'Яндекс — быстрый поиск в интернете', description: 'Найдётся всё.', images: [] },
 };
 
+const CITIES: Array<[string, number, number]> = [
+  ['Москва', 55.7558, 37.6173],
+  ['Санкт-Петербург', 59.9343, 30.3351],
+  ['Казань', 55.7963, 49.1088],
+  ['Новосибирск', 55.0084, 82.9357],
+  ['Екатеринбург', 56.8389, 60.6057],
+];
+
+/** reverse geocoding: the nearest of a few cities, or no city far from all of them */
+export function cityAt(lat: number, lon: number): string | undefined {
+  let best: [string, number] | undefined;
+  for (const [name, la, lo] of CITIES) {
+    const d = Math.hypot(la - lat, (lo - lon) * Math.cos((lat * Math.PI) / 180));
+    if (!best || d < best[1]) best = [name, d];
+  }
+  return best && best[1] < 2 ? best[0] : undefined;
+}
+
 export function serviceRoutes(): Router<ServiceCtx> {
   const r = new Router<ServiceCtx>();
   r.get('/api/history/:userId', (ctx, p) => ({ history: history(ctx.app, viewerOf(ctx, p.userId)).map(({ role, content }) => ({ role, content })) }));
@@ -118,5 +139,20 @@ export function serviceRoutes(): Router<ServiceCtx> {
     // not in the table: only the site name is known
     return { siteName: url.hostname.replace(/^www\./, ''), images: [] };
   });
+  r.get('/reverse', (ctx) => {
+    const lat = Number(ctx.url.searchParams.get('lat'));
+    const lon = Number(ctx.url.searchParams.get('lon'));
+    if (!Number.isFinite(lat) || !Number.isFinite(lon)) throw new HttpError(400, 'Нужны lat и lon');
+    const city = cityAt(lat, lon);
+    return { lat: String(lat), lon: String(lon), address: city ? { city, country: 'Россия' } : { country: 'Россия' } };
+  });
+  // the desktop program's update checks: "no update" (204) unless a test has published a release
+  const release = (ctx: ServiceCtx) => {
+    if (!ctx.app.release) return NO_CONTENT;
+    return ctx.app.release;
+  };
+  r.get('/api/v1/files/get_latest_desktop_release_from_github/:target/:version', release);
+  r.get('/api/v2/release/:target/:version', release);
+  r.get('/api/v2/files/get_latest_desktop_release/:target/:version', release);
   return r;
 }

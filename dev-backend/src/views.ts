@@ -93,7 +93,8 @@ export function employeeView(db: Db, e: EmployeeRec, viewerId: number, role?: Ro
     last_name: e.last_name,
     nickname: e.nickname,
     email: e.email,
-    avatar: e.avatar,
+    // a registered employee looks as their account does
+    avatar: (user && !user.deleted_at && user.avatar) || e.avatar,
     position: e.position,
     status: e.status,
     companies: [companyShallow(company)],

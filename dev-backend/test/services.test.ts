@@ -55,4 +55,26 @@ describe('outside services', () => {
     assert.deepEqual(unknown.body, { siteName: 'nowhere.test', images: [] });
     assert.equal((await anon.get('/api/v2/http/link-preview?link=not%20a%20link')).status, 422);
   });
+
+  test('reverse geocoding names the nearest city, or none far from every city', async () => {
+    const anon = client(server.url);
+    const spb = await anon.get('/reverse?format=json&lat=59.94&lon=30.31');
+    assert.equal(spb.body.address.city, 'Санкт-Петербург');
+    const sea = await anon.get('/reverse?format=json&lat=10&lon=-30');
+    assert.equal(sea.body.address.city, undefined);
+  });
+
+  test('the update endpoints answer 204 until a test publishes a release', async () => {
+    const anon = client(server.url);
+    const paths = [
+      '/api/v1/files/get_latest_desktop_release_from_github/linux/v0.0.148',
+      '/api/v2/release/linux/v0.0.148',
+      '/api/v2/files/get_latest_desktop_release/linux/v0.0.148',
+    ];
+    for (const p of paths) assert.equal((await anon.get(p)).status, 204, p);
+    await anon.post('/test/release', { release: { version: '0.0.149', notes: 'Исправления' } });
+    assert.deepEqual((await anon.get(paths[1])).body, { version: '0.0.149', notes: 'Исправления' });
+    await anon.post('/test/release', {});
+    assert.equal((await anon.get(paths[1])).status, 204);
+  });
 });

@@ -50,6 +50,13 @@ describe('socket fan-out: two users, three sockets', () => {
     // Иван keeps Анна in his contacts as "Аня Смирнова"
     assert.equal(forIvan.contact_name, 'Аня Смирнова');
     const ivanTotal = (await client(server.url, ivan.access_token).get('/api/v2/chats/total-pending-messages')).body.data;
+
+    // muted everywhere: the next one arrives silent
+    await client(server.url, ivan.access_token).post('/api/v2/user/mute?mute=1', { a: 2 });
+    const mark = i1.frames.length;
+    await client(server.url, annaDesk.access_token).post(`/api/v2/chats/${ANNA_IVAN_CHAT}/messages`, { text: 'Тихо', message_type: 'text', log_id: 'm' });
+    assert.equal((await i1.waitFor(event('MessageCreated'), mark)).data.extra_info.muted, true);
+    await client(server.url, ivan.access_token).post('/api/v2/user/mute?mute=0', { a: 2 });
     assert.equal(forIvan.total_pending_messages_count, ivanTotal.total_pending_messages_count);
     assert.ok(f3.data.message.author.contact_name === 'Аня Смирнова');
     assert.equal(f1.data.message.author.contact_name, '');
@@ -106,6 +113,55 @@ describe('socket fan-out: two users, three sockets', () => {
     await s.waitFor(event('Typing'), switched);
     assert.equal(s.frames.slice(mark, switched).filter((f) => f.event === 'MessageCreated' || f.event === 'Typing').length, 0);
     s.close();
+  });
+
+  test('chat changes reach the members: created, updated, members added and removed, deleted', async () => {
+    const anna = client(server.url, annaDesk.access_token);
+    let mark = i1.frames.length;
+    const form = new FormData();
+    form.append('user_ids[]', String(IVAN));
+    form.append('is_group', '1');
+    form.append('name', 'Выходные');
+    const chat = (await anna.post('/api/v2/chats', form)).body.data;
+    const createdForIvan = await i1.waitFor(event('ChatCreated'), mark);
+    assert.equal(createdForIvan.data.chat.id, chat.id);
+    assert.equal(createdForIvan.data.chat.current_user_role, 'Chat member');
+
+    mark = i1.frames.length;
+    await anna.patch(`/api/v2/chats/${chat.id}/name`, { name: 'Выходные на даче' });
+    const updated = await i1.waitFor(event('ChatUpdated'), mark);
+    assert.deepEqual(updated.data, { chat_id: chat.id, updated_values: { name: 'Выходные на даче' } });
+
+    mark = i1.frames.length;
+    await anna.post(`/api/v2/chats/${chat.id}/add-members`, { chatId: chat.id, user_ids: [3] });
+    assert.equal((await i1.waitFor(event('ChatMembersCreated'), mark)).data.chat_id, chat.id);
+
+    mark = i1.frames.length;
+    await anna.post(`/api/v2/chats/${chat.id}/remove-members`, { user_ids: [IVAN], chatId: chat.id });
+    assert.equal((await i1.waitFor(event('ChatDeleted'), mark)).data.chat_id, chat.id);
+
+    const amark = a1.frames.length;
+    await anna.delete(`/api/v2/chats/${chat.id}`);
+    assert.equal((await a1.waitFor(event('ChatDeleted'), amark)).data.chat_id, chat.id);
+  });
+
+  test('edits and deletions of messages: "MessageUpdated", "MessagesDeleted" and the new last message', async () => {
+    const anna = client(server.url, annaDesk.access_token);
+    const m = (await anna.post(`/api/v2/chats/${ANNA_IVAN_CHAT}/messages`, { text: 'Опечтака', message_type: 'text', log_id: 'e' })).body.data;
+    let mark = i1.frames.length;
+    await anna.post(`/api/v2/chats/${ANNA_IVAN_CHAT}/messages/${m.id}`, { text: 'Опечатка', log_id: 'f' });
+    assert.equal((await i1.waitFor(event('MessageUpdated'), mark)).data.chat_id, ANNA_IVAN_CHAT);
+    const last = await i1.waitFor(event('LastMessageUpdated'), mark);
+    assert.equal(last.data.extra_info.last_message.text, 'Опечатка');
+    assert.equal(last.data.extra_info.last_message.is_edited, true);
+
+    // Иван may not delete Анна's message
+    assert.equal((await client(server.url, ivan.access_token).delete(`/api/v2/chats/${ANNA_IVAN_CHAT}/messages`, { fromAll: true, messageIds: [m.id] })).status, 403);
+    mark = i1.frames.length;
+    await anna.delete(`/api/v2/chats/${ANNA_IVAN_CHAT}/messages`, { fromAll: true, messageIds: [m.id] });
+    assert.deepEqual((await i1.waitFor(event('MessagesDeleted'), mark)).data.messageIds, [m.id]);
+    const after = await i1.waitFor(event('LastMessageUpdated'), mark);
+    assert.notEqual(after.data.extra_info.last_message.id, m.id);
   });
 
   test('a failed "Auth" leaves the socket without frames; online changes reach the peers', async () => {
