@@ -11,8 +11,8 @@ describe('index.html', () => {
       expect(page.getElementById(id), id).not.toBeNull();
     }
   });
-  it('renders the app', () => {
+  it('renders the app: the sign-in while no token is held', async () => {
     render(<App />);
-    expect(screen.getByTestId('app')).toBeInTheDocument();
+    expect(await screen.findAllByText('Войти')).not.toHaveLength(0);
   });
 });

@@ -1,0 +1,119 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { viewerApi } from '@/entities/viewer';
+import { useRouter } from '@/shared/hooks/use-router';
+import { useStorage } from '@/shared/hooks/use-storage';
+import Input from '@/shared/ui/input';
+import type { UseReturnedType as InputState } from '@/shared/ui/input/types';
+import type { TabBarItem } from '@/shared/ui/tab-bar/types';
+import { chatApi } from '../model/api';
+import { chatProxy } from './proxy';
+import { chatService } from './service';
+import type { ChatProxy, ChatTabPayload, ChatsTypes } from '../model/types';
+
+export type ChatTab = TabBarItem<ChatTabPayload>;
+
+export type UseChatsTabsAndListsReturnType = {
+  tabs: ChatTab[];
+  activeTab: ChatTab | null;
+  setActiveTab: (tab: ChatTab) => void;
+  activeList: ChatProxy[];
+  getNextPage: () => void;
+  searchInput: InputState;
+  foundChats: ChatProxy[];
+};
+
+type CompanyLike = { id: number; name?: string | null };
+
+const storedTab = (payload: ChatTabPayload) =>
+  payload.type === 'company' ? `company/${payload.companyId}` : payload.type;
+
+const routePath = (payload: ChatTabPayload) => `/chats/${storedTab(payload)}`;
+
+/** The tabs and lists of the chats page (with redirect) and of the forward picker (without). */
+export function useChatsTabsAndLists({ redirect = true }: { redirect?: boolean } = {}): UseChatsTabsAndListsReturnType {
+  const { navigate, pathname, params } = useRouter();
+  const storage = useStorage();
+  const { data: profile } = viewerApi.handleGetViewer();
+  const companies = (profile?.companies ?? []) as CompanyLike[];
+  const companiesKey = JSON.stringify(companies.map((c) => [c.id, c.name ?? '']));
+
+  const [activeTab, setActive] = useState<ChatTab | null>(null);
+  const setActiveTabRef = useRef<(tab: ChatTab) => void>(() => undefined);
+
+  const tabs = useMemo<ChatTab[]>(() => {
+    const list: ChatTab[] = [];
+    const add = (title: string, payload: ChatTabPayload) => {
+      const tab: ChatTab = { id: list.length, title, payload, callback: () => setActiveTabRef.current(tab) };
+      list.push(tab);
+    };
+    add('Все', { type: 'all' });
+    add('Личные', { type: 'personal' });
+    for (const c of companies) add(c.name ?? '', { type: 'company', companyId: c.id });
+    return list;
+    // rebuilt only when the viewer's companies change
+  }, [companiesKey]);
+
+  const all = chatApi.handleGetAllChats();
+  const personal = chatApi.handleGetPersonalChats();
+  const company = chatApi.handleGetCompanyChats({ companyId: activeTab?.payload?.companyId });
+
+  const allList = useMemo(() => chatService.getUpdatedChatsList(all.data) ?? [], [all.data]);
+  const personalList = useMemo(() => chatService.getUpdatedChatsList(personal.data) ?? [], [personal.data]);
+  const companyList = useMemo(() => chatService.getUpdatedChatsList(company.data) ?? [], [company.data]);
+
+  const activeList = useMemo(() => {
+    if (activeTab?.title === 'Личные' && personalList.length) return personalList;
+    if (activeTab?.title === 'Все' && allList.length) return allList;
+    if (companyList.length) return companyList;
+    return [];
+  }, [activeTab, allList, personalList, companyList]);
+
+  const setActiveTab = useCallback(
+    (tab: ChatTab) => {
+      setActive(tab);
+      if (!tab.payload) return;
+      storage.set('active_chats_tab', storedTab(tab.payload));
+      if (redirect) navigate(routePath(tab.payload));
+    },
+    [navigate, redirect, storage],
+  );
+  setActiveTabRef.current = setActiveTab;
+
+  // With redirect the route decides the tab.
+  const routeCompanyId = params.company_id;
+  useEffect(() => {
+    if (!redirect) return;
+    let next: ChatTab | undefined;
+    if (pathname.includes('all')) next = tabs[0];
+    else if (pathname.includes('personal')) next = tabs[1];
+    else if (pathname.includes('company')) {
+      next = tabs.find((t) => t.payload?.type === 'company' && String(t.payload.companyId) === routeCompanyId) ?? tabs[2];
+    }
+    if (next && next !== activeTab) setActive(next);
+  }, [redirect, pathname, routeCompanyId, tabs, activeTab, allList, personalList, companyList]);
+
+  // Without redirect: while nothing or "Все" is active, the all list keeps "Все" active.
+  useEffect(() => {
+    if (redirect) return;
+    if (!activeTab || activeTab.id === 0) setActive(tabs[0]);
+  }, [redirect, allList, tabs]);
+
+  const kind: ChatsTypes = activeTab?.payload?.type ?? 'all';
+  const getNextPage = useCallback(() => {
+    const query = kind === 'personal' ? personal : kind === 'company' ? company : all;
+    if (query.hasNextPage && !query.isFetchingNextPage) void query.fetchNextPage();
+  }, [kind, all, personal, company]);
+
+  const searchInput = Input.use({});
+  const found = chatApi.handleSearchChat({
+    pattern: searchInput.value,
+    type: kind,
+    companyId: activeTab?.payload?.companyId,
+  });
+  const foundChats = useMemo(
+    () => (searchInput.value ? (found.data ?? []).map((c) => chatProxy(c)!) : []),
+    [found.data, searchInput.value],
+  );
+
+  return { tabs, activeTab, setActiveTab, activeList, getNextPage, searchInput, foundChats };
+}

@@ -1,0 +1,2 @@
+export { userProxy } from './lib/proxy';
+export type { User, UserProxy, UserRole } from './model/types';
