@@ -101,6 +101,25 @@ describe('routes in a browser', () => {
     await context.close();
   });
 
+  it('in a browser the body is at most 1200 px wide and centred, and drops never open the file', async () => {
+    const { page, context } = await openPage({ viewer: IVAN });
+    const logs: string[] = [];
+    page.on('console', (m) => logs.push(m.text()));
+    await page.goto(base() + '/chats/all');
+    await page.getByRole('link', { name: 'Чаты' }).waitFor();
+    const body = await page.evaluate(() => {
+      const style = getComputedStyle(document.body);
+      const drop = new Event('drop', { cancelable: true });
+      const over = new Event('dragover', { cancelable: true, bubbles: true });
+      window.dispatchEvent(drop);
+      document.body.dispatchEvent(over);
+      return { maxWidth: style.maxWidth, border: style.borderLeftWidth, drop: drop.defaultPrevented, over: over.defaultPrevented };
+    });
+    expect(body).toEqual({ maxWidth: '1200px', border: '2px', drop: true, over: true });
+    expect(logs).toContain(`clientBaseURL:  ${base()}`);
+    await context.close();
+  });
+
   it('without a token every path shows the sign-in, and the size gate stays quiet', async () => {
     const { page, context } = await openPage({ size: { width: 400, height: 400 } });
     await page.goto(base() + '/contacts/personal');
