@@ -57,7 +57,7 @@ export const HostEvents = {
   /** Like `listen`, but only the first delivery reaches `handler`. */
   async once<T = unknown>(event: string, handler: (e: HostEvent<T>) => void, windowLabel: string | null = null): Promise<UnlistenFn> {
     let fired = false;
-    let unlisten: UnlistenFn | undefined;
+    let unlisten: UnlistenFn | undefined = undefined;
     unlisten = await HostEvents.listen<T>(
       event,
       (e) => {
@@ -68,6 +68,8 @@ export const HostEvents = {
       },
       windowLabel,
     );
+    // an event may arrive before the host has answered the registration
+    if (fired) void unlisten().catch(() => {});
     return unlisten;
   },
   /** Listens on this page's own window. */
