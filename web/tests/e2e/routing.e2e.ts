@@ -278,3 +278,24 @@ describe('the query cache in a browser', () => {
     await context.close();
   });
 });
+
+describe('pages fetched on demand', () => {
+  it('the previous screen stays while the next page is fetched', async () => {
+    const { page, context } = await openPage({ viewer: IVAN });
+    let release!: () => void;
+    const held = new Promise<void>((r) => (release = r));
+    await page.route(/\/static\/js\/contacts\.[^/]+\.chunk\.js$/, async (route) => {
+      await held;
+      await route.continue();
+    });
+    await page.goto(base() + '/chats/all');
+    await page.getByTestId('today').waitFor();
+    await page.getByRole('link', { name: 'Контакты' }).click();
+    await waitForPath(page, '/contacts/personal');
+    expect(await page.getByTestId('today').isVisible()).toBe(true);
+    release();
+    await page.getByRole('heading', { name: 'Контакты' }).waitFor();
+    expect(await page.getByTestId('today').count()).toBe(0);
+    await context.close();
+  });
+});
