@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 
@@ -19,13 +20,11 @@ export interface Config {
   demoCode: string;
 }
 
-// Development values; a real deployment passes its own through the environment.
-const defaultSecrets: Record<string, string> = {
-  '8': 'TolvekDevClient8Secret000000000000000008',
-  '9': 'TolvekDevClient9Secret000000000000000009',
-  '10': 'TolvekDevClient10Secret00000000000000010',
-  '13': 'TolvekDevClient13Secret00000000000000013',
-};
+// Development values, shared with local builds of the client; a real deployment passes its own
+// through the environment.
+const defaultSecrets: Record<string, string> = JSON.parse(
+  readFileSync(path.resolve(here, '../dev-clients.json'), 'utf8'),
+).secrets;
 
 function num(value: string | undefined, fallback: number): number {
   if (value === undefined || value === '') return fallback;

@@ -124,7 +124,7 @@ export function readForm(req: IncomingMessage): Promise<Form> {
       return;
     }
     const fields = new Map<string, string[]>();
-    const files: UploadedFile[] = [];
+    const parts: Array<{ field: string; filename: string; mime: string; chunks: Buffer[] }> = [];
     let failure: HttpError | null = null;
     bb.on('field', (name, value) => {
       const list = fields.get(name) ?? [];
@@ -132,16 +132,19 @@ export function readForm(req: IncomingMessage): Promise<Form> {
       fields.set(name, list);
     });
     bb.on('file', (field, stream, info) => {
-      const chunks: Buffer[] = [];
-      stream.on('data', (c: Buffer) => chunks.push(c));
+      // kept in arrival order; the bytes are whole once the form has closed
+      const part = { field, filename: info.filename || 'file', mime: info.mimeType, chunks: [] as Buffer[] };
+      parts.push(part);
+      stream.on('data', (c: Buffer) => part.chunks.push(c));
       stream.on('limit', () => (failure = new HttpError(413, 'Файл слишком большой')));
-      stream.on('close', () => {
-        files.push({ field, filename: info.filename || 'file', mime: info.mimeType, data: Buffer.concat(chunks) });
-      });
     });
     bb.on('filesLimit', () => (failure = new HttpError(413, 'Слишком много файлов')));
     bb.on('error', () => reject(new HttpError(400, 'Повреждённая форма')));
-    bb.on('close', () => (failure ? reject(failure) : resolve({ fields, files })));
+    bb.on('close', () => {
+      if (failure) return reject(failure);
+      const files = parts.map(({ chunks, ...rest }) => ({ ...rest, data: Buffer.concat(chunks) }));
+      resolve({ fields, files });
+    });
     req.pipe(bb);
   });
 }

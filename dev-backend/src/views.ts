@@ -217,6 +217,8 @@ export function chatView(db: Db, chat: ChatRec, viewerId: number) {
     calls: chat.calls.map((c) => ({ id: c.id, room: c.room, member_ids: c.member_ids })),
     created_at: chat.created_at,
     updated_at: chat.updated_at,
+    // a call is going on in the chat
+    ...(chat.calls.length ? { meetId: chat.calls[chat.calls.length - 1].room } : {}),
   };
 }
 

@@ -109,6 +109,16 @@ describe('REST API', () => {
     const images = await anna.get(`/api/v2/chats/${ANNA_IVAN_CHAT}/files/images`);
     assert.equal(images.body.data[0].id, file.id);
 
+    // a file of many chunks comes back whole, and an upload that is not a picture is not served as a page
+    const big = Buffer.alloc(300_000, 0);
+    for (let i = 0; i < big.length; i++) big[i] = (i * 7919) % 251;
+    const docs = new FormData();
+    docs.append('files[documents][]', new Blob([new Uint8Array(big)], { type: 'text/html' }), 'отчёт.html');
+    const doc = (await anna.post(`/api/v2/chats/${ANNA_IVAN_CHAT}/file_message`, docs)).body.data.files[0];
+    const back = await fetch(server.url + doc.url, { headers: { authorization: `Bearer ${(await login(server.url, ANNA)).access_token}` } });
+    assert.deepEqual(Buffer.from(await back.arrayBuffer()), big);
+    assert.equal(back.headers.get('content-type'), 'application/octet-stream');
+
     // one kind per message
     const mixed = new FormData();
     mixed.append('files[images][]', new Blob([new Uint8Array(bytes)]), 'a.png');
@@ -182,5 +192,19 @@ describe('REST API', () => {
     assert.equal(me.about, 'Новое о себе');
     assert.deepEqual((await anna.get('/api/v2/users/check-nickname?nickname=IVAN_PETROV')).body, { exists: true });
     assert.deepEqual((await anna.get('/api/v2/check-identifier?identifier=%2B79161110002')).body, { exists: true, identifier: '+79161110002' });
+  });
+
+  test('binding a corporate e-mail: the code is checked, the company joins the profile, unbinding removes it', async () => {
+    const companies = async () => (await ivan.get('/api/v2/profile')).body.data.companies.map((c: any) => c.id);
+    assert.deepEqual(await companies(), [1]);
+    assert.equal((await ivan.post('/api/v2/ldap/send-activation-code', { identifier: 'nobody@gorizont.ru' })).status, 422);
+    assert.equal((await ivan.post('/api/v2/ldap/send-activation-code', { identifier: 'Ivan.Petrov@gorizont.ru' })).status, 200);
+    assert.equal((await ivan.post('/api/v2/ldap/bind', { identifier: 'ivan.petrov@gorizont.ru', code: '54321' })).status, 422);
+    assert.equal((await ivan.post('/api/v2/ldap/bind', { identifier: 'ivan.petrov@gorizont.ru', code: '12345' })).status, 200);
+    assert.deepEqual(await companies(), [1, 2]);
+    const profile = (await ivan.get('/api/v2/profile')).body.data;
+    assert.equal(profile.companies[1].departments[0].employees[0].user.id, IVAN);
+    assert.equal((await ivan.delete('/api/v2/user/unbind-from-company', { company_id: 2 })).status, 200);
+    assert.deepEqual(await companies(), [1]);
   });
 });

@@ -1,10 +1,12 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
+import { loadConfig } from '../src/config.ts';
 import type { RunningServer } from '../src/server.ts';
 import { ANNA, ANNA_IVAN_CHAT, IVAN, client, event, login, socket, start } from './helpers.ts';
 
 test('the control surface is off unless the setting turns it on', async () => {
-  const server = await start({ testControl: false });
+  // the default settings, as `npm start` has them without TEST_CONTROL=1
+  const server = await start({ testControl: loadConfig({}).testControl });
   try {
     const anon = client(server.url);
     for (const [method, path] of [['POST', '/test/login'], ['POST', '/test/reset'], ['POST', '/test/fail'], ['GET', '/test/users'], ['POST', `/test/as/${IVAN}/send`]]) {

@@ -20,7 +20,7 @@ describe('sign-in', () => {
     const res = await signIn(server.url, p, choice);
     assert.equal(res.status, 302);
     const target = new URL(res.headers.get('location')!);
-    assert.equal(target.origin + target.pathname, p.redirect_uri);
+    assert.equal(target.href.split('?')[0], p.redirect_uri);
     assert.equal(target.searchParams.get('state'), p.state);
     return target.searchParams.get('code')!;
   }
@@ -74,11 +74,26 @@ describe('sign-in', () => {
     }
   });
 
+  test('return addresses: the host’s origins, localhost and the public web client’s origin for its clients', async () => {
+    const accepted: Array<[string, string]> = [
+      ['10', 'tolvek://localhost/callback'],
+      ['9', 'https://tolvek.localhost/callback'],
+      ['15', 'https://web.tolvek.app/callback'],
+      ['8', 'http://localhost:3000/callback'],
+    ];
+    for (const [client_id, redirect_uri] of accepted) {
+      const { p } = params({ client_id, redirect_uri });
+      await codeFor(p);
+    }
+  });
+
   test('the authorize page refuses unknown clients and foreign return addresses without redirecting', async () => {
     for (const over of [
       { client_id: '99' },
       { redirect_uri: 'https://evil.example/callback' },
+      { redirect_uri: 'https://localhost.evil.example/callback' },
       { redirect_uri: 'http://localhost:5173/elsewhere' },
+      { client_id: '7', redirect_uri: 'https://web.tolvek.app/callback' },
       { code_challenge: 'short' },
     ]) {
       const { p } = params(over);

@@ -64,8 +64,14 @@ function created(ctx: Ctx, chat: ChatRec) {
   return one(chatView(ctx.app.db, chat, ctx.user.id));
 }
 
+/** the actor of a system line, named as everyone sees them */
+function selfName(ctx: Ctx): string {
+  return names(ctx, [ctx.user.id]);
+}
+
+/** names everyone in a chat sees: the people's own, never the viewer's contact names */
 function names(ctx: Ctx, userIds: number[]): string {
-  return userIds.map((id) => ctx.app.db.displayName(ctx.user.id, id)).join(', ');
+  return userIds.map((id) => ctx.app.db.displayName(id, id)).join(', ');
 }
 
 async function createPersonal(ctx: Ctx) {
@@ -93,7 +99,7 @@ async function createPersonal(ctx: Ctx) {
     avatar: chatAvatar(ctx, files, 'avatar') ?? '',
     members: [{ user_id: ctx.user.id, role: 'Owner' }, ...others.map((user_id) => ({ user_id, role: 'Chat member' as Role }))],
   });
-  systemMessage(ctx.app, chat, ctx.user.id, `${ctx.user.first_name} ${ctx.user.last_name}`.trim() + ` создал(а) группу «${chat.name}»`, false);
+  systemMessage(ctx.app, chat, ctx.user.id, selfName(ctx) + ` создал(а) группу «${chat.name}»`);
   return created(ctx, chat);
 }
 
@@ -124,7 +130,7 @@ async function createCompany(ctx: Ctx, companyId: number) {
     avatar: chatAvatar(ctx, files, 'avatar') ?? '',
     employee_members: [{ employee_id: me.id, role: 'Owner' }, ...others.map((employee_id) => ({ employee_id, role: 'Chat member' as Role }))],
   });
-  systemMessage(ctx.app, chat, ctx.user.id, `${me.first_name} ${me.last_name}`.trim() + ` создал(а) группу «${chat.name}»`, false);
+  systemMessage(ctx.app, chat, ctx.user.id, `${me.first_name} ${me.last_name}`.trim() + ` создал(а) группу «${chat.name}»`);
   return created(ctx, chat);
 }
 
@@ -163,7 +169,7 @@ async function addMembers(ctx: Ctx, chatId: string, company: boolean) {
       if (!u || u.deleted_at) throw badRequest(`Пользователь ${id} не найден`, 'user_ids');
       if (chat.members.some((m) => m.user_id === id)) continue;
       chat.members.push({ user_id: id, role: 'Chat member' });
-      added.push(db.displayName(ctx.user.id, id));
+      added.push(db.displayName(id, id));
     }
   }
   if (added.length) {
@@ -172,7 +178,7 @@ async function addMembers(ctx: Ctx, chatId: string, company: boolean) {
     // newcomers start with the history read
     for (const uid of fresh) if (last) chat.read.set(uid, last.id);
     chat.updated_at = iso();
-    systemMessage(app, chat, ctx.user.id, `${ctx.user.first_name} ${ctx.user.last_name}`.trim() + ` добавил(а) в группу: ${added.join(', ')}`, false);
+    systemMessage(app, chat, ctx.user.id, selfName(ctx) + ` добавил(а) в группу: ${added.join(', ')}`);
     ev.chatMembers(app, chat, 'ChatMembersCreated', db.memberUserIds(chat));
     ev.chatCreated(app, chat, fresh);
   }
@@ -198,6 +204,7 @@ async function removeMembers(ctx: Ctx, chatId: string, company: boolean) {
   if (gone.length || before.length !== after.length) {
     chat.updated_at = iso();
     for (const uid of gone) chat.read.delete(uid);
+    if (gone.length) systemMessage(app, chat, ctx.user.id, selfName(ctx) + ` удалил(а) из группы: ${names(ctx, gone)}`);
     ev.chatMembers(app, chat, 'ChatMembersDeleted', [...after, ...gone]);
     ev.chatDeleted(app, chat.id, gone);
   }
@@ -232,7 +239,7 @@ function leave(ctx: Ctx, chatId: string) {
     const heir = chat.company_id === null ? chat.members[0] : chat.employee_members.find((m) => db.employees.get(m.employee_id)?.user_id != null);
     if (heir) heir.role = 'Owner';
   }
-  systemMessage(app, chat, ctx.user.id, `${ctx.user.first_name} ${ctx.user.last_name}`.trim() + ' покинул(а) группу', false);
+  systemMessage(app, chat, ctx.user.id, selfName(ctx) + ' покинул(а) группу');
   ev.chatMembers(app, chat, 'ChatMembersDeleted', rest);
   ev.chatDeleted(app, chat.id, [ctx.user.id]);
   return one({ chat_id: chat.id });

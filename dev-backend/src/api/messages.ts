@@ -9,10 +9,10 @@ import { storeUpload } from './uploads.ts';
 export const MESSAGES_PER_PAGE = 30;
 export const MAX_TEXT = 4096;
 
-export function systemMessage(app: App, chat: ChatRec, actorId: number, text: string, notify = true): MessageRec {
+/** a separator line in the history ("… создал(а) группу"); read by everyone, so it never notifies */
+export function systemMessage(app: App, chat: ChatRec, actorId: number, text: string): MessageRec {
   const m = app.db.addMessage({ chat_id: chat.id, author_id: actorId, text, type: 'system' });
-  if (notify) ev.messageCreated(app, m, null);
-  else ev.lastMessageUpdated(app, chat);
+  ev.messageCreated(app, m, null);
   return m;
 }
 
