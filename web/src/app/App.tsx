@@ -5,7 +5,7 @@ import { persistOptions, queryClient } from '@/shared/configs/query-client';
 import { useTimer } from '@/shared/hooks/use-timer';
 import { hostIsRunning } from '@/shared/lib/host';
 import { appService } from '@/entities/app';
-import { useTheme } from './lib/theme';
+import { useTheme } from '@/shared/lib/theme';
 import { CallProvider } from './providers/call';
 import { MainProvider } from './providers/main';
 import { Provider } from './providers/app';

@@ -1,15 +1,15 @@
-import { Suspense } from 'react';
+import { Suspense, useEffect, useState } from 'react';
 import { AnimatePresence } from 'framer-motion';
 import { useLocation, useRoutes, type Location } from 'react-router';
 import { appService } from '@/entities/app';
 import { viewerStore } from '@/entities/viewer';
 import { useProfileGate, useSizeGate, useUpdateGate } from './gates';
-import { routes } from './routes';
+import { preloadSection, routes, sectionOf } from './routes';
 import { SignIn } from './sign-in';
 
 function Section({ location }: { location: Location }) {
   // the location is fixed per section so that a leaving section keeps showing itself
-  return <Suspense fallback={null}>{useRoutes(routes, location)}</Suspense>;
+  return useRoutes(routes, location);
 }
 
 export function Routing() {
@@ -17,6 +17,19 @@ export function Routing() {
   const viewer = viewerStore.use.viewer().value;
   const { online } = appService.getNetworkState();
   const location = useLocation();
+  // the screen shown lags behind the address until the next section's code is there
+  const [shown, setShown] = useState(location);
+  useEffect(() => {
+    let live = true;
+    if (sectionOf(location.pathname) === sectionOf(shown.pathname)) setShown(location);
+    else
+      preloadSection(location.pathname)
+        .catch(() => {}) // the page's own boundary then shows the failure
+        .then(() => live && setShown(location));
+    return () => {
+      live = false;
+    };
+  }, [location]);
 
   useSizeGate(signedIn);
   useUpdateGate(signedIn, online);
@@ -25,8 +38,10 @@ export function Routing() {
   if (!signedIn) return <SignIn />;
   // keyed by the first segment: moving to another section plays the old one's exit first
   return (
-    <AnimatePresence mode="wait">
-      <Section key={location.pathname.split('/')[1] ?? ''} location={location} />
-    </AnimatePresence>
+    <Suspense fallback={null}>
+      <AnimatePresence mode="wait">
+        <Section key={sectionOf(shown.pathname)} location={shown} />
+      </AnimatePresence>
+    </Suspense>
   );
 }

@@ -1,26 +1,52 @@
-import { lazy } from 'react';
 import { Navigate, type RouteObject } from 'react-router';
 import { MainLayout } from '@/pages/main/layout';
 import { ChatGpt, ChatPane, MessagesList } from '@/pages/main/chats/panes';
 import { ContactProfile, EmployeeProfile } from '@/pages/main/contacts/profiles';
 import { AppSettings, InfoSettings, Main, Policy, Support } from '@/pages/main/profile/panes';
 import { UpdateAppPage } from '@/pages/update';
+import { lazyPage } from './lazy-page';
 
 // Seven pages come in chunks of their own, fetched the first time they are shown.
-const ChatsPage = lazy(() => import('@/pages/main/chats'));
-const ContactsPage = lazy(() => import('@/pages/main/contacts'));
-const ProfilePage = lazy(() => import('@/pages/main/profile'));
-const TasksPage = lazy(() => import('@/pages/main/tasks'));
-const CallPage = lazy(() => import('@/pages/call'));
-const CallRoom = lazy(() => import('@/pages/call').then((m) => ({ default: m.CallRoom })));
-const PreJoin = lazy(() => import('@/pages/call').then((m) => ({ default: m.PreJoin })));
-const FillingProfilePage = lazy(() => import('@/pages/initial-filling-profile'));
-const Step1 = lazy(() => import('@/pages/initial-filling-profile').then((m) => ({ default: m.InitialFillingProfileStep1 })));
-const Step2 = lazy(() => import('@/pages/initial-filling-profile').then((m) => ({ default: m.InitialFillingProfileStep2 })));
-const Step3 = lazy(() => import('@/pages/initial-filling-profile').then((m) => ({ default: m.InitialFillingProfileStep3 })));
-const WarningPage = lazy(() => import('@/pages/warning'));
-const SizeWarningPage = lazy(() => import('@/pages/warning').then((m) => ({ default: m.SizeWarningPage })));
-const ServerWarningPage = lazy(() => import('@/pages/warning').then((m) => ({ default: m.ServerWarningPage })));
+const chats = () => import('@/pages/main/chats');
+const contacts = () => import('@/pages/main/contacts');
+const profile = () => import('@/pages/main/profile');
+const tasks = () => import('@/pages/main/tasks');
+const call = () => import('@/pages/call');
+const filling = () => import('@/pages/initial-filling-profile');
+const warning = () => import('@/pages/warning');
+
+const ChatsPage = lazyPage(chats);
+const ContactsPage = lazyPage(contacts);
+const ProfilePage = lazyPage(profile);
+const TasksPage = lazyPage(tasks);
+const CallPage = lazyPage(call);
+const CallRoom = lazyPage(() => call().then((m) => ({ default: m.CallRoom })));
+const PreJoin = lazyPage(() => call().then((m) => ({ default: m.PreJoin })));
+const FillingProfilePage = lazyPage(filling);
+const Step1 = lazyPage(() => filling().then((m) => ({ default: m.InitialFillingProfileStep1 })));
+const Step2 = lazyPage(() => filling().then((m) => ({ default: m.InitialFillingProfileStep2 })));
+const Step3 = lazyPage(() => filling().then((m) => ({ default: m.InitialFillingProfileStep3 })));
+const WarningPage = lazyPage(warning);
+const SizeWarningPage = lazyPage(() => warning().then((m) => ({ default: m.SizeWarningPage })));
+const ServerWarningPage = lazyPage(() => warning().then((m) => ({ default: m.ServerWarningPage })));
+
+/** The code a section needs before it can show, by the first segment of the path. */
+const sectionPages: Record<string, Array<{ preload(): Promise<void> }>> = {
+  chats: [ChatsPage],
+  contacts: [ContactsPage],
+  profile: [ProfilePage],
+  tasks: [TasksPage],
+  call: [CallPage, CallRoom, PreJoin],
+  filling_profile: [FillingProfilePage, Step1, Step2, Step3],
+  warning: [WarningPage, SizeWarningPage, ServerWarningPage],
+};
+
+export const sectionOf = (pathname: string) => pathname.split('/')[1] ?? '';
+
+/** Resolves once the section of `pathname` can render without waiting for code. */
+export function preloadSection(pathname: string): Promise<unknown> {
+  return Promise.all((sectionPages[sectionOf(pathname)] ?? []).map((p) => p.preload()));
+}
 
 const chatChildren: RouteObject[] = [
   { path: 'chat', element: <ChatPane />, children: [{ path: ':chat_id', element: <MessagesList /> }] },

@@ -1,5 +1,5 @@
 import { addresses } from '@/shared/configs/addresses';
-import { currentWindowLabel, invoke, invokeModule, invokePlugin, removeCallback, transformCallback, type HostEvent } from './bridge';
+import { currentWindowLabel, HostError, invoke, invokeModule, invokePlugin, removeCallback, transformCallback, type HostEvent } from './bridge';
 
 export const BaseDirectory = { Document: 7, Download: 8 } as const;
 export type BaseDirectoryValue = (typeof BaseDirectory)[keyof typeof BaseDirectory];
@@ -57,7 +57,7 @@ export const HostEvents = {
   /** Like `listen`, but only the first delivery reaches `handler`. */
   async once<T = unknown>(event: string, handler: (e: HostEvent<T>) => void, windowLabel: string | null = null): Promise<UnlistenFn> {
     let fired = false;
-    let unlisten: UnlistenFn | undefined;
+    let unlisten: UnlistenFn | undefined = undefined;
     unlisten = await HostEvents.listen<T>(
       event,
       (e) => {
@@ -68,6 +68,8 @@ export const HostEvents = {
       },
       windowLabel,
     );
+    // an event may arrive before the host has answered the registration
+    if (fired) void unlisten().catch(() => {});
     return unlisten;
   },
   /** Listens on this page's own window. */
@@ -85,11 +87,13 @@ export const Shell = {
 export const Http = {
   /** GET through the host (no page CORS); resolves with the body's bytes. */
   async getBytes(url: string): Promise<Uint8Array> {
-    const answer = await invokeModule<number[] | { data: number[] }>('Http', {
+    const answer = await invokeModule<number[] | { data: number[]; ok?: boolean; status?: number }>('Http', {
       cmd: 'httpRequest',
       options: { method: 'GET', url, responseType: 'binary' },
     });
-    return Uint8Array.from(Array.isArray(answer) ? answer : answer.data);
+    if (Array.isArray(answer)) return Uint8Array.from(answer);
+    if (answer.ok === false) throw new HostError(`GET ${url} answered ${answer.status}`);
+    return Uint8Array.from(answer.data);
   },
 };
 
