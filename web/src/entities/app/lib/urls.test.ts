@@ -1,0 +1,37 @@
+import { computeUrls, readProdApi } from './urls';
+
+const at = (href: string) => {
+  const u = new URL(href);
+  return { protocol: u.protocol, hostname: u.hostname, host: u.host, origin: u.origin, href };
+};
+
+describe('endpoint choice', () => {
+  const storage = (v: string | null) => ({ getItem: () => v });
+
+  it.each([
+    ['release ignores the flag', false, null, true],
+    ['release with the flag', false, 'true', true],
+    ['development without the flag', true, null, false],
+    ['development with the flag', true, 'true', true],
+    ['development with an empty flag', true, '', false],
+  ])('%s', (_, isDev, flag, expected) => {
+    expect(readProdApi(isDev, storage(flag))).toBe(expected);
+  });
+
+  it.each([
+    ['the development backend serving the build', 'http://localhost:41234/chats/all', { isDev: false, viteDevServer: false }, true, 'http://localhost:41234', 'ws://localhost:41234/ws'],
+    ['the host, release', 'tolvek://localhost/main', { isDev: false, viteDevServer: false }, true, 'https://api.tolvek.ru', 'wss://api.tolvek.ru/ws'],
+    ['the host, development', 'tolvek://localhost/main', { isDev: true, viteDevServer: false }, false, 'http://localhost:8765', 'ws://localhost:8765/ws'],
+    ['the dev server', 'http://localhost:5173/', { isDev: true, viteDevServer: true }, false, 'http://localhost:8765', 'ws://localhost:8765/ws'],
+  ])('%s', (_, href, flags, prodApi, back, socket) => {
+    const urls = computeUrls(at(href), flags, prodApi);
+    expect(urls.backBaseURL).toBe(back);
+    expect(urls.socketUrl).toBe(socket);
+    expect(urls.clientFullURL).toBe(href);
+  });
+
+  it('takes the scheme and host when the origin is opaque', () => {
+    const urls = computeUrls({ ...at('tolvek://localhost/x'), origin: 'null' }, { isDev: false, viteDevServer: false }, true);
+    expect(urls.clientBaseURL).toBe('tolvek://localhost');
+  });
+});
