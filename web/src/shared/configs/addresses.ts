@@ -1,9 +1,18 @@
 /**
- * Every address the web client talks to, in one place. Production values are used unless this is a
- * development build without the `prodApi` local-storage flag (see `appService`).
+ * Every address the web client talks to, in one place.
+ *
+ * Which side is used (see `appService`):
+ * - a release build uses the production values; a development build (Vite dev server, or any build
+ *   with VITE_DEBUG=1) uses the development values unless local storage holds `prodApi`;
+ * - a built bundle loaded over http from a loopback address is being served by the development
+ *   backend (releases only run inside the host), so that origin is its API and `/ws` its socket.
+ *   This is how the end-to-end build reaches the backend on whatever port the tests gave it. It does
+ *   not apply when the API base of the side in use was set at build time, nor when a developer
+ *   switched a development build to production with `prodApi`.
  *
  * Build-time overrides (Vite env): VITE_API_BASE and VITE_SOCKET_URL replace the development API base
- * and socket address; VITE_PROD_API_BASE and VITE_PROD_SOCKET_URL the production ones.
+ * and socket address, VITE_PROD_API_BASE and VITE_PROD_SOCKET_URL the production ones; VITE_CLIENT_ID,
+ * VITE_CLIENT_SECRET and their VITE_PROD_ forms are the token-refresh client pairs.
  */
 const env: Record<string, unknown> = import.meta.env ?? {};
 const envText = (name: string): string | undefined => {
@@ -13,6 +22,8 @@ const envText = (name: string): string | undefined => {
 
 export const addresses = {
   production: {
+    /** Set at build time: then these values hold wherever the page is served from. */
+    explicit: !!envText('VITE_PROD_API_BASE'),
     apiBase: envText('VITE_PROD_API_BASE') ?? 'https://api.tolvek.ru',
     socketUrl: envText('VITE_PROD_SOCKET_URL') ?? 'wss://api.tolvek.ru/ws',
     refreshClient: {
@@ -21,6 +32,7 @@ export const addresses = {
     },
   },
   development: {
+    explicit: !!envText('VITE_API_BASE'),
     apiBase: envText('VITE_API_BASE') ?? 'http://localhost:8765',
     socketUrl: envText('VITE_SOCKET_URL') ?? 'ws://localhost:8765/ws',
     refreshClient: {

@@ -54,6 +54,17 @@ function useNetworkState(): NetworkState {
   return state;
 }
 
+/** The operating system's name from the user agent, for pages outside the host. */
+export function deviceNameFromUserAgent(userAgent: string): string | undefined {
+  if (userAgent.includes('Mac')) return 'MacOS';
+  if (userAgent.includes('Win')) return 'Windows';
+  if (userAgent.includes('Linux')) return 'Linux';
+  return undefined;
+}
+
+// The host bridge registers how to ask the host for the computer's name (keeps this module free of it).
+let hostDeviceName: (() => Promise<string | undefined>) | null = null;
+
 export const appService = {
   isDev,
   prodApi,
@@ -65,6 +76,15 @@ export const appService = {
   getProjectInfo: () => ({ name: 'tolvek', version: '0.0.148' }),
   getRefreshClient: () => ({ client_id: refreshPair.clientId ?? '', client_secret: refreshPair.clientSecret ?? '' }),
   getNetworkState: useNetworkState,
+  /** Inside the host the computer's name, else the operating system's from the user agent. */
+  async getDeviceName(): Promise<string | undefined> {
+    if (appService.hostIsRunning && hostDeviceName) return hostDeviceName();
+    return deviceNameFromUserAgent(typeof navigator === 'undefined' ? '' : navigator.userAgent);
+  },
+  /** Called once by the host bridge at start-up. */
+  registerHostDeviceName(provider: () => Promise<string | undefined>) {
+    hostDeviceName = provider;
+  },
 };
 
 export type AppService = typeof appService;

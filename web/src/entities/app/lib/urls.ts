@@ -40,13 +40,21 @@ export function readProdApi(isDev: boolean, storage: Pick<Storage, 'getItem'> | 
   }
 }
 
-export function computeUrls(place: Place, flags: BuildFlags, prodApi: boolean): Urls {
+type Side = { explicit?: boolean; apiBase: string; socketUrl: string };
+
+export function computeUrls(
+  place: Place,
+  flags: BuildFlags,
+  prodApi: boolean,
+  sides: { production: Side; development: Side } = addresses,
+): Urls {
   const clientBaseURL = pageOrigin(place);
-  if (servedByDevelopmentBackend(place, flags)) {
+  const side = prodApi ? sides.production : sides.development;
+  const switchedToProduction = flags.isDev && prodApi;
+  if (!side.explicit && !switchedToProduction && servedByDevelopmentBackend(place, flags)) {
     const ws = place.protocol === 'https:' ? 'wss:' : 'ws:';
     return { clientBaseURL, clientFullURL: place.href, backBaseURL: clientBaseURL, socketUrl: `${ws}//${place.host}/ws` };
   }
-  const side = prodApi ? addresses.production : addresses.development;
   return {
     clientBaseURL,
     clientFullURL: place.href,

@@ -1,4 +1,5 @@
 // @vitest-environment node
+import { inspect } from 'node:util';
 import { createAxiosClient, type AuthTokens } from './client';
 import { startHttpServer, type Reply, type SeenRequest } from '../../../../tests/unit/support/http-server';
 
@@ -147,7 +148,8 @@ describe('token refresh', () => {
 });
 
 describe('requests', () => {
-  const ok = (req: SeenRequest): Reply => ({ status: 200, body: { data: { path: req.path, query: req.query, body: req.body } } });
+  const ok = (req: SeenRequest): Reply =>
+    req.path === '/api/boom' ? { status: 500 } : { status: 200, body: { data: { path: req.path, query: req.query, body: req.body } } };
 
   it('joins paths with one slash and sends JSON bodies, also with DELETE', async () => {
     const server = await serve(ok);
@@ -170,9 +172,14 @@ describe('requests', () => {
     await client.get(`${own.url}/api/absolute`);
     await client.get(`${other.url}/elsewhere`);
     await client.get(`//${new URL(other.url).host}/scheme-relative`);
-    expect(own.seen.map((r) => r.auth)).toEqual([`Bearer ${NEW}`]);
+    // A caller printing a failed call's error prints no token either (its request object is the
+    // browser's XHR, which holds no headers; what axios itself carries is the config).
+    const failed = await client.get('/api/boom').catch((e) => e);
+    console.error(failed.toJSON());
+    expect(inspect([failed.config, failed.response.config], { depth: 8 })).not.toContain(NEW);
+    expect(own.seen.map((r) => r.auth)).toEqual([`Bearer ${NEW}`, `Bearer ${NEW}`]);
     expect(other.seen.map((r) => r.auth)).toEqual([undefined, undefined]);
-    const printed = spies.flatMap((s) => s.mock.calls).map((args) => JSON.stringify(args)).join('\n');
+    const printed = spies.flatMap((s) => s.mock.calls).map((args) => inspect(args, { depth: 6 })).join('\n');
     expect(printed).not.toContain(NEW);
     expect(printed).not.toContain('refresh-secret');
   });

@@ -44,6 +44,19 @@ function originOf(url: string, base: string): string | null {
   }
 }
 
+/** Errors reach callers that may print them: the bearer header must not travel along. */
+function scrub(error: unknown): unknown {
+  if (axios.isAxiosError(error)) {
+    for (const config of [error.config, error.response?.config]) {
+      const headers = config?.headers as AxiosHeaders | Record<string, unknown> | undefined;
+      if (!headers) continue;
+      if (headers instanceof AxiosHeaders) headers.delete('Authorization');
+      else delete headers.Authorization;
+    }
+  }
+  return error;
+}
+
 type Attempt = { config: AxiosRequestConfig; replayed: boolean; isRefresh: boolean };
 
 export function createAxiosClient(deps: AxiosClientDeps) {
@@ -120,6 +133,7 @@ export function createAxiosClient(deps: AxiosClientDeps) {
     try {
       response = await instance.request<T>({ ...config, url, baseURL: undefined, headers });
     } catch (error) {
+      scrub(error);
       if (isRefresh || replayed || !axios.isAxiosError(error) || error.response?.status !== 401) throw error;
       const current = deps.getTokens()?.access_token || null;
       if (!current) throw error;

@@ -23,7 +23,7 @@ export namespace UseZustandTypes {
 
   export type Slice<V, Extra = unknown> = BaseSlice<V> &
     ([NonNullable<V>] extends [Array<infer I>] ? ArrayOps<I> : unknown) &
-    (Extra extends Record<string, unknown> ? Extra : unknown);
+    (Extra extends object ? Extra : unknown);
 
   /** Extra operations per slice, as returned by `methods`. */
   export type Methods<T> = { [K in keyof T]?: Record<string, any> };
