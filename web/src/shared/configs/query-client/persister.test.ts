@@ -1,0 +1,166 @@
+import { QueryClient, QueryObserver } from '@tanstack/react-query';
+import { persistQueryClientRestore, persistQueryClientSave, type PersistedClient } from '@tanstack/react-query-persist-client';
+import { DOCS, installFakeHost } from '../../../../tests/unit/fake-host';
+import { createPersister, createQueryClient, dropQueryCache, fileSnapshotStore, keepQuery, type SnapshotStore } from '.';
+
+const HOUR = 3600000;
+
+interface Memory {
+  value: unknown;
+  writes: PersistedClient[];
+  removed: number;
+  store: SnapshotStore;
+}
+
+function memoryStore(initial?: unknown) {
+  const s: Memory = {
+    value: initial as unknown,
+    writes: [] as PersistedClient[],
+    removed: 0,
+    store: {
+      read: async () => s.value,
+      write: async (v: unknown) => {
+        s.writes.push(v as PersistedClient);
+        s.value = v;
+      },
+      remove: async () => {
+        s.removed++;
+        s.value = undefined;
+      },
+    } as SnapshotStore,
+  };
+  return s;
+}
+
+const entry = (key: unknown[], data: unknown) => ({
+  queryKey: key,
+  queryHash: JSON.stringify(key),
+  state: { data, dataUpdateCount: 1, dataUpdatedAt: 1, error: null, errorUpdateCount: 0, errorUpdatedAt: 0, fetchFailureCount: 0, fetchFailureReason: null, fetchMeta: null, isInvalidated: false, status: 'success', fetchStatus: 'idle' },
+});
+const snapshot = (ageMs: number, queries = [entry(['get-viewer'], { status: 200, data: { data: { id: 1 } } })], extra = {}) => ({
+  timestamp: Date.now() - ageMs,
+  buster: '',
+  clientState: { queries, mutations: [] },
+  ...extra,
+});
+
+describe('saving the query cache', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it('writes once, 1000 ms after the last of two changes 500 ms apart, the newer snapshot', async () => {
+    const client = createQueryClient();
+    const mem = memoryStore();
+    const persister = createPersister(client, mem.store);
+    client.setQueryData(['get-chat', 1], { v: 1 });
+    await persistQueryClientSave({ queryClient: client, persister });
+    vi.advanceTimersByTime(500);
+    client.setQueryData(['get-chat', 1], { v: 2 });
+    await persistQueryClientSave({ queryClient: client, persister });
+    vi.advanceTimersByTime(999);
+    expect(mem.writes).toHaveLength(0);
+    vi.advanceTimersByTime(1);
+    await vi.runAllTimersAsync();
+    expect(mem.writes).toHaveLength(1);
+    expect(mem.writes[0].clientState.queries.map((q) => q.state.data)).toEqual([{ v: 2 }]);
+    expect(mem.writes[0].buster).toBe('');
+  });
+
+  it('leaves out unsuccessful entries and every key that mentions "files"', async () => {
+    const client = createQueryClient();
+    const mem = memoryStore();
+    const persister = createPersister(client, mem.store);
+    client.setQueryData(['get-viewer'], { ok: 1 });
+    client.setQueryData(['get-files', '/storage/a.jpg'], new ArrayBuffer(4));
+    client.setQueryData(['get-chat-files', 3, 'img'], { ok: 1 });
+    client.setQueryData(['get-messages', 5], { ok: 1 });
+    client.setQueryData(['search-messages', 5, 'profiles'], { ok: 1 }); // the text alone decides
+    void client.fetchQuery({ queryKey: ['get-chats', 'all'], queryFn: () => new Promise(() => {}) }); // stays loading
+    await client.fetchQuery({ queryKey: ['get-chat', 9], queryFn: () => Promise.reject(new Error('500')) }).catch(() => {});
+    // the library's own filter is bypassed: the persister must still keep only what belongs there
+    await persistQueryClientSave({ queryClient: client, persister, dehydrateOptions: { shouldDehydrateQuery: () => true } });
+    await vi.runAllTimersAsync();
+    expect(mem.writes[0].clientState.queries.map((q) => q.queryKey)).toEqual([['get-viewer'], ['get-messages', 5]]);
+  });
+
+  it('keepQuery is the filter the page uses when it dehydrates', () => {
+    expect(keepQuery({ queryHash: '["get-viewer"]', state: { status: 'success' } } as any)).toBe(true);
+    expect(keepQuery({ queryHash: '["get-viewer"]', state: { status: 'error' } } as any)).toBe(false);
+    expect(keepQuery({ queryHash: '["get-files","/x"]', state: { status: 'success' } } as any)).toBe(false);
+  });
+});
+
+describe('restoring the query cache', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    ['23 hours old', snapshot(23 * HOUR), true],
+    ['25 hours old', snapshot(25 * HOUR), false],
+    ['without timestamp', { ...snapshot(0), timestamp: undefined }, false],
+    ['with another buster', snapshot(0, undefined, { buster: 'v2' }), false],
+    ['not an object', 'garbage', false],
+    ['without clientState', { timestamp: Date.now(), buster: '' }, false],
+    ['with a broken entry', snapshot(0, [{ queryKey: 'x' } as any]), false],
+  ])('a snapshot %s is restored: %s', async (_n, stored, restored) => {
+    const client = createQueryClient();
+    const mem = memoryStore(stored);
+    await persistQueryClientRestore({ queryClient: client, persister: createPersister(client, mem.store) });
+    expect(client.getQueryData(['get-viewer'])).toEqual(restored ? { status: 200, data: { data: { id: 1 } } } : undefined);
+    expect(mem.removed).toBe(restored ? 0 : 1);
+  });
+
+  it('1000 ms after a restore its entries and their sub-keys are stale and those in use fetched again', async () => {
+    vi.useFakeTimers();
+    const client = createQueryClient();
+    const mem = memoryStore(snapshot(HOUR, [entry(['get-chats'], { old: true })]));
+    await persistQueryClientRestore({ queryClient: client, persister: createPersister(client, mem.store) });
+    client.setQueryData(['get-chats', 'all'], { old: true });
+    const fetch = vi.fn(async () => ({ fresh: true }));
+    const observer = new QueryObserver(client, { queryKey: ['get-chats'], queryFn: fetch, staleTime: Infinity });
+    const stop = observer.subscribe(() => {});
+    expect(fetch).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(999);
+    expect(client.getQueryState(['get-chats', 'all'])!.isInvalidated).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(client.getQueryState(['get-chats', 'all'])!.isInvalidated).toBe(true);
+    expect(fetch).toHaveBeenCalledTimes(1);
+    stop();
+  });
+
+  it('nothing stored restores nothing and schedules nothing', async () => {
+    vi.useFakeTimers();
+    const client = new QueryClient();
+    const spy = vi.spyOn(client, 'invalidateQueries');
+    await persistQueryClientRestore({ queryClient: client, persister: createPersister(client, memoryStore().store) });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(spy).not.toHaveBeenCalled();
+  });
+});
+
+describe('the snapshot file inside the host', () => {
+  it('is written under Documents, read back, and deleted with the cache', async () => {
+    const fake = installFakeHost();
+    const path = `${DOCS}/Tolvek/cache/json/state`;
+    const snap = snapshot(0);
+    await fileSnapshotStore.write(snap);
+    expect(JSON.parse(fake.files.get(path) as string)).toEqual(snap);
+    expect(fake.sent.find((m) => m.cmd === 'write_data_to_file')).toMatchObject({ path, data: JSON.stringify(snap) });
+    expect(await fileSnapshotStore.read()).toEqual(snap);
+
+    const client = createQueryClient();
+    client.setQueryData(['get-viewer'], 1);
+    await dropQueryCache(client);
+    expect(fake.files.has(path)).toBe(false);
+    expect(client.getQueryCache().getAll()).toEqual([]);
+    fake.uninstall();
+  });
+
+  it('a damaged file counts as nothing stored', async () => {
+    const fake = installFakeHost();
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    fake.dirs.add(`${DOCS}/Tolvek/cache/json`);
+    fake.files.set(`${DOCS}/Tolvek/cache/json/state`, '{"timestamp": 1, "clientSt');
+    expect(await fileSnapshotStore.read()).toBeUndefined();
+    fake.uninstall();
+  });
+});

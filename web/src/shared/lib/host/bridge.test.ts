@@ -1,0 +1,111 @@
+import { installFakeHost, sentNames, type FakeHost } from '../../../../tests/unit/fake-host';
+import { checkUpdate, currentWindowLabel, hostIsRunning, HostEvents, invoke, windowLabels } from '.';
+
+const w = window as any;
+const fns = () => Object.keys(w).filter((k) => /^_\d+$/.test(k));
+
+describe('calling the host', () => {
+  let ipc: Array<Record<string, any>>;
+  beforeEach(() => {
+    ipc = [];
+    w.__HOST__ = {};
+    w.__HOST_IPC__ = (m: Record<string, any>) => ipc.push(m);
+  });
+  afterEach(() => {
+    delete w.__HOST__;
+    delete w.__HOST_IPC__;
+    for (const k of fns()) delete w[k];
+  });
+
+  it.each([
+    ['success first', 'callback', 'error', { ok: 42 }],
+    ['failure first', 'error', 'callback', { err: 'invalid args `path` for command `get_folder_size`' }],
+  ])('settles once, with the first answer (%s)', async (_name, first, second, expected) => {
+    const p = invoke('get_folder_size', { path: '/x' });
+    const msg = ipc[0];
+    expect(fns()).toHaveLength(2);
+    const value = 'ok' in expected ? expected.ok : expected.err;
+    w[`_${msg[first]}`](value);
+    // the second answer finds nothing to run
+    expect(w[`_${msg[second]}`]).toBeUndefined();
+    expect(fns()).toEqual([]);
+    if ('ok' in expected) await expect(p).resolves.toBe(42);
+    else await expect(p).rejects.toThrow(expected.err);
+  });
+
+  it('sends cmd, both ids and the named arguments; ids come from the cryptographic source', async () => {
+    const spy = vi.spyOn(window.crypto, 'getRandomValues');
+    void invoke('write_data_to_file', { path: '/a', data: 'x', cmd: 'evil', callback: 1 });
+    expect(spy).toHaveBeenCalled();
+    const m = ipc[0];
+    expect(m).toMatchObject({ cmd: 'write_data_to_file', path: '/a', data: 'x' });
+    for (const id of [m.callback, m.error]) {
+      expect(Number.isInteger(id) && id >= 0 && id <= 0xffffffff).toBe(true);
+      expect(typeof w[`_${id}`]).toBe('function');
+    }
+    expect(m.callback).not.toBe(m.error);
+    spy.mockRestore();
+  });
+
+  it('answers given out of order settle their own calls', async () => {
+    const a = invoke('a');
+    const b = invoke('b');
+    w[`_${ipc[1].callback}`]('B');
+    w[`_${ipc[0].callback}`]('A');
+    await expect(Promise.all([a, b])).resolves.toEqual(['A', 'B']);
+  });
+
+  it('a posting failure rejects and leaves no window functions', async () => {
+    w.__HOST_IPC__ = () => {
+      throw new Error('channel closed');
+    };
+    await expect(invoke('x')).rejects.toThrow('channel closed');
+    expect(fns()).toEqual([]);
+  });
+
+  it('outside the host nothing is posted', async () => {
+    delete w.__HOST__;
+    expect(hostIsRunning()).toBe(false);
+    await expect(invoke('get_device_name')).rejects.toThrow('host is not running');
+    expect(ipc).toEqual([]);
+    expect(windowLabels()).toEqual([]);
+    expect(currentWindowLabel()).toBeNull();
+  });
+});
+
+describe('host events', () => {
+  let fake: FakeHost;
+  beforeEach(() => {
+    fake = installFakeHost();
+  });
+  afterEach(() => fake.uninstall());
+
+  it('a listener hears every delivery until unlisten removes it', async () => {
+    const heard: unknown[] = [];
+    const unlisten = await HostEvents.listen('host://x', (e) => heard.push(e.payload), 'main');
+    const [{ handler }] = fake.listeners;
+    fake.emit('host://x', 1, 'main');
+    fake.emit('host://x', 2, 'main');
+    fake.emit('host://x', 3, 'other');
+    await unlisten();
+    expect(heard).toEqual([1, 2]);
+    expect(fake.listeners).toEqual([]);
+    expect(w[`_${handler}`]).toBeUndefined();
+    expect(fake.sent.at(-1)!.message).toMatchObject({ cmd: 'unlisten', event: 'host://x', eventId: 1 });
+  });
+
+  it.each([
+    ['a newer version', 'host://update-available', { version: '0.1.0' }, { shouldUpdate: true, manifest: { version: '0.1.0' } }],
+    ['up to date', 'host://update-status', { status: 'UPTODATE' }, { shouldUpdate: false }],
+    ['an error', 'host://update-status', { status: 'ERROR', error: 'no endpoint answered' }, 'no endpoint answered'],
+  ])('the update check settles on %s and stops listening', async (_n, event, payload, expected) => {
+    const result = checkUpdate();
+    await vi.waitFor(() => expect(sentNames(fake)).toContain('Event.emit'));
+    fake.emit('host://update-status', { status: 'PENDING' });
+    fake.emit(event, payload);
+    if (typeof expected === 'string') await expect(result).rejects.toThrow(expected);
+    else await expect(result).resolves.toEqual(expected);
+    await vi.waitFor(() => expect(fake.listeners).toEqual([]));
+    expect(fake.sent.find((m) => m.message?.cmd === 'emit')!.message.event).toBe('host://update');
+  });
+});

@@ -1,0 +1,218 @@
+import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launch, newPage } from './browser';
+
+const base = () => inject('backendUrl');
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launch();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+
+type Viewer = { id: number; nickname: string | null };
+const IVAN: Viewer = { id: 1, nickname: 'ivan' };
+
+/** A page whose profile request answers with `profile` (or never, with null). */
+async function openPage(opts: { viewer?: Viewer | null; profile?: Viewer | null; size?: { width: number; height: number } } = {}) {
+  const { page, context } = await newPage(browser, opts.size ? { viewport: opts.size } : {});
+  const errors: string[] = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.route('**/api/v2/profile', (route) => {
+    if (opts.profile === null) return; // left hanging: the page sees no answer
+    const user = opts.profile ?? opts.viewer ?? IVAN;
+    return route.fulfill({ json: { data: { user, session: { id: 's1', is_current: true }, companies: [] } } });
+  });
+  await page.goto(base() + '/health');
+  if (opts.viewer !== undefined && opts.viewer !== null) {
+    await page.evaluate(
+      (viewer) =>
+        localStorage.setItem(
+          'viewer_storage',
+          JSON.stringify({ tokens: { access_token: 'access-1', refresh_token: 'refresh-1' }, viewer, session: { id: 's1' } }),
+        ),
+      opts.viewer,
+    );
+  }
+  return { page, context, errors };
+}
+
+const path = (page: Page) => new URL(page.url()).pathname;
+// client-side moves fire no load event: watch the address itself
+const waitForPath = (page: Page, p: string) => expect.poll(() => path(page), { timeout: 10000 }).toBe(p);
+
+describe('routes in a browser', () => {
+  it.each([
+    ['/', '/chats/all'],
+    ['/chats', '/chats/all'],
+    ['/main', '/chats/all'],
+    ['/callback', '/chats/all'],
+    ['/no/such/page', '/chats/all'],
+    ['/contacts', '/contacts/personal'],
+    ['/warning/server', '/chats/all'],
+    ['/filling_profile', '/chats/all'],
+  ])('a signed-in window at %s ends at %s', async (from, to) => {
+    const { page, context, errors } = await openPage({ viewer: IVAN });
+    await page.goto(base() + from);
+    await waitForPath(page, to);
+    await page.getByRole('link', { name: 'Чаты' }).waitFor();
+    expect(errors).toEqual([]);
+    await context.close();
+  });
+
+  it.each([
+    ['/chats/all/chat/42', 'Сообщения 42'],
+    ['/chats/company/7/chat_gpt', 'Чат-бот'],
+    ['/contacts/company/3/department/4/employee/5', 'Профиль сотрудника'],
+    ['/profile/app_settings', 'Настройки приложения'],
+    ['/tasks', 'Раздел находится в разработке'],
+    ['/filling_profile/step2', 'Шаг 2'],
+  ])('%s shows its page', async (at, text) => {
+    const { page, context } = await openPage({ viewer: IVAN });
+    await page.goto(base() + at);
+    await page.getByText(text).waitFor();
+    expect(path(page)).toBe(at);
+    await context.close();
+  });
+
+  it('a page is fetched the first time it is shown, not before', async () => {
+    const { page, context } = await openPage({ viewer: IVAN });
+    const chunks: string[] = [];
+    page.on('request', (r) => {
+      const m = /\/static\/js\/([\w-]+)\.[\w-]+\.chunk\.js$/.exec(r.url());
+      if (m) chunks.push(m[1]);
+    });
+    await page.goto(base() + '/chats/all');
+    await page.getByText('Чаты', { exact: true }).first().waitFor();
+    expect(chunks).toContain('chats');
+    expect(chunks).not.toContain('contacts');
+    await page.getByRole('link', { name: 'Контакты' }).click();
+    await page.getByRole('heading', { name: 'Контакты' }).waitFor();
+    expect(chunks).toContain('contacts');
+    await context.close();
+  });
+
+  it('dates are written in Russian', async () => {
+    const { page, context } = await openPage({ viewer: IVAN });
+    await page.goto(base() + '/chats/all');
+    const text = await page.getByTestId('today').textContent();
+    expect(text).toMatch(/(января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря)/);
+    await context.close();
+  });
+
+  it('without a token every path shows the sign-in, and the size gate stays quiet', async () => {
+    const { page, context } = await openPage({ size: { width: 400, height: 400 } });
+    await page.goto(base() + '/contacts/personal');
+    await page.getByText('Войти').waitFor();
+    expect(path(page)).toBe('/contacts/personal');
+    await context.close();
+  });
+});
+
+describe('the gates', () => {
+  it.each([
+    ['too narrow', { width: 440, height: 600 }],
+    ['too low', { width: 800, height: 460 }],
+  ])('a window %s shows the size warning and returns when it grows', async (_n, small) => {
+    const { page, context } = await openPage({ viewer: IVAN });
+    await page.goto(base() + '/contacts/personal');
+    await page.getByRole('heading', { name: 'Контакты' }).waitFor();
+    await page.setViewportSize(small);
+    await waitForPath(page, '/warning/size');
+    await page.getByText('минимальная ширина: 450px').waitFor();
+    await page.getByText('минимальная высота: 470px').waitFor();
+    await page.setViewportSize({ width: 460, height: 600 });
+    await waitForPath(page, '/contacts/personal');
+    await page.getByRole('heading', { name: 'Контакты' }).waitFor();
+    await context.close();
+  });
+
+  it('a viewer without a nickname is sent to the profile filling, wherever it starts', async () => {
+    const { page, context } = await openPage({ viewer: { id: 2, nickname: null } });
+    for (const from of ['/chats/all', '/profile']) {
+      await page.goto(base() + from);
+      await waitForPath(page, '/filling_profile');
+      await page.getByText('Шаг 1').waitFor();
+    }
+    await context.close();
+  });
+
+  it('a profile answer without a nickname sends a stored viewer to the profile filling', async () => {
+    const { page, context } = await openPage({ viewer: IVAN, profile: { id: 1, nickname: '' } });
+    await page.goto(base() + '/contacts/personal');
+    await waitForPath(page, '/filling_profile');
+    await context.close();
+  });
+
+  it('a call window is not taken over by the profile filling', async () => {
+    const { page, context } = await openPage({ viewer: { id: 2, nickname: null } });
+    const at = '/call/room/' + encodeURIComponent(JSON.stringify({ roomId: 'abc', avatar: '|storage|a.jpg' }));
+    await page.goto(base() + at);
+    await page.getByText('Комната звонка').waitFor();
+    expect(path(page)).toBe(at);
+    await context.close();
+  });
+});
+
+/** Reads the browser's query-cache snapshot, as the persister stores it. */
+const readSnapshot = (page: Page) =>
+  page.evaluate(
+    () =>
+      new Promise<string | undefined>((resolve, reject) => {
+        const open = indexedDB.open('keyval-store');
+        open.onupgradeneeded = () => open.result.createObjectStore('keyval');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const get = open.result.transaction('keyval').objectStore('keyval').get('queryState');
+          get.onsuccess = () => resolve(get.result);
+          get.onerror = () => reject(get.error);
+        };
+      }),
+  );
+
+const writeSnapshot = (page: Page, text: string) =>
+  page.evaluate(
+    (value) =>
+      new Promise<void>((resolve, reject) => {
+        const open = indexedDB.open('keyval-store');
+        open.onupgradeneeded = () => open.result.createObjectStore('keyval');
+        open.onsuccess = () => {
+          const tx = open.result.transaction('keyval', 'readwrite');
+          tx.objectStore('keyval').put(value, 'queryState');
+          tx.oncomplete = () => resolve();
+          tx.onerror = () => reject(tx.error);
+        };
+      }),
+    text,
+  );
+
+describe('the query cache in a browser', () => {
+  it('survives a reload: the restored profile shows before any answer arrives', async () => {
+    const { page, context } = await openPage({ viewer: IVAN, profile: { id: 1, nickname: 'ivan-from-server' } });
+    await page.goto(base() + '/chats/all');
+    await page.getByTestId('profile-nickname').filter({ hasText: 'ivan-from-server' }).waitFor();
+    await expect.poll(() => readSnapshot(page), { timeout: 10000 }).toContain('ivan-from-server');
+    const snapshot = JSON.parse((await readSnapshot(page))!);
+    expect(snapshot.buster).toBe('');
+    expect(snapshot.clientState.queries.map((q: { queryKey: unknown }) => q.queryKey)).toEqual([['get-viewer']]);
+    expect(JSON.stringify(snapshot)).not.toContain('access-1');
+
+    // from now on the backend never answers the profile
+    await page.unrouteAll({ behavior: 'ignoreErrors' });
+    await page.route('**/api/v2/profile', () => {});
+    await page.reload();
+    await page.getByTestId('profile-nickname').filter({ hasText: 'ivan-from-server' }).waitFor();
+    await context.close();
+  });
+
+  it('a damaged snapshot is discarded and the page starts as usual', async () => {
+    const { page, context, errors } = await openPage({ viewer: IVAN, profile: null });
+    await writeSnapshot(page, '{"timestamp": 1, "clientSta');
+    await page.goto(base() + '/contacts/personal');
+    await page.getByRole('heading', { name: 'Контакты' }).waitFor();
+    await expect.poll(() => readSnapshot(page)).toBeUndefined();
+    expect(errors).toEqual([]);
+    await context.close();
+  });
+});
