@@ -1,0 +1,117 @@
+import { AnimatePresence, motion } from 'framer-motion';
+import cn from 'classnames';
+import { memo, useState } from 'react';
+import { animationVariants } from '../animation';
+import LoadingIndicator from '../loading-indicator';
+import { avatarGradient, avatarInitials } from './colors';
+import { statusDotColor } from './statuses';
+import { useFetchMediaContent } from './use-picture';
+import styles from './avatar.module.css';
+
+export type AvatarProps = {
+  img?: string | null;
+  name?: string | null;
+  size?: number;
+  circle?: boolean;
+  photoIcon?: boolean;
+  networkStatus?: string | null;
+  employeeStatuses?: string | null;
+  loading?: boolean;
+  clickAvatar?: () => void;
+  opacity?: number;
+  className?: string;
+};
+
+function CameraPicture({ size }: { size: number }) {
+  return (
+    <svg width={size * 0.5} height={size * 0.5} viewBox="0 0 40 40" aria-hidden="true">
+      <circle cx="20" cy="20" r="20" fill="#FFFFFF" />
+      <path d="M12 16.5a2 2 0 0 1 2-2h2.5l1.5-2h4l1.5 2H26a2 2 0 0 1 2 2v8.5a2 2 0 0 1-2 2H14a2 2 0 0 1-2-2z" fill="#7B57C8" />
+      <circle cx="20" cy="20.5" r="3.3" fill="#FFFFFF" />
+      <circle cx="20" cy="20.5" r="1.8" fill="#7B57C8" />
+    </svg>
+  );
+}
+
+function PersonOutline({ size }: { size: number }) {
+  return (
+    <svg width={size * 0.55} height={size * 0.55} viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="1.6" strokeLinecap="round" aria-hidden="true">
+      <circle cx="12" cy="8" r="4" />
+      <path d="M4.5 20.5c.8-4 3.8-6.3 7.5-6.3s6.7 2.3 7.5 6.3" />
+    </svg>
+  );
+}
+
+function AvatarView({
+  img,
+  name,
+  size = 80,
+  circle = true,
+  photoIcon,
+  networkStatus,
+  employeeStatuses,
+  loading,
+  clickAvatar,
+  opacity = 1,
+  className,
+}: AvatarProps) {
+  const { src, isLoading, error } = useFetchMediaContent({ url: img, name: img ? `${img}.jpg` : undefined, fileType: 'img' });
+  // the load state belongs to one address; a new address starts loading again
+  const [loaded, setLoaded] = useState<{ src: string; ok: boolean } | null>(null);
+  const state = loaded?.src === src ? (loaded.ok ? 'ready' : 'failed') : 'loading';
+
+  const hasPicture = !!img && !!src && !error && state !== 'failed';
+  const waiting = loading || (!!img && !error && state !== 'failed' && (isLoading || state === 'loading'));
+  const initials = avatarInitials(name);
+  const dot = statusDotColor(networkStatus, employeeStatuses);
+  const dotSize = Math.min(24, size / 5);
+
+  return (
+    <div
+      className={cn(styles.avatar, { [styles.square]: !circle, [styles.clickable]: clickAvatar, [styles.big]: size > 160 }, className)}
+      style={{ width: size, height: size, opacity, fontSize: size / 2 }}
+      onClick={clickAvatar}
+      data-testid="avatar"
+    >
+      <div className={styles.clip} style={{ background: hasPicture || waiting ? undefined : avatarGradient(name) }}>
+        {!hasPicture && !waiting &&
+          (initials ? (
+            <span className={styles.initials} data-testid="avatar-initials">
+              {initials}
+            </span>
+          ) : photoIcon ? (
+            <CameraPicture size={size} />
+          ) : (
+            <PersonOutline size={size} />
+          ))}
+        {img && src && !error && state !== 'failed' && (
+          <img
+            className={cn(styles.picture, { [styles.pending]: state !== 'ready' || loading })}
+            src={src}
+            alt={name ?? ''}
+            draggable={false}
+            onLoad={() => setLoaded({ src, ok: true })}
+            onError={() => setLoaded({ src, ok: false })}
+          />
+        )}
+        {waiting && (
+          <div className={styles.spinner}>
+            <LoadingIndicator size={Math.max(16, Math.min(40, size / 2.5))} />
+          </div>
+        )}
+      </div>
+      <AnimatePresence>
+        {dot && (
+          <motion.span
+            className={styles.dot}
+            style={{ width: dotSize + 6, height: dotSize + 6, background: dot }}
+            {...animationVariants.visibleHidden}
+            data-testid="avatar-status"
+          />
+        )}
+      </AnimatePresence>
+    </div>
+  );
+}
+
+export const Avatar = memo(AvatarView);

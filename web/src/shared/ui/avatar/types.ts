@@ -1,0 +1,2 @@
+export type { AvatarProps } from './avatar';
+export type { AvatarChangeProps, AvatarChangeActions } from './change';

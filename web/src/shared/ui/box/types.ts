@@ -1,0 +1,1 @@
+export type { BoxProps, BoxAnimatedProps, BoxReplaceProps } from './index';

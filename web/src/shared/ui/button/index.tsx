@@ -1,0 +1,101 @@
+import { motion } from 'framer-motion';
+import cn from 'classnames';
+import type { ButtonHTMLAttributes, CSSProperties, ReactNode } from 'react';
+import LoadingIndicator from '../loading-indicator';
+import styles from './button.module.css';
+
+export type ButtonVariants = 'primary' | 'secondary' | 'shadow' | 'inherit';
+
+export type ButtonProps = ButtonHTMLAttributes<HTMLButtonElement> & {
+  variant?: ButtonVariants;
+  size?: 's' | 'm';
+  width?: CSSProperties['width'];
+  height?: CSSProperties['height'];
+  chips?: boolean;
+  active?: boolean;
+  direction?: 'horizontal' | 'vertical';
+  prefixIcon?: ReactNode;
+  loading?: boolean;
+  animateTrigger?: unknown;
+};
+
+function Button({
+  variant = 'primary',
+  size = 's',
+  width,
+  height,
+  chips,
+  active,
+  direction = 'horizontal',
+  prefixIcon,
+  loading,
+  disabled,
+  animateTrigger,
+  className,
+  style,
+  children,
+  type = 'button',
+  ...rest
+}: ButtonProps) {
+  const content = (
+    <>
+      {prefixIcon}
+      {children}
+    </>
+  );
+  return (
+    <button
+      type={type}
+      disabled={disabled}
+      aria-busy={loading || undefined}
+      className={cn(
+        styles.button,
+        styles[variant],
+        {
+          [styles.m]: size === 'm',
+          [styles.chips]: chips,
+          [styles.active]: active,
+          [styles.vertical]: direction === 'vertical',
+          [styles.disabled]: loading || disabled,
+        },
+        className,
+      )}
+      style={{ width: width ?? (chips ? undefined : '100%'), height, ...style }}
+      {...rest}
+    >
+      {animateTrigger !== undefined ? (
+        <motion.span key={String(animateTrigger)} className={styles.content} initial={{ opacity: 0 }} animate={{ opacity: 1 }}>
+          {content}
+        </motion.span>
+      ) : (
+        <span className={styles.content}>{content}</span>
+      )}
+      <LoadingIndicator.Glare visible={!!loading} />
+    </button>
+  );
+}
+
+export type ButtonCircleProps = ButtonHTMLAttributes<HTMLButtonElement> & {
+  variant?: 'primary' | 'secondary' | 'inherit';
+  size?: number;
+  active?: boolean;
+  disabled?: boolean;
+};
+
+function Circle({ variant = 'inherit', size = 40, active, disabled, className, style, children, type = 'button', ...rest }: ButtonCircleProps) {
+  return (
+    <button
+      type={type}
+      disabled={disabled}
+      className={cn(styles.circle, styles[`circle-${variant}`], { [styles.active]: active, [styles.disabled]: disabled }, className)}
+      style={{ width: size, height: size, ...style }}
+      {...rest}
+    >
+      {children}
+    </button>
+  );
+}
+
+Button.Circle = Circle;
+
+export default Button;

@@ -1,0 +1,1 @@
+export type { ButtonProps, ButtonCircleProps, ButtonVariants } from './index';

@@ -1,0 +1,1 @@
+export type { CardProps, CardSize, CardListItem, CardListProps, CardListSelected } from './index';

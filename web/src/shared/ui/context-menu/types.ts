@@ -1,0 +1,1 @@
+export type { ContextMenuItem, ContextMenuProps } from './index';

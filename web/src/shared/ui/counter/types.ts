@@ -1,0 +1,1 @@
+export type { CounterProps } from './index';

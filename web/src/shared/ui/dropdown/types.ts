@@ -1,0 +1,2 @@
+export type { DropdownProps, DropdownTrigger } from './index';
+export type { Placement } from './placement';

@@ -1,0 +1,1 @@
+export type { LoadingIndicatorProps } from './index';

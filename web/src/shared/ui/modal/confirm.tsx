@@ -1,0 +1,43 @@
+import Button from '../button';
+import Modal from './modal';
+import Title from '../title';
+import type { UseConfirmReturnedType } from './use-confirm';
+import styles from './modal.module.css';
+
+export type ConfirmProps = Partial<UseConfirmReturnedType<any>> & {
+  onClose?: () => void;
+};
+
+export function Confirm({ isOpen, close, callback, callbackData, title, subtitle, okText, closeText, onClose }: ConfirmProps) {
+  const picture = (callbackData?.value as { img?: unknown } | undefined)?.img;
+  const answer = (value: boolean) => {
+    callback?.(value);
+    onClose?.();
+    close?.();
+  };
+  return (
+    <Modal isOpen={isOpen} close={close} closeIcon={false} closeOnEscape={false}>
+      <div className={styles.confirm}>
+        {title && (
+          <Title variant="H2" textAlign="center" textWrap>
+            {title}
+          </Title>
+        )}
+        {typeof picture === 'string' && picture && <img className={styles.confirmPicture} src={picture} alt="" />}
+        {subtitle && (
+          <Title variant="H4M" primary={false} textAlign="center" textWrap>
+            {subtitle}
+          </Title>
+        )}
+        <div className={styles.confirmButtons}>
+          <Button height={44} onClick={() => answer(true)}>
+            {okText || 'Готово'}
+          </Button>
+          <Button height={44} variant="secondary" onClick={() => answer(false)}>
+            {closeText || 'Отмена'}
+          </Button>
+        </div>
+      </div>
+    </Modal>
+  );
+}

@@ -1,0 +1,95 @@
+import { AnimatePresence, motion } from 'framer-motion';
+import cn from 'classnames';
+import { useEffect, useRef, type ReactNode, type UIEvent } from 'react';
+import { createPortal } from 'react-dom';
+import { animationVariants } from '../animation';
+import Icons from '../icons';
+import type { ScrollPosition, UseReturnedType } from './use-modal';
+import styles from './modal.module.css';
+
+export type ModalProps = Partial<Pick<UseReturnedType<any>, 'isOpen' | 'close' | 'setScrollPosition'>> & {
+  onClose?: () => void;
+  full?: boolean;
+  centered?: boolean;
+  closeIcon?: boolean;
+  /** confirmation dialogs ignore Escape */
+  closeOnEscape?: boolean;
+  children?: ReactNode;
+  className?: string;
+  [key: string]: unknown;
+};
+
+function scrollPositionOf(el: HTMLElement): ScrollPosition {
+  const top = Math.max(0, Math.floor(el.scrollTop));
+  const bottom = Math.max(0, Math.floor(el.scrollHeight - el.scrollTop - el.clientHeight));
+  return { top, bottom, left: 0, right: 0 };
+}
+
+function Modal({
+  isOpen = false,
+  close,
+  setScrollPosition,
+  onClose,
+  full,
+  centered = true,
+  closeIcon = true,
+  closeOnEscape = true,
+  children,
+  className,
+}: ModalProps) {
+  const closeRef = useRef(close);
+  closeRef.current = close;
+
+  useEffect(() => {
+    if (!closeOnEscape) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') closeRef.current?.();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [closeOnEscape]);
+
+  const wasOpen = useRef(isOpen);
+  const onCloseRef = useRef(onClose);
+  onCloseRef.current = onClose;
+  useEffect(() => {
+    if (wasOpen.current && !isOpen) onCloseRef.current?.();
+    wasOpen.current = isOpen;
+  }, [isOpen]);
+
+  const root = typeof document !== 'undefined' ? document.getElementById('modal-root') : null;
+  if (!root) return null;
+
+  const onScroll = (e: UIEvent<HTMLDivElement>) => setScrollPosition?.(scrollPositionOf(e.currentTarget));
+
+  return createPortal(
+    <AnimatePresence>
+      {isOpen && (
+        <motion.div
+          className={cn(styles.mask, { [styles.top]: !centered })}
+          {...animationVariants.visibleHidden}
+          onClick={(e) => e.stopPropagation()}
+        >
+          <div
+            className={cn(styles.box, { [styles.full]: full }, className)}
+            role="dialog"
+            aria-modal="true"
+            onClick={(e) => e.stopPropagation()}
+          >
+            {closeIcon && !full && (
+              <button className={styles.close} aria-label="Закрыть" onClick={() => close?.()}>
+                <Icons variant="close" />
+              </button>
+            )}
+            <div className={styles.content} onScroll={onScroll}>
+              {children}
+            </div>
+          </div>
+        </motion.div>
+      )}
+    </AnimatePresence>,
+    root,
+  );
+}
+
+export default Modal;

@@ -1,0 +1,2 @@
+export type { NotificationItem, NotificationStatus } from './store';
+export type { NotificationProps, UseNotificationReturned } from './index';

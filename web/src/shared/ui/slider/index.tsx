@@ -1,0 +1,26 @@
+import RcSlider, { type SliderProps as RcSliderProps } from 'rc-slider';
+import 'rc-slider/assets/index.css';
+import styles from './slider.module.css';
+
+export type SliderProps = RcSliderProps & {
+  borderRadius?: number;
+};
+
+function Slider({ borderRadius = 22, styles: given, className, ...rest }: SliderProps) {
+  return (
+    <div className={styles.slider}>
+      <RcSlider
+        className={className}
+        styles={{
+          ...given,
+          rail: { background: 'var(--control-secondary)', borderRadius, ...given?.rail },
+          track: { background: 'var(--text-action)', borderRadius, ...given?.track },
+          handle: { background: 'var(--text-action)', border: 'none', opacity: undefined, ...given?.handle },
+        }}
+        {...rest}
+      />
+    </div>
+  );
+}
+
+export default Slider;

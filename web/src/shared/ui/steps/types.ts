@@ -1,0 +1,1 @@
+export type { StepsProps } from './index';

@@ -1,0 +1,1 @@
+export type { SwitchProps } from './index';

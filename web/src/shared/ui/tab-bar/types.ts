@@ -1,0 +1,1 @@
+export type { TabBarItem, TabBarProps, TabBarWithLineProps } from './index';

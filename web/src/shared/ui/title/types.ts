@@ -1,0 +1,1 @@
+export type { TitleVariants, TitleColors, TitleProps } from './index';

@@ -1,0 +1,1 @@
+export type { WebCameraPhotoProps } from './index';
