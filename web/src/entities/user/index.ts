@@ -1,4 +1,13 @@
-export type { User, UserProxy, UserCardActions, UserRole, UserUpdatedFrame, CheckExistsAnswer, CheckIdentifierAnswer } from './model/types';
+export type {
+  User,
+  UserProxy,
+  UserProxyDerived,
+  UserCardActions,
+  UserRole,
+  UserUpdatedFrame,
+  CheckExistsAnswer,
+  CheckIdentifierAnswer,
+} from './model/types';
 export { userApi } from './model/api';
 export { userGateway } from './model/gateway';
 export { userProxy } from './lib/proxy';

@@ -52,8 +52,8 @@ export function webView() {
   if (phase === 'failed' || phase === 'unavailable') {
     return (
       <div className={styles.failure} role="alert">
-        <Title variant="H2">{phase === 'failed' ? 'Не удалось войти' : 'Вход здесь недоступен'}</Title>
-        <Title variant="H4R" color="secondary">
+        <Title variant="H2" textAlign="center">{phase === 'failed' ? 'Не удалось войти' : 'Вход здесь недоступен'}</Title>
+        <Title variant="H4R" primary={false} textAlign="center" textWrap>
           {phase === 'failed'
             ? 'Сервер не ответил. Проверьте соединение и попробуйте снова.'
             : 'Эта страница открыта с адреса, для которого вход не настроен.'}

@@ -1,5 +1,99 @@
 import type { QueryClient } from '@tanstack/react-query';
-import type { SocketFrame } from '@/shared/hooks/use-web-socket/connection';
+import { chatService } from '@/entities/chat/lib/service';
+import { chatKeys } from '@/entities/chat/lib/constants';
+import { editSingle } from '@/entities/chat/lib/cache';
+import { viewerAccess } from '@/entities/chat/lib/core-access';
+import type { Chat, SocketFrame, TotalPendingMessages } from '@/entities/chat/model/types';
+import { messageService } from '../lib/service';
+import { messageProxy } from '../lib/proxy';
+import { messageKeys } from '../lib/constants';
+import { clearTypingOfChat, handleIncomingTyping } from '../lib/typing';
+import type {
+  LastMessageUpdatedData,
+  Message,
+  MessageCreatedData,
+  MessageReadData,
+  MessagesDeletedData,
+  MessageUpdatedData,
+  TypingData,
+} from './types';
 
-// Placeholder until the message area handles its socket events; its owner replaces this file.
-export function messageGateway(_frame: SocketFrame, _queryClient?: QueryClient): void {}
+function setTotal(qc: QueryClient, total: number | undefined) {
+  if (typeof total !== 'number') return;
+  editSingle<TotalPendingMessages>(qc, chatKeys.totalPending(), (t) =>
+    t.total_pending_messages_count === total ? t : { ...t, total_pending_messages_count: total },
+  );
+}
+
+function onMessageCreated(qc: QueryClient, { message, extra_info: info }: MessageCreatedData) {
+  if (!message) return;
+  const chatId = Number(message.chat_id);
+  if (!info.is_read && !info.muted) {
+    const proxy = messageProxy({ message })!;
+    const title = `Новое сообщение от ${info.contact_name || proxy.authorName}`;
+    messageService.notification(title, proxy.action, !!message.author_employee);
+  }
+  const sessionId = viewerAccess.getSessionId();
+  if (sessionId != null && info.written_from_session_id !== sessionId) {
+    messageService.prependMessages(qc, chatId, [{ ...message, is_read: info.is_read }]);
+  }
+  void chatService.invalidateChatLists(qc);
+  clearTypingOfChat(qc, chatId);
+  if (!info.is_read) setTotal(qc, info.total_pending_messages_count);
+}
+
+const withReader = (m: Message, readerId: number): Message =>
+  (m.users_have_read ?? []).includes(readerId) ? m : { ...m, users_have_read: [...(m.users_have_read ?? []), readerId] };
+
+function onMessageRead(qc: QueryClient, data: MessageReadData) {
+  const chatId = Number(data.chat_id);
+  const count = data.extra_info?.chat_pending_messages_count;
+  chatService.updateChatEverywhere(qc, chatId, (chat: Chat) => {
+    let next = chat;
+    if (typeof count === 'number' && chat.pending_messages_count !== count) next = { ...next, pending_messages_count: count };
+    if (chat.last_message && chat.last_message.id === data.message_id) {
+      const last = withReader(chat.last_message, data.read_user_id);
+      if (last !== chat.last_message) next = { ...next, last_message: last };
+    }
+    return next;
+  });
+  setTotal(qc, data.extra_info?.total_pending_messages_count);
+  messageService.editMessages(qc, chatId, (m) => m.id === data.message_id, (m) => withReader(m, data.read_user_id));
+}
+
+/** Socket handler of the message area: runs first for every incoming frame. */
+export function messageGateway(frame: SocketFrame | null | undefined, qc: QueryClient): void {
+  if (!frame || typeof frame !== 'object') return;
+  const data = frame.data ?? {};
+  switch (frame.event) {
+    case 'MessageCreated':
+      onMessageCreated(qc, data as MessageCreatedData);
+      break;
+    case 'MessageRead':
+      onMessageRead(qc, data as MessageReadData);
+      break;
+    case 'MessagesDeleted': {
+      const ids = (data as MessagesDeletedData).messageIds ?? [];
+      for (const chatId of messageService.cachedMessageChats(qc)) messageService.removeMessages(qc, chatId, ids);
+      break;
+    }
+    case 'MessageUpdated':
+      void qc.invalidateQueries({ queryKey: messageKeys.messages(Number((data as MessageUpdatedData).chat_id)), exact: true });
+      break;
+    case 'LastMessageUpdated': {
+      const { chat_id, extra_info } = data as LastMessageUpdatedData;
+      const last = extra_info?.last_message ?? null;
+      chatService.forEveryChatList(qc, (chats) =>
+        chats.some((c) => c.id === Number(chat_id))
+          ? chats.map((c) => (c.id === Number(chat_id) ? { ...c, last_message: last } : c))
+          : chats,
+      );
+      break;
+    }
+    case 'Typing':
+      handleIncomingTyping(qc, data as TypingData);
+      break;
+    default:
+      break;
+  }
+}

@@ -2,9 +2,10 @@ import type { QueryClient } from '@tanstack/react-query';
 import { produce } from 'immer';
 import { viewerStore } from '@/entities/viewer';
 import { chatService } from '@/entities/chat';
+import type { SocketFrame } from '@/shared/hooks/use-web-socket/connection';
 import type { User, UserUpdatedFrame } from './types';
 
-type Frame = { event?: string; data?: any };
+type Frame = { event?: string; data?: any } | SocketFrame;
 type Page = { data?: { data?: Array<{ is_group?: boolean; members?: User[] }> } };
 
 function patchMembers(members: User[] | undefined, userId: number, values: Partial<User>) {

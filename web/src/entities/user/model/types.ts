@@ -1,36 +1,36 @@
+// Users: the record as the backend sends it and what the screens derive from it.
 export type UserRole = 'Chat member' | 'Owner';
 
-/** A person as the backend sends it. */
-export interface User {
+export type User = {
   id: number;
-  nickname: string;
-  first_name: string;
-  last_name: string;
-  contact_name: string;
-  avatar: string;
-  birth: string;
-  email: string;
-  phone: string;
-  about: string;
-  is_online: boolean;
-  last_active: string;
-  created_at: string;
-  updated_at: string;
-  deleted_at: string | null;
+  nickname?: string;
+  first_name?: string | null;
+  last_name?: string | null;
+  contact_name?: string | null;
+  avatar?: string | null;
+  birth?: string | null;
+  email?: string | null;
+  phone?: string | null;
+  about?: string | null;
+  is_online?: boolean;
+  last_active?: string | null;
+  created_at?: string;
+  updated_at?: string;
+  deleted_at?: string | null;
   role?: UserRole;
   muted?: boolean;
-}
+};
 
-export interface UserDerived {
-  readonly viewer: boolean;
-  readonly isDeleted: boolean;
-  readonly full_name: string;
-  readonly formatted_birth: string | undefined;
-  readonly formatted_last_active: string;
-  readonly networkStatus: string;
-}
+export type UserProxyDerived = {
+  viewer: boolean;
+  isDeleted: boolean;
+  full_name: string;
+  formatted_birth: string | undefined;
+  formatted_last_active: string;
+  networkStatus: string;
+};
 
-export type UserProxy = User & UserDerived;
+export type UserProxy = User & Readonly<UserProxyDerived>;
 
 /** The callbacks a person's profile view receives. */
 export interface UserCardActions {

@@ -1,0 +1,2 @@
+export { employeeProxy } from './lib/proxy';
+export type { Employee, EmployeeProxy, EmployeeStatus } from './model/types';

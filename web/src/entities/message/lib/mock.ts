@@ -1,0 +1,43 @@
+import type { User } from '@/entities/user';
+import type { File, Message, MessageType } from '../model/types';
+
+let lastLocalId = 0;
+
+/**
+ * A local id for a placeholder: the current time in milliseconds, moved on by one when two
+ * placeholders are made in the same millisecond, so that each request settles its own.
+ */
+export function nextLocalId(): number {
+  lastLocalId = Math.max(Date.now(), lastLocalId + 1);
+  return lastLocalId;
+}
+
+export type MockMessageInput = {
+  author?: User | null;
+  text?: string;
+  files?: File[] | null;
+  type?: MessageType;
+  reply?: Message | null;
+  forward?: Message | null;
+  chatId?: number;
+};
+
+export function mockMessage({ author, text, files, type, reply, forward, chatId }: MockMessageInput): Message {
+  return {
+    id: nextLocalId(),
+    chat_id: chatId ?? 0,
+    author: author ?? {},
+    text: text ?? '',
+    files: files ?? null,
+    is_read: true,
+    created_at: new Date().toISOString(),
+    type: type ?? 'text',
+    users_have_read: [],
+    forwarded_from_message: forward ?? null,
+    reactions: {},
+    reply_to_message: reply ?? null,
+    isMock: true,
+    isMy: true,
+    sending: true,
+  };
+}

@@ -1,0 +1,77 @@
+import moment from 'moment';
+import { createRecordProxy } from '@/shared/lib/record-proxy';
+import { employeeProxy } from '@/entities/company';
+import { userProxy, type User } from '@/entities/user';
+import { dateConverter, momentLocalZone, viewerAccess } from '@/entities/chat/lib/core-access';
+import type { Message, MessageProxy, MessageProxyDerived, MessageProxyInput } from '../model/types';
+
+const ACTIONS: Record<string, string> = {
+  images: 'Отправил фото',
+  audios: 'Отправил аудио',
+  videos: 'Отправил видео',
+  voices: 'Отправил голосовое',
+  documents: 'Отправил файл',
+};
+
+const authorId = (m: Message | null | undefined): number | undefined => (m?.author as User | undefined)?.id;
+
+function firstOfDay(message: Message, prev: Message | null | undefined): string {
+  const day = momentLocalZone(message.created_at);
+  if (prev && !momentLocalZone(prev.created_at).startOf('day').isBefore(day.clone().startOf('day'))) return '';
+  const now = moment();
+  if (now.diff(day, 'seconds') > 86400) {
+    const words = day.format('LL').split(' ');
+    const olderThanThisYear = day.isBefore(now.clone().startOf('year'));
+    return words.slice(0, olderThanThisYear ? 4 : 2).join(' ');
+  }
+  return day.calendar().split(',')[0];
+}
+
+export function messageProxy(input: MessageProxyInput | null | undefined): MessageProxy | null {
+  const message = input?.message;
+  if (!message) return null;
+  const { prevMessage, nextMessage } = input;
+  const viewerId = viewerAccess.getViewerId();
+  const author = message.author as User | undefined;
+  const authorProxy = author && author.id !== undefined ? userProxy(author) : null;
+  const authorEmployeeProxy = message.author_employee ? employeeProxy(message.author_employee) : null;
+  const isViewer = () => viewerId != null && authorId(message) === viewerId;
+  const isFirstUnread = () => !!prevMessage && !!prevMessage.is_read && !message.is_read;
+
+  return createRecordProxy<Message, MessageProxyDerived>(
+    message,
+    {
+      isMy: () => (message.isMock ? true : isViewer() && message.type !== 'system'),
+      firstMessageInBlock: () =>
+        !prevMessage || prevMessage.type === 'system' || authorId(prevMessage) !== authorId(message),
+      lastMessageInBlock: () => {
+        if (!nextMessage) return true;
+        if (message.isMock) return false;
+        return authorId(nextMessage) !== authorId(message);
+      },
+      replyProxy: () => (message.reply_to_message ? messageProxy({ message: message.reply_to_message }) : null),
+      proxy_forwarded_from_message: () =>
+        message.forwarded_from_message ? messageProxy({ message: message.forwarded_from_message }) : null,
+      action: () => ACTIONS[message.type] ?? message.text,
+      authorName: () => {
+        if (isViewer()) return 'Вы';
+        return authorEmployeeProxy?.full_name.trim() || authorProxy?.full_name || 'Неизвестный';
+      },
+      authorAvatar: () => (authorEmployeeProxy ? authorEmployeeProxy.avatar : author?.avatar) || '',
+      date: () => dateConverter(message.created_at, true),
+      isFirstUnread,
+      firstOfDay: () => firstOfDay(message, prevMessage),
+      systemMessages: () => {
+        const lines: string[] = [];
+        const day = firstOfDay(message, prevMessage);
+        if (day) lines.push(day);
+        if (message.type === 'system') lines.push(message.text);
+        if (isFirstUnread()) lines.push('Непрочитанные');
+        return lines;
+      },
+      authorProxy: () => authorProxy,
+      authorEmployeeProxy: () => authorEmployeeProxy,
+    },
+    { writable: true },
+  );
+}

@@ -1,0 +1,297 @@
+import {
+  infiniteQueryOptions,
+  queryOptions,
+  useInfiniteQuery,
+  useMutation,
+  useQuery,
+  useQueryClient,
+  type QueryClient,
+} from '@tanstack/react-query';
+import { axiosClient, getNextPage, getPreviousPage } from '@/shared/lib/axios-client';
+import { useWebSocket } from '@/shared/hooks/use-web-socket';
+import { viewerKeys } from '@/entities/viewer/model/api';
+import type { ProfileAnswer } from '@/entities/viewer';
+import { chatService } from '@/entities/chat/lib/service';
+import { pageItems, hasPages } from '@/entities/chat/lib/cache';
+import { getRandomString, viewerAccess } from '@/entities/chat/lib/core-access';
+import type { Envelope, PageEnvelope, PagedEntry, ResponseRecord } from '@/entities/chat/model/types';
+import type { User } from '@/entities/user';
+import { messageService } from '../lib/service';
+import { mockMessage } from '../lib/mock';
+import { messageKeys, messages_limit } from '../lib/constants';
+import type { File, Message, MessageType } from './types';
+
+const C = '/api/v2/chats';
+const AUDIO_PAGE = 1000;
+
+type PageAnswer<T> = ResponseRecord<PageEnvelope<T>>;
+
+const record = <T>(r: ResponseRecord<T> | null): ResponseRecord<T> => {
+  if (!r) throw new Error('signed out');
+  return { status: r.status, data: r.data };
+};
+const logId = () => getRandomString(10);
+const older = (last: PageAnswer<unknown>) => getNextPage(last.data.meta) ?? undefined;
+const newer = (first: PageAnswer<unknown>) => getPreviousPage(first.data.meta) ?? undefined;
+
+export type GetMessagesInput = { chatId: number | null | undefined; initialPage: number | null | undefined };
+
+export const messageQueries = {
+  messages: ({ chatId, initialPage }: GetMessagesInput) =>
+    infiniteQueryOptions({
+      queryKey: messageKeys.messages(Number(chatId)),
+      queryFn: async ({ pageParam }) =>
+        record(
+          await axiosClient.get<PageEnvelope<Message>>(`${C}/${chatId}/messages`, {
+            params: { page: pageParam, per_page: messages_limit },
+          }),
+        ),
+      initialPageParam: Number(initialPage ?? 1),
+      getNextPageParam: older,
+      getPreviousPageParam: newer,
+      staleTime: Infinity,
+      enabled: !!chatId && !!initialPage,
+    }),
+  search: ({ chatId, text }: { chatId: number | null | undefined; text: string }) =>
+    infiniteQueryOptions({
+      queryKey: messageKeys.search(Number(chatId), text),
+      queryFn: async ({ pageParam }) =>
+        record(await axiosClient.get<PageEnvelope<Message>>(`${C}/${chatId}/messages`, { params: { page: pageParam, text } })),
+      initialPageParam: 1,
+      getNextPageParam: older,
+      staleTime: Infinity,
+      enabled: !!chatId,
+    }),
+  order: ({ chatId, messageId }: { chatId: number | null | undefined; messageId: number | null | undefined }) =>
+    queryOptions({
+      queryKey: messageKeys.order(Number(chatId), Number(messageId)),
+      queryFn: async () =>
+        record(
+          await axiosClient.get<Envelope<Message>>(`${C}/${chatId}/message/${messageId}`, {
+            params: { per_page: messages_limit },
+          }),
+        ),
+      enabled: !!chatId && !!messageId,
+    }),
+  audioPosition: ({ audioId, chatId }: { audioId: number | null | undefined; chatId: number | null | undefined }) =>
+    queryOptions({
+      queryKey: messageKeys.audioPosition(Number(audioId), Number(chatId)),
+      queryFn: async () =>
+        record(
+          await axiosClient.get<PageEnvelope<File>>(`api/v2/chats/${chatId}/audios/${audioId}`, {
+            params: { per_page: AUDIO_PAGE },
+          }),
+        ),
+      enabled: !!audioId && !!chatId,
+    }),
+  audios: ({ chatId, initialPage }: GetMessagesInput) =>
+    infiniteQueryOptions({
+      queryKey: messageKeys.audios(Number(chatId)),
+      queryFn: async ({ pageParam }) =>
+        record(
+          await axiosClient.get<PageEnvelope<File>>(`api/v2/chats/${chatId}/audios`, {
+            params: { page: pageParam, per_page: AUDIO_PAGE },
+          }),
+        ),
+      initialPageParam: Number(initialPage ?? 1),
+      getNextPageParam: older,
+      getPreviousPageParam: newer,
+      refetchOnWindowFocus: true,
+      enabled: !!chatId && !!initialPage,
+    }),
+};
+
+export type SendTextInput = {
+  text: string;
+  chatId: number;
+  params?: { reply_to_message_id?: number };
+  replyMessage?: Message | null;
+};
+export type SendFileInput = {
+  files: FormData;
+  chatId: number;
+  params?: { reply_to_message_id?: number };
+  replyMessage?: Message | null;
+  filesType: MessageType;
+};
+export type ForwardInput = { messages: Message[]; chatId: number; filesIds?: number[] };
+export type EditInput = { chatId: number; messageId: number; text: string };
+export type DeleteInput = { messageIds: number[]; fromAll: boolean; chatId: number };
+export type ReadInput = { chat_id: number; message_id: number };
+
+/** The viewer's own user record, as the cached profile holds it. */
+function viewerUser(qc: QueryClient): User | null {
+  const profile = qc.getQueryData<ResponseRecord<Envelope<ProfileAnswer>>>(viewerKeys.viewer)?.data?.data;
+  return (profile?.user as User | undefined) ?? (viewerAccess.getViewer() as User | null);
+}
+
+/** Puts removed messages back where their ids belong (newest first), unless they are back already. */
+function restoreMessages(qc: QueryClient, chatId: number, removed: { page: number; message: Message }[]) {
+  const value = qc.getQueryData<PagedEntry<Message>>(messageKeys.messages(chatId));
+  if (!hasPages<Message>(value) || !removed.length) return;
+  const held = new Set(value.pages.flatMap((p) => pageItems(p).map((m) => m.id)));
+  const back = removed.filter((r) => !held.has(r.message.id));
+  if (!back.length) return;
+  messageService.editPagesOf(qc, chatId, (items, i) => {
+    const mine = back.filter((r) => Math.min(r.page, value.pages.length - 1) === i);
+    if (!mine.length) return items;
+    const next = [...items];
+    for (const { message } of mine) {
+      const at = next.findIndex((m) => !m.isMock && m.id < message.id);
+      next.splice(at < 0 ? next.length : at, 0, message);
+    }
+    return next;
+  });
+}
+
+/**
+ * Mutations as plain functions over a query client. Each shows its change in the cache first;
+ * a failure rejects, and the cache then shows what the server holds again, except a failed
+ * text, which stays as its placeholder with the error mark so that nothing typed is lost.
+ */
+export const messageActions = {
+  async sendText(qc: QueryClient, { text, chatId, params, replyMessage }: SendTextInput): Promise<ResponseRecord<Envelope<Message>>> {
+    const placeholder = mockMessage({ author: viewerUser(qc), text, reply: replyMessage ?? null, chatId });
+    messageService.prependMessages(qc, chatId, [placeholder]);
+    chatService.moveChatToFront(qc, chatId);
+    let answer: ResponseRecord<Envelope<Message>>;
+    try {
+      answer = record(
+        await axiosClient.post<Envelope<Message>>(
+          `${C}/${chatId}/messages`,
+          { text, message_type: 'text', log_id: logId() },
+          { params: params?.reply_to_message_id ? { reply_to_message_id: params.reply_to_message_id } : undefined },
+        ),
+      );
+    } catch (error) {
+      const settled = messageService.updateMockMessage({ chatId, filesType: 'text', mockId: placeholder.id }, qc, true);
+      // A refetch meanwhile dropped the placeholder: put the failed text back.
+      if (!settled) messageService.prependMessages(qc, chatId, [{ ...placeholder, sending: false, sendingError: true }]);
+      throw error;
+    }
+    const sent = answer.data?.data;
+    const settled = messageService.updateMockMessage(
+      {
+        chatId,
+        mockId: placeholder.id,
+        filesType: sent?.type ?? 'text',
+        id: sent?.id,
+        users_have_read: sent?.users_have_read ?? [],
+      },
+      qc,
+      false,
+    );
+    if (!settled && sent) messageService.prependMessages(qc, chatId, [sent]);
+    return answer;
+  },
+
+  async sendFiles(qc: QueryClient, { files, chatId, params }: SendFileInput): Promise<ResponseRecord<Envelope<Message>>> {
+    const answer = record(
+      await axiosClient.post<Envelope<Message>>(`${C}/${chatId}/file_message`, files, {
+        params: params?.reply_to_message_id ? { reply_to_message_id: params.reply_to_message_id } : undefined,
+      }),
+    );
+    if (answer.data?.data) messageService.prependMessages(qc, chatId, [answer.data.data]);
+    return answer;
+  },
+
+  async forward(qc: QueryClient, { messages, chatId, filesIds }: ForwardInput) {
+    const wanted = filesIds?.length ? new Set(filesIds) : null;
+    const placeholders = messages.map((m) =>
+      mockMessage({
+        author: m.author as User,
+        text: m.text,
+        files: wanted ? (m.files ?? []).filter((f) => wanted.has(f.id)) : m.files ?? null,
+        type: m.type,
+        reply: m.reply_to_message ?? null,
+        forward: m,
+        chatId,
+      }),
+    );
+    messageService.prependMessages(qc, chatId, placeholders);
+    try {
+      const answer = record(
+        await axiosClient.post(`${C}/${chatId}/messages/forward`, {
+          forward_from_message_ids: messages.map((m) => m.id),
+          ...(filesIds?.length ? { files: filesIds } : {}),
+        }),
+      );
+      await qc.invalidateQueries({ queryKey: messageKeys.messages(chatId), exact: true });
+      return answer;
+    } catch (error) {
+      const local = new Set(placeholders.map((p) => p.id));
+      messageService.removeMessages(qc, chatId, (m) => !!m.isMock && local.has(m.id));
+      throw error;
+    }
+  },
+
+  async edit(qc: QueryClient, { chatId, messageId, text }: EditInput) {
+    const before = messageService.findMessage(qc, chatId, messageId);
+    messageService.editMessages(qc, chatId, (m) => m.id === messageId, (m) => ({ ...m, text, is_edited: true }));
+    try {
+      return record(await axiosClient.post(`${C}/${chatId}/messages/${messageId}`, { text, log_id: logId() }));
+    } catch (error) {
+      if (before) {
+        messageService.editMessages(
+          qc,
+          chatId,
+          (m) => m.id === messageId && m.text === text,
+          (m) => ({ ...m, text: before.text, is_edited: before.is_edited }),
+        );
+      }
+      throw error;
+    }
+  },
+
+  async remove(qc: QueryClient, { messageIds, fromAll, chatId }: DeleteInput) {
+    const removed = messageService.locateMessages(qc, chatId, messageIds);
+    messageService.removeMessages(qc, chatId, messageIds);
+    try {
+      return record(await axiosClient.delete(`${C}/${chatId}/messages`, { fromAll, messageIds }));
+    } catch (error) {
+      restoreMessages(qc, chatId, removed);
+      throw error;
+    }
+  },
+
+  read(qc: QueryClient, { chat_id, message_id }: ReadInput): void {
+    if (!message_id) return;
+    useWebSocket().sendMessage('MessageRead', { chat_id, message_id, log_id: logId() });
+    messageService.editMessages(qc, chat_id, (m) => m.id <= message_id && !m.is_read, (m) => ({ ...m, is_read: true }));
+  },
+
+  typing({ chatId }: { chatId: number }): void {
+    useWebSocket().sendMessage('Typing', { chat_id: chatId });
+  },
+};
+
+const useAction = <I, R>(action: (qc: QueryClient, input: I) => Promise<R>) => {
+  const qc = useQueryClient();
+  return useMutation({ mutationFn: (input: I) => action(qc, input) });
+};
+
+export class MessageApi {
+  handleGetMessages = (input: GetMessagesInput) => useInfiniteQuery(messageQueries.messages(input));
+  handleSearchMessages = (input: { chatId: number | null | undefined; text: string }) =>
+    useInfiniteQuery(messageQueries.search(input));
+  handleGetMessageOrder = (input: { chatId: number | null | undefined; messageId: number | null | undefined }) =>
+    useQuery({
+      ...messageQueries.order(input),
+      select: (r) => (r.status >= 200 && r.status < 300 ? r.data?.data ?? null : null),
+    });
+  handleGetAudioPosition = (input: { audioId: number | null | undefined; chatId: number | null | undefined }) =>
+    useQuery({ ...messageQueries.audioPosition(input), select: (r) => r.data?.meta?.current_page ?? null });
+  handleGetAudios = (input: GetMessagesInput) => useInfiniteQuery(messageQueries.audios(input));
+  handleSendTextMessage = () => useAction(messageActions.sendText);
+  handleSendFileMessage = () => useAction(messageActions.sendFiles);
+  handleForwardMessages = () => useAction(messageActions.forward);
+  handleEditTextMessage = () => useAction(messageActions.edit);
+  handleDeleteMessage = () => useAction(messageActions.remove);
+  handleReadMessage = () => {
+    const qc = useQueryClient();
+    return { mutate: (input: ReadInput) => messageActions.read(qc, input) };
+  };
+  handleMessageTyping = () => ({ mutate: messageActions.typing });
+}
+
+export const messageApi = new MessageApi();

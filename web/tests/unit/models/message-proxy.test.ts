@@ -1,0 +1,159 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import moment from 'moment';
+import { messageProxy } from '@/entities/message/lib/proxy';
+import { messageService, shouldNotify } from '@/entities/message/lib/service';
+import { mockMessage } from '@/entities/message/lib/mock';
+import type { Message } from '@/entities/message/model/types';
+import { message, paged, signIn, user, VIEWER_ID } from './fixtures';
+
+const NOW = new Date(2026, 5, 15, 12, 0, 0); // local time, mid-year
+const at = (m: moment.Moment) => m.toDate().toISOString();
+
+beforeEach(() => {
+  signIn();
+  vi.useFakeTimers({ toFake: ['Date'] });
+  vi.setSystemTime(NOW);
+});
+afterEach(() => vi.useRealTimers());
+
+describe('MessageProxy', () => {
+  const a = (id: number, extra: Partial<Message> = {}) => message(id, { author: user(2), ...extra });
+  const b = (id: number, extra: Partial<Message> = {}) => message(id, { author: user(3), ...extra });
+
+  it.each<[string, Message | undefined, Message, Message | undefined, boolean, boolean]>([
+    ['alone', undefined, a(2), undefined, true, true],
+    ['between two of the same author', a(1), a(2), a(3), false, false],
+    ['after another author, before the same', b(1), a(2), a(3), true, false],
+    ['after a system message of the same author', a(1, { type: 'system' }), a(2), b(3), true, true],
+    ['a placeholder with a newer neighbour', a(1), a(2, { isMock: true }), a(3), false, false],
+  ])('blocks: %s', (_n, prev, msg, next, first, last) => {
+    const p = messageProxy({ prevMessage: prev, message: msg, nextMessage: next })!;
+    expect([p.firstMessageInBlock, p.lastMessageInBlock]).toEqual([first, last]);
+  });
+
+  it.each<[string, Partial<Message>, boolean, string]>([
+    ['mine', { author: user(VIEWER_ID) }, true, 'Вы'],
+    ['my system message', { author: user(VIEWER_ID), type: 'system' }, false, 'Вы'],
+    ['a placeholder without author', { author: {}, isMock: true }, true, 'Неизвестный'],
+    ['another user', { author: user(3, { contact_name: 'Мама' }) }, false, 'Мама'],
+    [
+      'an employee',
+      { author: user(3), author_employee: { id: 9, first_name: 'Иван', last_name: 'Петров', avatar: '/emp.png' } },
+      false,
+      'Иван Петров',
+    ],
+    ['nobody', { author: {} }, false, 'Неизвестный'],
+  ])('author: %s', (_n, extra, isMy, name) => {
+    const p = messageProxy({ message: message(1, extra) })!;
+    expect(p.isMy).toBe(isMy);
+    expect(p.authorName).toBe(name);
+  });
+
+  it('takes the employee avatar before the user avatar', () => {
+    const p = messageProxy({
+      message: message(1, { author: user(3, { avatar: '/u.png' }), author_employee: { id: 9, avatar: '/emp.png' } }),
+    })!;
+    expect(p.authorAvatar).toBe('/emp.png');
+    expect(messageProxy({ message: message(1, { author: user(3, { avatar: '/u.png' }) }) })!.authorAvatar).toBe('/u.png');
+    expect(messageProxy({ message: message(1, { author: {} }) })!.authorAvatar).toBe('');
+  });
+
+  it.each<[Message['type'], string]>([
+    ['images', 'Отправил фото'],
+    ['audios', 'Отправил аудио'],
+    ['videos', 'Отправил видео'],
+    ['voices', 'Отправил голосовое'],
+    ['documents', 'Отправил файл'],
+    ['text', 'text 1'],
+    ['text-images', 'text 1'],
+  ])('action of %s', (type, action) => {
+    expect(messageProxy({ message: message(1, { type }) })!.action).toBe(action);
+  });
+
+  const now = () => moment(NOW);
+  it.each<[string, moment.Moment, moment.Moment | undefined, string]>([
+    ['today, oldest loaded', now().subtract(1, 'hour'), undefined, 'Сегодня'],
+    ['yesterday', now().subtract(1, 'day').hour(20), undefined, 'Вчера'],
+    ['this year', now().subtract(40, 'days'), undefined, moment(NOW).subtract(40, 'days').locale('ru').format('D MMMM')],
+    ['last year', moment(new Date(2025, 2, 5, 10)), undefined, '5 марта 2025 г.'],
+    ['same day as the older neighbour', now().subtract(1, 'hour'), now().subtract(2, 'hour'), ''],
+    ['a day after the older neighbour', now().subtract(1, 'hour'), now().subtract(1, 'day'), 'Сегодня'],
+  ])('day separator: %s', (_n, created, prevCreated, expected) => {
+    const p = messageProxy({
+      message: message(2, { created_at: at(created) }),
+      prevMessage: prevCreated ? message(1, { created_at: at(prevCreated) }) : undefined,
+    })!;
+    expect(p.firstOfDay).toBe(expected);
+  });
+
+  it('lists the separators in order: day, system text, unread', () => {
+    const prev = message(1, { created_at: at(moment(NOW).subtract(2, 'day')), is_read: true });
+    const p = messageProxy({
+      prevMessage: prev,
+      message: message(2, { type: 'system', text: 'Чат создан', is_read: false, created_at: at(moment(NOW).subtract(1, 'hour')) }),
+    })!;
+    expect(p.isFirstUnread).toBe(true);
+    expect(p.systemMessages).toEqual(['Сегодня', 'Чат создан', 'Непрочитанные']);
+    expect(messageProxy({ message: message(2, { is_read: false }) })!.isFirstUnread).toBe(false);
+  });
+
+  it('wraps the reply and the forwarded message, and writes go to the record', () => {
+    const record = message(2, { reply_to_message: message(1, { type: 'images' }), forwarded_from_message: message(0) });
+    const p = messageProxy({ message: record })!;
+    expect(p.replyProxy!.action).toBe('Отправил фото');
+    expect(p.proxy_forwarded_from_message!.id).toBe(0);
+    (p as Message).text = 'changed';
+    expect(record.text).toBe('changed');
+    expect(JSON.parse(JSON.stringify(p)).text).toBe('changed');
+  });
+});
+
+describe('messageService', () => {
+  it.each<[number | undefined, number | undefined]>([
+    [0, 1],
+    [30, 1],
+    [31, 2],
+    [61, 3],
+    [60, 2],
+  ])('opens a chat with %s unread at page %s', (pending, page) => {
+    expect(messageService.getInitialPage({ pending_messages_count: pending! })).toBe(page);
+  });
+
+  it('opens nothing without a chat', () => {
+    expect(messageService.getInitialPage(null)).toBeUndefined();
+  });
+
+  it('builds the list newest first, each id once, with the right neighbours', () => {
+    const list = messageService.getUpdatedList(
+      paged([
+        [message(5, { author: user(3) }), message(4), message(3)],
+        [message(3), message(2), message(1)],
+      ]),
+    );
+    expect(list.map((m) => m.id)).toEqual([5, 4, 3, 2, 1]);
+    // 4 and 3 share an author: 4 is not first of its block, 3 is not last of its block
+    expect([list[1].firstMessageInBlock, list[1].lastMessageInBlock]).toEqual([false, true]);
+    expect([list[2].firstMessageInBlock, list[2].lastMessageInBlock]).toEqual([false, false]);
+    expect(messageService.getUpdatedList(undefined)).toEqual([]);
+  });
+
+  it.each<[boolean, boolean, boolean, boolean]>([
+    // enableNotifications, enableCompanyNotifications, isCompany, shown
+    [true, true, false, true],
+    [true, true, true, true],
+    [true, false, false, true],
+    [true, false, true, false],
+    [false, true, false, false],
+    [false, true, true, false],
+    [false, false, false, false],
+  ])('notifications %s, company %s, company message %s: shown %s', (main, company, isCompany, shown) => {
+    expect(shouldNotify({ enableNotifications: main, enableCompanyNotifications: company }, isCompany)).toBe(shown);
+  });
+
+  it('gives every placeholder its own id, even within one millisecond', () => {
+    const first = mockMessage({ text: 'a' });
+    const second = mockMessage({ text: 'b' });
+    expect(second.id).toBeGreaterThan(first.id);
+    expect(first).toMatchObject({ isMock: true, sending: true, is_read: true, type: 'text', users_have_read: [], author: {} });
+  });
+});
