@@ -101,6 +101,25 @@ describe('routes in a browser', () => {
     await context.close();
   });
 
+  it('in a browser the body is at most 1200 px wide and centred, and drops never open the file', async () => {
+    const { page, context } = await openPage({ viewer: IVAN });
+    const logs: string[] = [];
+    page.on('console', (m) => logs.push(m.text()));
+    await page.goto(base() + '/chats/all');
+    await page.getByRole('link', { name: 'Чаты' }).waitFor();
+    const body = await page.evaluate(() => {
+      const style = getComputedStyle(document.body);
+      const drop = new Event('drop', { cancelable: true });
+      const over = new Event('dragover', { cancelable: true, bubbles: true });
+      window.dispatchEvent(drop);
+      document.body.dispatchEvent(over);
+      return { maxWidth: style.maxWidth, border: style.borderLeftWidth, drop: drop.defaultPrevented, over: over.defaultPrevented };
+    });
+    expect(body).toEqual({ maxWidth: '1200px', border: '2px', drop: true, over: true });
+    expect(logs).toContain(`clientBaseURL:  ${base()}`);
+    await context.close();
+  });
+
   it('without a token every path shows the sign-in, and the size gate stays quiet', async () => {
     const { page, context } = await openPage({ size: { width: 400, height: 400 } });
     await page.goto(base() + '/contacts/personal');
@@ -186,6 +205,49 @@ const writeSnapshot = (page: Page, text: string) =>
       }),
     text,
   );
+
+/** A real token pair of a demo user from the backend's test surface. */
+async function login(user: string) {
+  const res = await fetch(base() + '/test/login', { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ user }) });
+  if (!res.ok) throw new Error(`test login of ${user}: ${res.status}`);
+  const { access_token, refresh_token } = (await res.json()) as { access_token: string; refresh_token: string };
+  return { access_token, refresh_token };
+}
+
+/** A page holding only the tokens, as right after the sign-in; the profile comes from the backend. */
+async function signedInPage(user: string) {
+  const { page, context } = await newPage(browser);
+  const errors: string[] = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  const tokens = await login(user);
+  await page.goto(base() + '/health');
+  await page.evaluate((t) => localStorage.setItem('viewer_storage', JSON.stringify({ tokens: t })), tokens);
+  return { page, context, errors };
+}
+
+describe('against the development backend', () => {
+  it('a fresh sign-in waits for the profile, then shows the app; the cache outlives a reload', async () => {
+    const { page, context, errors } = await signedInPage('anna_smirnova');
+    await page.goto(base() + '/contacts/personal');
+    await page.getByTestId('profile-nickname').filter({ hasText: 'anna_smirnova' }).waitFor();
+    expect(await page.getByText('Войти').count()).toBe(0);
+    await expect.poll(() => readSnapshot(page), { timeout: 10000 }).toContain('anna_smirnova');
+
+    // the next start shows the cached profile before the backend answers
+    await page.route('**/api/v2/profile', () => {});
+    await page.reload();
+    await page.getByTestId('profile-nickname').filter({ hasText: 'anna_smirnova' }).waitFor();
+    expect(errors).toEqual([]);
+    await context.close();
+  });
+
+  it('a first sign-in without a nickname goes to the profile filling', async () => {
+    const { page, context } = await signedInPage('+79161110010');
+    await page.goto(base() + '/chats/all');
+    await waitForPath(page, '/filling_profile');
+    await context.close();
+  });
+});
 
 describe('the query cache in a browser', () => {
   it('survives a reload: the restored profile shows before any answer arrives', async () => {

@@ -2,7 +2,7 @@ import { useEffect, useRef } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { useWindowSize } from 'react-use';
 import { checkUpdate, hostIsRunning } from '@/shared/lib/host';
-import type { Viewer } from '@/app/lib/core';
+import type { Viewer, ViewerProxy } from '@/entities/viewer';
 
 export const MIN_WIDTH = 450;
 export const MIN_HEIGHT = 470;
@@ -49,7 +49,7 @@ export function useUpdateGate(signedIn: boolean, online: boolean) {
 }
 
 /** A viewer without a nickname fills the profile first. */
-export function useProfileGate(signedIn: boolean, viewer: Viewer | null) {
+export function useProfileGate(signedIn: boolean, viewer: Viewer | ViewerProxy | null) {
   const router = useLatestRouter();
   useEffect(() => {
     const { navigate, pathname } = router.current;

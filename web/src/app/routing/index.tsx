@@ -1,7 +1,8 @@
 import { Suspense } from 'react';
 import { AnimatePresence } from 'framer-motion';
 import { useLocation, useRoutes, type Location } from 'react-router';
-import { appService, viewerStore } from '@/app/lib/core';
+import { appService } from '@/entities/app';
+import { viewerStore } from '@/entities/viewer';
 import { useProfileGate, useSizeGate, useUpdateGate } from './gates';
 import { routes } from './routes';
 import { SignIn } from './sign-in';

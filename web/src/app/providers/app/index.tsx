@@ -1,7 +1,11 @@
 import { useEffect, useRef, type ReactNode } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
-import { useLocation, useNavigate } from 'react-router';
-import { installSocketDispatch } from '@/app/lib/core';
+import { useLocation, useNavigate, type NavigateFunction } from 'react-router';
+import { createSocketDispatcher } from '@/entities/app';
+import { onMessage } from '@/shared/hooks/use-web-socket/socket';
+
+// The page has one socket listener for its whole life.
+let dispatchInstalled = false;
 
 /** The app provider: socket dispatch, the "/" redirect and the app-level dialogs. */
 export function Provider({ children }: { children: ReactNode }) {
@@ -11,7 +15,12 @@ export function Provider({ children }: { children: ReactNode }) {
   const navigateRef = useRef(navigate);
   navigateRef.current = navigate;
 
-  useEffect(() => installSocketDispatch(queryClient, (to) => navigateRef.current(to)), [queryClient]);
+  useEffect(() => {
+    if (dispatchInstalled) return;
+    dispatchInstalled = true;
+    const latestNavigate = ((...args: unknown[]) => (navigateRef.current as (...a: unknown[]) => unknown)(...args)) as NavigateFunction;
+    onMessage(createSocketDispatcher(queryClient, latestNavigate));
+  }, [queryClient]);
 
   useEffect(() => {
     if (pathname === '/') navigate('/chats');

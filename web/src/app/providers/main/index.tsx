@@ -1,5 +1,5 @@
 import { useEffect, type ReactNode } from 'react';
-import { viewerApi, viewerProxy, viewerStore } from '@/app/lib/core';
+import { viewerApi, viewerProxy, viewerStore } from '@/entities/viewer';
 import { SignIn } from '@/app/routing/sign-in';
 
 /** The viewer gate: the app once a viewer is stored, the sign-in while no token is held. */

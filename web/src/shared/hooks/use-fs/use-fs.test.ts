@@ -1,12 +1,14 @@
 import { DOCS, DOWNLOADS, installFakeHost, sentNames, type FakeHost } from '../../../../tests/unit/fake-host';
 import { cacheExcess, evict, parseLimit, type CacheIndexEntry } from './lib/eviction';
 import { checkCacheSize, resetFsState, scheduleSizeCheck, SIZE_CHECK_DELAY } from './lib/fs';
+import { appService } from '@/entities/app';
+import { viewerStore } from '@/entities/viewer';
 import { cacheFileName, fs, plainFileName } from '.';
 
 const MiB = 1048576;
 const CACHE = `${DOCS}/Tolvek/cache`;
 const INDEX = `${CACHE}/indexing`;
-const signIn = () => localStorage.setItem('viewer_storage', JSON.stringify({ tokens: { access_token: 'A1', refresh_token: 'R1' } }));
+const signIn = () => viewerStore.getState().tokens.set({ access_token: 'A1', refresh_token: 'R1' });
 
 /** The host's download service: sends the chunks as progress events, then writes the file. */
 function serveDownload(fake: FakeHost, chunks: number[], total: number, fail?: string) {
@@ -60,7 +62,7 @@ describe('downloads through the host', () => {
     expect(seen).toEqual(expected);
     const call = fake.sent.find((m) => m.cmd === 'plugin:upload|download')!;
     expect(call).toMatchObject({
-      url: 'http://localhost:8765/storage/doc.pdf',
+      url: appService.getUrls().backBaseURL + '/storage/doc.pdf',
       filePath: `${DOWNLOADS}/Tolvek/doc.pdf`,
       headers: { Authorization: 'Bearer A1' },
     });
@@ -119,7 +121,7 @@ describe('downloads through the host', () => {
   });
 
   it('without an access token nothing is downloaded', async () => {
-    localStorage.clear();
+    viewerStore.getState().tokens.clear();
     const seen: number[] = [];
     await fs.downLoadAndSave({ url: '/f', fileName: 'f', baseDir: 'download', progressCallback: (p) => seen.push(p) });
     expect(seen).toEqual([]);

@@ -1,5 +1,5 @@
 import { addresses } from '@/shared/configs/addresses';
-import { currentWindowLabel, invoke, invokeModule, invokePlugin, removeCallback, transformCallback, type HostEvent } from './bridge';
+import { currentWindowLabel, HostError, invoke, invokeModule, invokePlugin, removeCallback, transformCallback, type HostEvent } from './bridge';
 
 export const BaseDirectory = { Document: 7, Download: 8 } as const;
 export type BaseDirectoryValue = (typeof BaseDirectory)[keyof typeof BaseDirectory];
@@ -85,11 +85,13 @@ export const Shell = {
 export const Http = {
   /** GET through the host (no page CORS); resolves with the body's bytes. */
   async getBytes(url: string): Promise<Uint8Array> {
-    const answer = await invokeModule<number[] | { data: number[] }>('Http', {
+    const answer = await invokeModule<number[] | { data: number[]; ok?: boolean; status?: number }>('Http', {
       cmd: 'httpRequest',
       options: { method: 'GET', url, responseType: 'binary' },
     });
-    return Uint8Array.from(Array.isArray(answer) ? answer : answer.data);
+    if (Array.isArray(answer)) return Uint8Array.from(answer);
+    if (answer.ok === false) throw new HostError(`GET ${url} answered ${answer.status}`);
+    return Uint8Array.from(answer.data);
   },
 };
 

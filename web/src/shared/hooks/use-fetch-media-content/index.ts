@@ -1,0 +1,73 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { appApi } from '@/entities/app';
+import { axios } from '@/shared/lib/axios-client';
+import { fileConverter } from '@/shared/lib/file-converter';
+import { cacheFileName, fs, SMALL_PICTURE_BYTES, type FileType } from '@/shared/hooks/use-fs';
+
+export interface FetchMediaOptions {
+  url: string;
+  name?: string | null;
+  fileType: FileType;
+}
+
+/** Addresses shown as they are: inline data, object addresses and local files. */
+const isDirect = (url: string) => url.includes('base64') || url.includes('blob') || url.includes('localhost');
+
+const cacheTarget = (url: string, name: string, fileType: FileType) => {
+  const fileName = cacheFileName(url, name);
+  return fileName ? ({ fileName, baseDir: 'document', folder: 'cache', fileType } as const) : null;
+};
+
+/**
+ * The address to show a media file from: the disk copy when the host holds one, else the bytes
+ * fetched with the bearer token (and, inside the host, a copy kept for the next view).
+ */
+export function useFetchMediaContent({ url, name, fileType }: FetchMediaOptions) {
+  const [src, setSrc] = useState('');
+  const [enable, query] = appApi.handleLazyGetFile<ArrayBuffer>(url, 'arraybuffer');
+  const enableRef = useRef(enable);
+  enableRef.current = enable;
+
+  useEffect(() => {
+    let live = true;
+    setSrc('');
+    if (!url) return undefined;
+    if (isDirect(url)) {
+      setSrc(url);
+      return undefined;
+    }
+    const target = name ? cacheTarget(url, name, fileType) : null;
+    (target ? fs.getFileUrl(target) : Promise.resolve(null))
+      .catch(() => null)
+      .then((local) => {
+        if (!live) return;
+        if (local) setSrc(local);
+        else enableRef.current();
+      });
+    return () => {
+      live = false;
+    };
+  }, [url, name, fileType]);
+
+  const bytes = query.data;
+  useEffect(() => {
+    if (!bytes || !url || isDirect(url)) return undefined;
+    const objectUrl = fileConverter.arrayBufferToBlobLocalPath(bytes, fileType);
+    setSrc(objectUrl);
+    const small = fileType === 'img' && bytes.byteLength < SMALL_PICTURE_BYTES;
+    const target = name ? cacheTarget(url, name, fileType) : null;
+    if (!small && target) void fs.downLoadAndSave({ ...target, url });
+    return () => URL.revokeObjectURL(objectUrl);
+    // the bytes decide; url, name and kind came with them
+    // (a new url starts over in the effect above)
+  }, [bytes]);
+
+  const getFileBlob = useCallback(async (): Promise<Blob | null> => {
+    if (!src) return null;
+    // XHR, not fetch: the host's own schemes do not answer fetch() in this engine
+    const res = await axios.get<Blob>(src, { responseType: 'blob' });
+    return res.data;
+  }, [src]);
+
+  return { src, getFileBlob, error: query.error, isLoading: query.isFetching };
+}

@@ -1,0 +1,81 @@
+import type { ReactNode } from 'react';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { renderHook, waitFor } from '@testing-library/react';
+import { DOCS, installFakeHost, type FakeHost } from '../../../../tests/unit/fake-host';
+import { viewerStore } from '@/entities/viewer';
+import { axiosClient } from '@/shared/lib/axios-client';
+import { fs } from '@/shared/hooks/use-fs';
+import { resetFsState } from '@/shared/hooks/use-fs/lib/fs';
+import { useFetchMediaContent, type FetchMediaOptions } from '.';
+
+const MiB = 1048576;
+const CACHE = `${DOCS}/Tolvek/cache`;
+
+function render(options: FetchMediaOptions) {
+  const client = new QueryClient({ defaultOptions: { queries: { retry: 0 } } });
+  const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+  return renderHook(() => useFetchMediaContent(options), { wrapper });
+}
+
+describe('showing a media file', () => {
+  let fake: FakeHost;
+  let get: ReturnType<typeof vi.spyOn>;
+  let bytes: number;
+  beforeEach(() => {
+    resetFsState();
+    fake = installFakeHost();
+    viewerStore.getState().tokens.set({ access_token: 'A1', refresh_token: 'R1' });
+    bytes = 10;
+    get = vi.spyOn(axiosClient, 'get').mockImplementation(async () => ({ status: 200, data: new ArrayBuffer(bytes) }) as never);
+    fake.handlers['plugin:upload|download'] = (m) => (fake.files.set(m.filePath, 'x'), null);
+    let n = 0;
+    URL.createObjectURL = vi.fn(() => `blob:test/${++n}`);
+    URL.revokeObjectURL = vi.fn();
+  });
+  afterEach(() => {
+    fake.uninstall();
+    get.mockRestore();
+    viewerStore.getState().tokens.clear();
+  });
+
+  it.each([['data:image/png;base64,AAAA'], ['blob:tolvek://localhost/9'], ['tolvek-file://localhost/%2Fx']])(
+    '%s is shown as it is',
+    async (url) => {
+      const { result } = render({ url, name: 'a.jpg', fileType: 'img' });
+      await waitFor(() => expect(result.current.src).toBe(url));
+      expect(get).not.toHaveBeenCalled();
+    },
+  );
+
+  it('a copy on disk is shown from its local-file address without fetching', async () => {
+    const path = `${CACHE}/video/storagev1.mp4clip.mp4`;
+    fake.files.set(path, 'x');
+    const { result } = render({ url: '/storage/v1.mp4', name: 'clip.mp4', fileType: 'video' });
+    await waitFor(() => expect(result.current.src).toBe(`tolvek-file://localhost/${encodeURIComponent(path)}`));
+    expect(get).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['a 5 MiB picture stays in memory', 'img', 5 * MiB, 'p.jpg', false],
+    ['a 7 MiB picture is kept on disk', 'img', 7 * MiB, 'p.jpg', true],
+    ['a small voice message is kept on disk', 'audio', 1000, 'v.ogg', true],
+    ['a file without a name is never cached', 'document', 7 * MiB, null, false],
+  ] as const)('%s', async (_n, fileType, size, name, cached) => {
+    bytes = size;
+    const save = vi.spyOn(fs, 'downLoadAndSave');
+    const { result } = render({ url: '/storage/f', name, fileType });
+    await waitFor(() => expect(result.current.src).toMatch(/^blob:test\//));
+    expect(get).toHaveBeenCalledWith('/storage/f', { responseType: 'arraybuffer' });
+    if (cached) await waitFor(() => expect(fake.files.has(`${CACHE}/${fileType}/storagef${name}`)).toBe(true));
+    // the decision is taken when the bytes are shown
+    else expect(save).not.toHaveBeenCalled();
+    save.mockRestore();
+  });
+
+  it('in a browser every view fetches the bytes', async () => {
+    fake.uninstall();
+    const { result } = render({ url: '/storage/v1.mp4', name: 'clip.mp4', fileType: 'video' });
+    await waitFor(() => expect(result.current.src).toMatch(/^blob:test\//));
+    expect(fake.sent).toEqual([]);
+  });
+});
