@@ -1,6 +1,6 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { render, screen } from '@testing-library/react';
+import { render, waitFor } from '@testing-library/react';
 import { App } from '@/app/App';
 
 describe('index.html', () => {
@@ -11,8 +11,9 @@ describe('index.html', () => {
       expect(page.getElementById(id), id).not.toBeNull();
     }
   });
-  it('renders the app: the sign-in while no token is held', async () => {
+  it('starts the sign-in while no token is held', async () => {
+    sessionStorage.clear();
     render(<App />);
-    expect(await screen.findAllByText('Войти')).not.toHaveLength(0);
+    await waitFor(() => expect(sessionStorage.getItem('sign_in_attempt')).toMatch(/"verifier":"[A-Za-z0-9]{128}"/));
   });
 });

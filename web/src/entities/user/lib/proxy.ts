@@ -1,4 +1,4 @@
-// Minimal version for the chat and message models; the users area owns and extends it.
+// A person's record with its display fields.
 import moment from 'moment';
 import { createRecordProxy } from '@/shared/lib/record-proxy';
 import { momentLocalZone, viewerAccess } from '@/entities/chat/lib/core-access';

@@ -1,4 +1,4 @@
-// Minimal version for the chat and message models; the users area owns and extends it.
+// Users: the record as the backend sends it and what the screens derive from it.
 export type UserRole = 'Chat member' | 'Owner';
 
 export type User = {
@@ -31,3 +31,28 @@ export type UserProxyDerived = {
 };
 
 export type UserProxy = User & Readonly<UserProxyDerived>;
+
+/** The callbacks a person's profile view receives. */
+export interface UserCardActions {
+  audioCall: () => void;
+  videoCall: () => void;
+  getChat: () => void;
+  mute: () => void;
+  delete?: () => void;
+  openChangeNameModal?: () => void;
+}
+
+export interface CheckExistsAnswer {
+  exists: boolean;
+}
+
+export interface CheckIdentifierAnswer {
+  exists: boolean;
+  identifier: string;
+}
+
+/** "UserUpdated": some fields of one user changed. */
+export interface UserUpdatedFrame {
+  event: 'UserUpdated';
+  data: { user_id: number; updated_values: Partial<User> };
+}

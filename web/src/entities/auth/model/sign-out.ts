@@ -1,0 +1,35 @@
+import { viewerApi, viewerStore } from '@/entities/viewer';
+import { dropQueryCache } from '@/shared/configs/query-client';
+
+/** After the server has ended the session: forget the account here, then start afresh. */
+export async function clearSignedInState(reload: () => void = () => window.location.reload()): Promise<void> {
+  const { tokens, viewer, session } = viewerStore.getState();
+  tokens.clear();
+  viewer.clear();
+  session.clear();
+  try {
+    await dropQueryCache();
+  } finally {
+    reload();
+  }
+}
+
+/**
+ * Sign-out and account deletion: the server call first; only when it succeeds is anything cleared.
+ * A failure leaves the window signed in, as it was.
+ */
+export function useSignOut() {
+  const logout = viewerApi.handleLogout();
+  const remove = viewerApi.handleDeleteAccount();
+  const run = (mutation: { mutateAsync: () => Promise<unknown> }) => async () => {
+    try {
+      await mutation.mutateAsync();
+    } catch {
+      return false;
+    }
+    await clearSignedInState();
+    return true;
+  };
+  return { signOut: run(logout), deleteAccount: run(remove), pending: logout.isPending || remove.isPending };
+}
+

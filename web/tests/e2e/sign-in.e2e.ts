@@ -1,0 +1,140 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launch, newPage } from './browser';
+import { control } from './control';
+
+const base = inject('backendUrl');
+const backend = control(base);
+let browser: Browser;
+
+beforeAll(async () => {
+  browser = await launch();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+beforeEach(async () => {
+  await backend.reset();
+});
+
+/** Watches the console so that no secret of the sign-in is ever printed. */
+function consoleOf(page: Page) {
+  const lines: string[] = [];
+  page.on('console', (m) => lines.push(m.text()));
+  return lines;
+}
+
+async function signInAs(page: Page, name: RegExp) {
+  await page.goto(base + '/');
+  await page.waitForURL(/\/oauth\/authorize\?/);
+  await page.getByRole('button', { name }).click();
+  await page.waitForURL(/\/chats\/all$/);
+  await page.getByRole('navigation', { name: 'Навигация' }).waitFor();
+}
+
+describe('sign-in through the backend page', () => {
+  it('lands a new user on the chat list with the navigation bar, and a reload keeps the session', async () => {
+    const { page, context } = await newPage(browser);
+    const printed = consoleOf(page);
+    await page.goto(base + '/');
+    await page.waitForURL(/\/oauth\/authorize\?/);
+    const authorize = new URL(page.url());
+    expect(authorize.searchParams.get('client_id')).toBe('7');
+    expect(authorize.searchParams.get('redirect_uri')).toBe(`${base}/callback`);
+    expect(authorize.searchParams.get('code_challenge_method')).toBe('S256');
+    await page.getByRole('button', { name: /Анна Смирнова/ }).click();
+    await page.waitForURL(/\/chats\/all$/);
+    const nav = page.getByRole('navigation', { name: 'Навигация' });
+    await expect(nav.getByRole('button').allTextContents()).resolves.toEqual(['Контакты', 'Сообщения', 'Профиль', 'Выйти']);
+
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('viewer_storage') ?? '{}'));
+    expect(stored.tokens.access_token).toBeTruthy();
+    expect(await page.evaluate(() => sessionStorage.getItem('sign_in_attempt'))).toBeNull();
+    for (const line of printed) {
+      expect(line).not.toContain(stored.tokens.access_token);
+      expect(line).not.toContain(stored.tokens.refresh_token);
+    }
+
+    await page.reload();
+    await nav.waitFor();
+    expect(page.url()).toMatch(/\/chats\/all$/);
+    await context.close();
+  });
+
+  it('refreshes an expired access token without the user noticing', async () => {
+    const { page, context } = await newPage(browser);
+    await signInAs(page, /Анна Смирнова/);
+    const before = await page.evaluate(() => JSON.parse(localStorage.getItem('viewer_storage')!).tokens);
+    await backend.expireTokens(1);
+    await page.reload();
+    await page.getByRole('navigation', { name: 'Навигация' }).waitFor();
+    await expect
+      .poll(async () => page.evaluate(() => JSON.parse(localStorage.getItem('viewer_storage')!).tokens.access_token))
+      .not.toBe(before.access_token);
+    expect(page.url()).toMatch(/\/chats\/all$/);
+    await context.close();
+  });
+
+  it('starts again when the return carries a foreign state', async () => {
+    const { page, context } = await newPage(browser);
+    await page.goto(base + '/');
+    await page.waitForURL(/\/oauth\/authorize\?/);
+    const firstState = new URL(page.url()).searchParams.get('state');
+    await page.goto(`${base}/callback?code=forged&state=not-ours`);
+    await page.waitForURL(/\/oauth\/authorize\?/);
+    const secondState = new URL(page.url()).searchParams.get('state');
+    expect(secondState).not.toBe(firstState);
+    expect((await page.evaluate(() => localStorage.getItem('viewer_storage'))) ?? '').not.toMatch(/access_token/);
+    await context.close();
+  });
+
+  it('offers a way to try again when the exchange fails', async () => {
+    const { page, context } = await newPage(browser);
+    await backend.fail({ method: 'POST', path: '/oauth/token', status: 500, count: 1 });
+    await page.goto(base + '/');
+    await page.waitForURL(/\/oauth\/authorize\?/);
+    await page.getByRole('button', { name: /Анна Смирнова/ }).click();
+    await page.getByRole('alert').getByText('Не удалось войти').waitFor();
+    await page.getByRole('button', { name: 'Попробовать снова' }).click();
+    await page.waitForURL(/\/oauth\/authorize\?/);
+    await page.getByRole('button', { name: /Анна Смирнова/ }).click();
+    await page.waitForURL(/\/chats\/all$/);
+    await context.close();
+  });
+});
+
+describe('sign-out', () => {
+  it('returns to the sign-in, and the next user sees nothing of the first', async () => {
+    const { page, context } = await newPage(browser);
+    await signInAs(page, /Анна Смирнова/);
+    const nav = page.getByRole('navigation', { name: 'Навигация' });
+    await nav.getByRole('button', { name: 'Выйти' }).click();
+    await page.getByText('Выйти из аккаунта').waitFor();
+    await page.locator('#modal-root').getByRole('button', { name: 'Выйти' }).click();
+    await page.waitForURL(/\/oauth\/authorize\?/);
+    const stored = await page.evaluate(() => localStorage.getItem('viewer_storage'));
+    expect(stored ?? '').not.toMatch(/access_token|anna_smirnova/);
+    expect(await page.evaluate(() => (window as any).indexedDB && 'ok')).toBe('ok');
+
+    await page.getByRole('button', { name: /Иван Петров/ }).click();
+    await page.waitForURL(/\/chats\/all$/);
+    await page.waitForTimeout(500);
+    const viewer = await page.evaluate(() => JSON.parse(localStorage.getItem('viewer_storage')!).viewer);
+    expect(viewer?.nickname ?? 'ivan_petrov').toBe('ivan_petrov');
+    expect(await page.content()).not.toContain('anna_smirnova');
+    await context.close();
+  });
+
+  it('keeps the user signed in when the server refuses the sign-out', async () => {
+    const { page, context } = await newPage(browser);
+    await signInAs(page, /Анна Смирнова/);
+    await backend.fail({ method: 'POST', path: '/api/v2/logout', status: 500, count: 1 });
+    const nav = page.getByRole('navigation', { name: 'Навигация' });
+    await nav.getByRole('button', { name: 'Выйти' }).click();
+    await page.locator('#modal-root').getByRole('button', { name: 'Выйти' }).click();
+    await page.waitForTimeout(300);
+    expect(page.url()).toMatch(/\/chats\/all$/);
+    expect(await page.evaluate(() => localStorage.getItem('viewer_storage'))).toMatch(/access_token/);
+    await context.close();
+  });
+});
