@@ -6,6 +6,7 @@ import { useTimer } from '@/shared/hooks/use-timer';
 import { hostIsRunning } from '@/shared/lib/host';
 import { appService } from '@/entities/app';
 import { useTheme } from '@/shared/lib/theme';
+import { Notification } from '@/shared/ui';
 import { CallProvider } from './providers/call';
 import { MainProvider } from './providers/main';
 import { Provider } from './providers/app';
@@ -47,6 +48,7 @@ export function App() {
           <CallProvider>
             <Provider>
               <Routing />
+              <Notification />
             </Provider>
           </CallProvider>
         </MainProvider>

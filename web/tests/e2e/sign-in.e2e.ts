@@ -45,7 +45,9 @@ describe('sign-in through the backend page', () => {
     await page.getByRole('button', { name: /Анна Смирнова/ }).click();
     await page.waitForURL(/\/chats\/all$/);
     const nav = page.getByRole('navigation', { name: 'Навигация' });
-    await expect(nav.getByRole('button').allTextContents()).resolves.toEqual(['Контакты', 'Сообщения', 'Профиль', 'Выйти']);
+    // the unread badge sits inside the "Сообщения" item
+    const items = (await nav.getByRole('button').allTextContents()).map((t) => t.replace(/\d+\+?$/, ''));
+    expect(items).toEqual(['Контакты', 'Сообщения', 'Профиль', 'Выйти']);
 
     const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('viewer_storage') ?? '{}'));
     expect(stored.tokens.access_token).toBeTruthy();

@@ -43,3 +43,4 @@ export {
 export { useAudioPlayer, useAudioPlayerContext } from 'react-use-audio-player';
 export { useInView } from 'react-intersection-observer';
 export { useElementDimensions, useWindowDimensions, useDimensionsObserver } from 'react-screen-hooks';
+export { useWidthMediaQuery, useHeightMediaQuery } from '@/shared/lib/theme';

@@ -2,6 +2,12 @@ import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import Avatar, { avatarColors, avatarInitials } from '.';
 
+// The avatar's own behaviour is under test here: its picture comes through as the address itself.
+vi.mock('@/shared/hooks/use-fetch-media-content', () => ({
+  useFetchMediaContent: ({ url }: { url?: string | null }) => ({ src: url ?? '', isLoading: false, error: null, getFileBlob: async () => null }),
+}));
+
+
 describe('avatar preview', () => {
   it.each([
     ['Анна Петрова', 'АП'],

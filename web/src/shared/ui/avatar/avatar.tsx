@@ -5,7 +5,7 @@ import { animationVariants } from '../animation';
 import LoadingIndicator from '../loading-indicator';
 import { avatarGradient, avatarInitials } from './colors';
 import { statusDotColor } from './statuses';
-import { useFetchMediaContent } from './use-picture';
+import { useFetchMediaContent } from '@/shared/hooks/use-fetch-media-content';
 import styles from './avatar.module.css';
 
 export type AvatarProps = {
@@ -55,7 +55,7 @@ function AvatarView({
   opacity = 1,
   className,
 }: AvatarProps) {
-  const { src, isLoading, error } = useFetchMediaContent({ url: img, name: img ? `${img}.jpg` : undefined, fileType: 'img' });
+  const { src, isLoading, error } = useFetchMediaContent({ url: img ?? '', name: img ? `${img}.jpg` : undefined, fileType: 'img' });
   // the load state belongs to one address; a new address starts loading again
   const [loaded, setLoaded] = useState<{ src: string; ok: boolean } | null>(null);
   const state = loaded?.src === src ? (loaded.ok ? 'ready' : 'failed') : 'loading';

@@ -3,6 +3,12 @@ import { describe, expect, it, vi } from 'vitest';
 import { useArray } from '@/shared/hooks/use-array';
 import Card from '.';
 
+// The avatar's own behaviour is under test here: its picture comes through as the address itself.
+vi.mock('@/shared/hooks/use-fetch-media-content', () => ({
+  useFetchMediaContent: ({ url }: { url?: string | null }) => ({ src: url ?? '', isLoading: false, error: null, getFileBlob: async () => null }),
+}));
+
+
 describe('Card', () => {
   it('always calls the handler of the last render, even when the view is not redrawn', () => {
     const first = vi.fn();
