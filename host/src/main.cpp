@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config.h"
+#include "services/updater_service.h"
 #include "shell/app.h"
 #include "web_files.h"
 #include "wiring.h"
@@ -36,7 +37,8 @@ int main() {
         .service(services::window_state(services::kAllState))
         .service(services::single_instance(handle_second_instance))
         .service(services::upload())
-        .service(services::file_meta());
+        .service(services::file_meta())
+        .service(services::updater());
 
     shell::Context context;
     try {
