@@ -5,7 +5,7 @@ import { mkdirSync, mkdtempSync, writeFileSync, readFileSync, existsSync, chmodS
 import { createServer } from 'node:http';
 import { hostname, tmpdir } from 'node:os';
 import path from 'node:path';
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { promisify } from 'node:util';
 import { startDisplay, startHost, connectPage, targets, waitFor, xdo, sleep } from './lib.mjs';
 
@@ -18,6 +18,9 @@ let page;
 let home;
 let server;
 let serverUrl;
+let bus;
+let monitor;
+let monitored = '';
 const requests = [];
 const opened = () => (existsSync(path.join(home, 'opened')) ? readFileSync(path.join(home, 'opened'), 'utf8') : '');
 
@@ -90,6 +93,17 @@ before(async () => {
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
   serverUrl = `http://127.0.0.1:${server.address().port}`;
 
+  // A session bus of the test's own, watched for the host's notifications.
+  bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  let busOut = '';
+  bus.stdout.on('data', (d) => (busOut += d));
+  const busAddress = await waitFor('session bus', () => busOut.includes('\n') && busOut.trim(), 10000, 50);
+  monitor = spawn('dbus-monitor', ['--address', busAddress, "interface='org.freedesktop.Notifications'"], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  monitor.stdout.on('data', (d) => (monitored += d));
+  await waitFor('bus monitor', () => monitored.includes('NameAcquired'), 10000, 50);
+
   display = await startDisplay();
   host = await startHost({
     display: display.display,
@@ -97,6 +111,7 @@ before(async () => {
     exe: EXE,
     env: {
       PATH: `${bin}:${process.env.PATH}`,
+      DBUS_SESSION_BUS_ADDRESS: busAddress,
       QTWEBENGINE_CHROMIUM_FLAGS:
         '--disable-gpu --no-first-run --disable-background-networking --use-fake-device-for-media-stream --use-fake-ui-for-media-stream',
     },
@@ -109,6 +124,8 @@ after(async () => {
   await host?.stop();
   await display?.stop();
   server?.close();
+  monitor?.kill();
+  bus?.kill();
 });
 
 test('the five commands answer through the bridge', async () => {
@@ -343,6 +360,12 @@ test('notifications are always permitted and shown by the host; media and locati
     return [Notification.permission, asked, shown];
   })()`);
   assert.deepEqual(notice, ['granted', 'granted', 'show']);
+  // On the desktop's notification interface, with the product's name, title and body.
+  const shown = await waitFor('the system notification', () => {
+    const at = monitored.indexOf('member=Notify');
+    return at >= 0 && monitored.slice(at);
+  });
+  for (const text of ['string "Tolvek"', 'string "Новое сообщение от Анна"', 'string "Привет"']) assert.ok(shown.includes(text), shown);
 
   const media = await page.evaluate(`navigator.mediaDevices.getUserMedia({ audio: true, video: true })
     .then((s) => s.getTracks().map((t) => t.kind).sort(), (e) => e.name)`);
