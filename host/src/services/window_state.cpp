@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWebEnginePage>
 
 #include <memory>
@@ -131,14 +132,18 @@ shell::Service window_state(unsigned flags) {
             QByteArray text = file.read(1 << 20);
             state->saved = parse_window_states(std::string_view(text.constData(), size_t(text.size())));
         }
-        // Windows are restored once, when their page first reports ready.
         shell::qt::add_page_hook([state, flags, &app](QWebEnginePage& page, shell::Window& window) {
             std::string label = window.label();
+            auto it = state->saved.find(label);
+            if (it == state->saved.end() || state->restored.count(label)) return;
+            // Size, position and frame go on before the window is first shown, so the window
+            // manager places it there and nothing jumps; the states follow once the page is ready.
+            restore_window(window, it->second, flags & (kSize | kPosition | kDecorations));
             QObject::connect(&page, &QWebEnginePage::loadFinished, &page, [state, flags, &app, label](bool) {
                 if (!state->restored.insert(label).second) return;
                 auto it = state->saved.find(label);
-                shell::Window* w = app.window(label);
-                if (it != state->saved.end() && w) restore_window(*w, it->second, flags);
+                if (shell::Window* w = app.window(label))
+                    restore_window(*w, it->second, flags & (kMaximized | kFullscreen | kVisible));
             });
         });
         end_orderly_on_sigterm(app);

@@ -89,7 +89,7 @@ export async function xdo(display, args) {
 }
 
 /** Starts the host with its own home folders so runs never share state unless asked. */
-export async function startHost({ display, home, args = [], env = {}, exe = EXE } = {}) {
+export async function startHost({ display, home, args = [], env = {}, exe = EXE, cwd } = {}) {
   home ??= mkdtempSync(path.join(tmpdir(), 'tolvek-home-'));
   const debugPort = await freePort();
   const child = spawn(exe, args, {
@@ -108,6 +108,7 @@ export async function startHost({ display, home, args = [], env = {}, exe = EXE 
       ...env,
     },
     stdio: ['ignore', 'pipe', 'pipe'],
+    cwd,
   });
   const host = { child, home, debugPort, stdout: '', stderr: '' };
   child.stdout.on('data', (d) => (host.stdout += d));

@@ -1,0 +1,166 @@
+// The update service driven from a page, against a local update server, with a key pair and an
+// installer step of the tests' own (built into the update test host).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import http from 'node:http';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { startDisplay, startHost, waitFor, connectPage } from './lib.mjs';
+import { listenInPage, heard, emitFromPage } from './services_helpers.mjs';
+
+const EXE = process.env.TOLVEK_UPDATE_TEST_EXE;
+const KEYS = process.env.TOLVEK_UPDATE_KEYS;
+const PORT = Number(process.env.TOLVEK_TEST_UPDATE_PORT ?? 47613);
+const skip = !EXE || !KEYS ? 'the update test host was not built (minisign missing)' : false;
+
+// The five endpoints as the test host has them, in order.
+const tail = '/linux/v0.0.148';
+const ENDPOINTS = [
+  `/dev-chat/api/v1/files/get_latest_desktop_release_from_github${tail}`,
+  `/prod-api/api/v2/release${tail}`,
+  `/dev-api/api/v2/release${tail}`,
+  `/dev-chat/api/v2/files/get_latest_desktop_release${tail}`,
+  `/prod-chat/api/v2/files/get_latest_desktop_release${tail}`,
+];
+
+let screen;
+let server;
+let routes = {};
+let asked = [];
+before(async () => {
+  if (skip) return;
+  screen = await startDisplay();
+  server = http.createServer((req, res) => {
+    asked.push(req.url);
+    const r = routes[req.url];
+    if (!r) return res.writeHead(404).end('not here');
+    res.writeHead(r.status, { 'content-type': r.type ?? 'application/json' }).end(r.status === 204 ? undefined : r.body);
+  });
+  await new Promise((resolve, reject) => server.once('error', reject).listen(PORT, '127.0.0.1', resolve));
+});
+after(async () => {
+  server?.close();
+  await screen?.stop();
+});
+
+const work = mkdtempSync(path.join(tmpdir(), 'tolvek-update-'));
+
+function sign(bytes, secretKey = path.join(KEYS, 'test.key')) {
+  const file = path.join(work, `pkg-${Math.random().toString(36).slice(2)}`);
+  writeFileSync(file, bytes);
+  execFileSync('minisign', ['-S', '-s', secretKey, '-m', file, '-x', `${file}.minisig`], { input: '' });
+  return readFileSync(`${file}.minisig`, 'utf8');
+}
+
+function release(version, signature) {
+  return JSON.stringify({ version, notes: 'fixes', date: '2026-12-01', url: `http://127.0.0.1:${PORT}/files/tolvek.tar.gz`, signature });
+}
+
+async function startPage() {
+  const host = await startHost({ display: screen.display, exe: EXE });
+  const page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/'));
+  for (const e of ['host://update-status', 'host://update-available', 'host://update-download-progress']) await listenInPage(page, e);
+  return { host, page };
+}
+
+const statuses = async (page) => (await heard(page, 'host://update-status')).map((e) => e.payload);
+
+async function check(page) {
+  await emitFromPage(page, 'host://update');
+  return waitFor('check answered', async () => {
+    const s = (await statuses(page)).filter((p) => p.status === 'UPTODATE' || p.status === 'ERROR');
+    const a = await heard(page, 'host://update-available');
+    return s.length || a.length ? { status: s[0], available: a[0]?.payload } : null;
+  });
+}
+
+test('an endpoint answering 204 means up to date, and no other is asked', { skip }, async () => {
+  routes = { [ENDPOINTS[0]]: { status: 204 }, [ENDPOINTS[1]]: { status: 200, body: release('0.0.149', 'x') } };
+  asked = [];
+  const { host, page } = await startPage();
+  try {
+    const r = await check(page);
+    assert.deepEqual(r.status, { status: 'UPTODATE' });
+    assert.equal(r.available, undefined);
+    assert.deepEqual(asked, [ENDPOINTS[0]]);
+  } finally {
+    page.close();
+    await host.stop();
+  }
+});
+
+test('failing endpoints are passed over until one announces a newer release', { skip }, async () => {
+  routes = { [ENDPOINTS[0]]: { status: 500, body: 'down' }, [ENDPOINTS[1]]: { status: 200, body: release('0.0.150', 'x') } };
+  asked = [];
+  const { host, page } = await startPage();
+  try {
+    const r = await check(page);
+    assert.equal(r.status, undefined);
+    assert.equal(r.available.version, '0.0.150');
+    assert.deepEqual(asked, ENDPOINTS.slice(0, 2));
+  } finally {
+    page.close();
+    await host.stop();
+  }
+});
+
+test('every endpoint failing reports ERROR with the reason', { skip }, async () => {
+  routes = {};
+  asked = [];
+  const { host, page } = await startPage();
+  try {
+    const r = await check(page);
+    assert.equal(r.status.status, 'ERROR');
+    assert.match(r.status.error, /status 404/);
+    assert.deepEqual(asked, ENDPOINTS);
+  } finally {
+    page.close();
+    await host.stop();
+  }
+});
+
+test('a package whose signature verifies goes to the installer and the program ends with 0', { skip }, async () => {
+  const pkg = Buffer.from('tolvek 0.0.149 package '.repeat(5000));
+  routes = { [ENDPOINTS[0]]: { status: 200, body: release('0.0.149', sign(pkg)) }, '/files/tolvek.tar.gz': { status: 200, body: pkg, type: 'application/gzip' } };
+  const { host, page } = await startPage();
+  try {
+    await check(page);
+    // twice: the second is ignored while the first runs; the answers never come, the host ends
+    const install = JSON.stringify({ cmd: 'host', __hostModule: 'Event', message: { cmd: 'emit', event: 'host://update-install' } });
+    await page.evaluate(`window.hostCall(${install}); window.hostCall(${install}); true`);
+    assert.deepEqual(await host.exited, { code: 0, signal: null });
+    const installed = path.join(host.home, 'installed-package');
+    await waitFor('installer ran', () => existsSync(installed) && readFileSync(installed).equals(pkg));
+  } finally {
+    page.close();
+    await host.stop();
+  }
+});
+
+test('a tampered package or one signed by another key reports ERROR and installs nothing', { skip }, async () => {
+  const other = path.join(work, 'other');
+  execFileSync('minisign', ['-G', '-W', '-p', `${other}.pub`, '-s', `${other}.key`], { input: '' });
+  const pkg = Buffer.from('the real package');
+  const cases = [
+    { name: 'tampered', served: Buffer.from('the real package, changed'), signature: sign(pkg) },
+    { name: 'wrong key', served: pkg, signature: sign(pkg, `${other}.key`) },
+  ];
+  for (const c of cases) {
+    routes = { [ENDPOINTS[0]]: { status: 200, body: release('0.0.149', c.signature) }, '/files/tolvek.tar.gz': { status: 200, body: c.served } };
+    const { host, page } = await startPage();
+    try {
+      await check(page);
+      await emitFromPage(page, 'host://update-install');
+      const error = await waitFor(`${c.name}: refused`, async () => (await statuses(page)).find((p) => p.status === 'ERROR'));
+      assert.ok(error.error, c.name);
+      assert.deepEqual((await statuses(page)).map((p) => p.status), ['PENDING', 'DOWNLOADED', 'ERROR'], c.name);
+      assert.equal(host.child.exitCode, null, `${c.name}: still running`);
+      assert.equal(existsSync(path.join(host.home, 'installed-package')), false, `${c.name}: nothing installed`);
+    } finally {
+      page.close();
+      await host.stop();
+    }
+  }
+});
