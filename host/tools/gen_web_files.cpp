@@ -1,5 +1,6 @@
 // Build-time generator: packs a web build folder into a C++ source with brotli-compressed
 // contents (equal files stored once) and a perfect-hash index over the paths.
+#include <brotli/decode.h>
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -37,6 +38,15 @@ static std::string compress(const std::string& raw) {
         std::exit(1);
     }
     out.resize(out_size);
+    // Check the round trip here, so a bad stream fails the build instead of a request.
+    std::string back(raw.size(), '\0');
+    size_t back_size = back.size();
+    if (BrotliDecoderDecompress(out.size(), reinterpret_cast<const uint8_t*>(out.data()), &back_size,
+                                reinterpret_cast<uint8_t*>(back.data())) != BROTLI_DECODER_RESULT_SUCCESS ||
+        back_size != raw.size() || back != raw) {
+        std::cerr << "brotli round trip failed\n";
+        std::exit(1);
+    }
     return out;
 }
 
@@ -102,6 +112,10 @@ int main(int argc, char** argv) {
         entries.back().raw_size = fs::file_size(p);
     }
 
+    if (entries.size() > 32767) {
+        std::cerr << "too many web files for the index: " << entries.size() << "\n";
+        return 1;
+    }
     // One seed for which every path lands in a slot of its own: a lookup is one hash and one compare.
     const size_t n = entries.size();
     size_t slots = 1;
@@ -127,34 +141,42 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::ofstream out(argv[2], std::ios::binary);
-    out << "// Generated from the web build; do not edit.\n#include \"web_files.h\"\n\n"
-        << "namespace tolvek::web_files::generated {\n\nnamespace {\n";
-    size_t offset = 0;
+    // The stored bytes go into a binary file beside the source, pulled in with .incbin: a
+    // 60 MB array literal would take the compiler minutes on a small machine.
+    const std::string name = argc == 4 ? argv[3] : "table";
+    const fs::path out_path = argv[2];
+    const fs::path blob_path = fs::absolute(out_path).replace_extension(".bin");
     std::vector<size_t> offsets;
-    out << "alignas(16) static const unsigned char blob[] = {\n";
-    size_t col = 0;
-    for (auto& b : blobs) {
-        offsets.push_back(offset);
-        offset += b.size();
-        for (unsigned char c : b) {
-            out << static_cast<unsigned>(c) << ',';
-            if (++col % 32 == 0) out << '\n';
+    size_t offset = 0;
+    {
+        std::ofstream bin(blob_path, std::ios::binary);
+        for (auto& b : blobs) {
+            offsets.push_back(offset);
+            offset += b.size();
+            bin.write(b.data(), static_cast<std::streamsize>(b.size()));
+        }
+        if (!bin) {
+            std::cerr << "cannot write " << blob_path << "\n";
+            return 1;
         }
     }
-    if (offset == 0) out << "0";
-    out << "};\n\n";
-    out << "static const Entry entries[] = {\n";
+    const std::string blob_symbol = "tolvek_web_blob_" + name;
+    std::ofstream out(out_path, std::ios::binary);
+    out << "// Generated from the web build; do not edit.\n#include \"web_files.h\"\n\n"
+        << "asm(\".section .rodata\\n.balign 16\\n.global " << blob_symbol << "\\n" << blob_symbol << ":\\n.incbin "
+        << "\\\"" << blob_path.string() << "\\\"\\n.byte 0\\n.previous\");\n"
+        << "extern \"C\" const unsigned char " << blob_symbol << "[];\n\n"
+        << "namespace tolvek::web_files::generated {\n\nnamespace {\n\n";
+    out << "const Entry entries[] = {\n";
     for (auto& e : entries) {
-        out << "    {" << c_string_literal(e.path) << ", " << e.path.size() << ", blob + " << offsets[e.blob]
+        out << "    {" << c_string_literal(e.path) << ", " << e.path.size() << ", " << blob_symbol << " + " << offsets[e.blob]
             << ", " << blobs[e.blob].size() << ", " << e.raw_size << "},\n";
     }
-    out << "};\n\nstatic const short slot_index[] = {";
+    out << "};\n\nconst short slot_index[] = {";
     for (size_t i = 0; i < table.size(); ++i) out << (i % 32 == 0 ? "\n    " : "") << table[i] << ',';
     out << "\n};\n\n}  // namespace\n\n";
-    const std::string name = argc == 4 ? argv[3] : "table";
-    out << "extern const Table " << name << ";\nconst Table " << name << " = {entries, " << n << ", slot_index, " << table.size() << ", " << seed << "ULL, "
-        << blobs.size() << "};\n\n}  // namespace tolvek::web_files::generated\n";
+    out << "extern const Table " << name << ";\nconst Table " << name << " = {entries, " << n << ", slot_index, "
+        << table.size() << ", " << seed << "ULL, " << blobs.size() << "};\n\n}  // namespace tolvek::web_files::generated\n";
     std::cerr << "web files: " << n << " paths, " << blobs.size() << " stored copies, " << offset
               << " compressed bytes, " << table.size() << " slots\n";
     return 0;

@@ -1,0 +1,199 @@
+#include "services/single_instance.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QTimer>
+#include <QtEndian>
+
+#include <climits>
+#include <vector>
+
+namespace tolvek::services {
+namespace {
+
+constexpr int kHeader = 8;
+constexpr quint32 kMaxText = 1 << 20;  // far above any command line
+constexpr char kAck = '\x06';
+
+}  // namespace
+
+QByteArray encode_hand_over(const QString& cwd, const QStringList& args) {
+    QStringList parts{cwd};
+    parts += args;
+    QByteArray text = parts.join('|').toUtf8();
+    text.append('\0');
+    return text;
+}
+
+HandOver decode_hand_over(const QByteArray& data) {
+    qsizetype nul = data.indexOf('\0');
+    QString text = QString::fromUtf8(nul < 0 ? data : data.left(nul));
+    QStringList parts = text.split('|');
+    HandOver h;
+    h.cwd = parts.takeFirst();
+    h.args = parts;
+    return h;
+}
+
+QByteArray frame(quint32 tag, const QByteArray& text) {
+    QByteArray out(kHeader, '\0');
+    qToLittleEndian<quint32>(tag, out.data());
+    qToLittleEndian<quint32>(static_cast<quint32>(text.size()), out.data() + 4);
+    return out + text;
+}
+
+QString working_folder() {
+    std::vector<char> buf(PATH_MAX + 1);
+    while (!::getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE || buf.size() > (1u << 20)) return {};
+        buf.resize(buf.size() * 2);
+    }
+    QByteArray raw(buf.data());
+    QString text = QString::fromUtf8(raw);
+    return text.toUtf8() == raw ? text : QString();
+}
+
+SingleInstance::SingleInstance(QString folder, QString identifier, Callback on_second_instance, QObject* parent)
+    : QObject(parent), folder_(std::move(folder)), identifier_(std::move(identifier)),
+      callback_(std::move(on_second_instance)) {
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&server_, &QLocalServer::newConnection, this, [this] {
+        while (auto* socket = server_.nextPendingConnection()) serve(socket);
+    });
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::lock_path() const { return QDir(folder_).filePath(identifier_ + "-sim"); }
+QString SingleInstance::socket_path() const { return QDir(folder_).filePath(identifier_ + "-sic"); }
+
+bool SingleInstance::listen() {
+    QLocalServer::removeServer(socket_path());  // left over by an instance that did not exit cleanly
+    return server_.listen(socket_path());
+}
+
+SingleInstance::Start SingleInstance::start(const QStringList& args, const QString& cwd) {
+    QDir().mkpath(folder_);
+    lock_ = std::make_unique<QLockFile>(lock_path());
+    lock_->setStaleLockTime(0);  // held for the whole life of the instance; only a dead owner makes it stale
+
+    int wait = 0;
+    if (qEnvironmentVariableIsSet(kRelaunchVariable)) {
+        qunsetenv(kRelaunchVariable);
+        wait = relaunch_timeout_ms;
+    }
+    if (lock_->tryLock(wait)) {
+        listen();
+        return Start::First;
+    }
+    switch (send(frame(kHandOverTag, encode_hand_over(cwd, args)))) {
+    case Sent::Handled:
+    case Sent::NoAnswer:  // delivered to a live instance that is slow to answer: do not open a second one
+        return Start::HandedOver;
+    case Sent::Gone:
+        // the running instance ended while handling us: become the instance ourselves
+        if (lock_->tryLock(0)) {
+            listen();
+            return Start::First;
+        }
+        [[fallthrough]];
+    case Sent::NoListener:
+        break;
+    }
+    // Nobody listens for the lock's owner: run normally, and answer later starts ourselves.
+    listen();
+    return Start::Ordinary;
+}
+
+SingleInstance::Sent SingleInstance::send(const QByteArray& message) {
+    QLocalSocket socket;
+    socket.connectToServer(socket_path());
+    if (!socket.waitForConnected(2000)) return Sent::NoListener;
+    socket.write(message);
+    if (!socket.waitForBytesWritten(5000)) return Sent::Gone;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < hand_over_timeout_ms) {
+        if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(200)) {
+            return socket.read(1) == QByteArray(1, kAck) ? Sent::Handled : Sent::Gone;
+        }
+        if (socket.state() != QLocalSocket::ConnectedState) return Sent::Gone;
+    }
+    return Sent::NoAnswer;
+}
+
+void SingleInstance::serve(QLocalSocket* socket) {
+    socket->setParent(this);
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    idle->start(10000);  // a peer that stops sending half-way is dropped
+    connect(idle, &QTimer::timeout, socket, &QLocalSocket::abort);
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, socket, [this, socket, idle] {
+        if (socket->bytesAvailable() < kHeader) return;
+        QByteArray header = socket->peek(kHeader);
+        quint32 tag = qFromLittleEndian<quint32>(header.constData());
+        quint32 length = qFromLittleEndian<quint32>(header.constData() + 4);
+        if (length > kMaxText) {
+            socket->abort();
+            return;
+        }
+        if (socket->bytesAvailable() < kHeader + qint64(length)) {
+            idle->start();
+            return;
+        }
+        socket->read(kHeader);
+        QByteArray text = socket->read(length);
+        idle->stop();
+        if (tag == kHandOverTag && callback_) {
+            HandOver h = decode_hand_over(text);
+            callback_(h.args, h.cwd);
+        }
+        // answered either way, so the sender never waits on a message we ignore
+        socket->write(QByteArray(1, kAck));
+        socket->flush();
+        socket->disconnectFromServer();
+    });
+}
+
+}  // namespace tolvek::services
+
+// ---- the service as the shell registers it ----
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "wiring.h"
+
+namespace tolvek::services {
+
+shell::Service single_instance(SecondInstanceCallback callback) {
+    shell::Service service;
+    service.name = "single-instance";
+    service.setup = [callback = std::move(callback)](shell::App& app) {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        auto on_second = [&app, callback](const QStringList& args, const QString& cwd) {
+            std::vector<std::string> list;
+            for (const auto& a : args) list.push_back(a.toStdString());
+            if (callback) callback(app, std::move(list), cwd.toStdString());
+        };
+        // Lives as long as the application: the lock and the socket mark the running instance.
+        auto* guard = new SingleInstance(folder, QString::fromStdString(app.context().config.identifier), on_second,
+                                         QCoreApplication::instance());
+        QStringList args;
+        for (const auto& a : app.arguments()) args << QString::fromStdString(a);
+        if (guard->start(args, working_folder()) == SingleInstance::Start::HandedOver) {
+            std::fflush(nullptr);
+            std::_Exit(0);  // before any window of ours exists
+        }
+    };
+    return service;
+}
+
+}  // namespace tolvek::services

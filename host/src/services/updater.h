@@ -1,0 +1,70 @@
+#pragma once
+// The update service. Pages drive it with the app-wide events "host://update" (check) and
+// "host://update-install"; it answers every window with "host://update-available",
+// "host://update-status" {status, error} and "host://update-download-progress".
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "update_release.h"
+
+class QNetworkReply;
+class QFile;
+
+namespace tolvek::services {
+
+struct UpdaterSettings {
+    std::vector<std::string> endpoints;  // filled in, in the order they are asked
+    std::string current_version;
+    std::string public_key;  // minisign key (key line, key file, or the file in base64)
+    std::string installer;   // a command given the package path as its one argument
+    std::string download_folder;
+};
+
+class Updater : public QObject {
+    Q_OBJECT
+public:
+    using Emit = std::function<void(const std::string& event, nlohmann::json payload)>;
+    using ExitNow = std::function<void(int code)>;
+
+    Updater(UpdaterSettings settings, Emit send, ExitNow exit_now, QObject* parent = nullptr);
+    ~Updater() override;
+
+    // A check while one runs is folded into it: its answer goes to every window anyway.
+    void check();
+    // A second install request while one runs is ignored.
+    void install();
+
+    bool checking() const { return check_ != nullptr; }
+    bool installing() const { return installing_; }
+
+private:
+    void ask(const std::string& url);
+    void step(const update::Check::Step& step);
+    void status(const char* status, const std::string& error = {});
+    void install_failed(const std::string& error);
+    void downloaded();
+
+    UpdaterSettings settings_;
+    Emit emit_;
+    ExitNow exit_now_;
+    QNetworkAccessManager net_;
+    std::unique_ptr<update::Check> check_;
+    std::optional<update::Release> announced_;
+    bool installing_ = false;
+    QPointer<QNetworkReply> download_;
+    std::unique_ptr<QFile> package_;
+    qint64 received_ = 0;
+};
+
+}  // namespace tolvek::services
+
+#include "services/updater_service.h"

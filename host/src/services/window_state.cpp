@@ -1,0 +1,163 @@
+#include "services/window_state.h"
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QWebEnginePage>
+
+#include <memory>
+#include <set>
+
+#include "shell/qt/hooks.h"
+#include "wiring.h"
+
+namespace tolvek::services {
+
+WindowStates parse_window_states(std::string_view text) {
+    WindowStates out;
+    auto json = shell::Json::parse(text, nullptr, false);
+    if (!json.is_object()) return out;
+    for (auto& [label, v] : json.items()) {
+        if (!v.is_object()) continue;
+        shell::WindowGeometry g;
+        auto num = [&](const char* k, int& field) {
+            if (v.contains(k) && v[k].is_number_integer()) field = v[k].get<int>();
+        };
+        auto flag = [&](const char* k, bool& field) {
+            if (v.contains(k) && v[k].is_boolean()) field = v[k].get<bool>();
+        };
+        num("x", g.x), num("y", g.y), num("width", g.width), num("height", g.height);
+        flag("maximized", g.maximized), flag("visible", g.visible), flag("decorated", g.decorated);
+        flag("fullscreen", g.fullscreen);
+        out[label] = g;
+    }
+    return out;
+}
+
+std::string serialize_window_states(const WindowStates& states) {
+    shell::Json json = shell::Json::object();
+    for (const auto& [label, g] : states)
+        json[label] = {{"x", g.x},
+                       {"y", g.y},
+                       {"width", g.width},
+                       {"height", g.height},
+                       {"maximized", g.maximized},
+                       {"visible", g.visible},
+                       {"decorated", g.decorated},
+                       {"fullscreen", g.fullscreen}};
+    return json.dump(2) + "\n";
+}
+
+void restore_window(shell::Window& w, const shell::WindowGeometry& saved, unsigned flags) {
+    if (flags & kDecorations) w.set_decorated(saved.decorated);
+    // size and position are those of the normal window, under any maximized or full-screen state
+    if ((flags & kSize) && saved.width > 0 && saved.height > 0) w.set_size(saved.width, saved.height);
+    if (flags & kPosition) w.set_position(saved.x, saved.y);
+    if (flags & kMaximized) {
+        if (saved.maximized) w.maximize();
+        else if (w.geometry().maximized) w.unmaximize();
+    }
+    if (flags & kFullscreen) {
+        if (saved.fullscreen != w.geometry().fullscreen) w.set_fullscreen(saved.fullscreen);
+    }
+    if (flags & kVisible) {
+        if (!saved.visible) w.hide();
+        else if (!w.is_visible()) w.show();
+    }
+}
+
+shell::WindowGeometry capture_window(const shell::Window& w, const shell::WindowGeometry& before, unsigned flags) {
+    shell::WindowGeometry now = w.geometry(), out = before;
+    if (flags & kSize) out.width = now.width, out.height = now.height;
+    if (flags & kPosition) out.x = now.x, out.y = now.y;
+    if (flags & kMaximized) out.maximized = now.maximized;
+    if (flags & kVisible) out.visible = now.visible;
+    if (flags & kDecorations) out.decorated = now.decorated;
+    if (flags & kFullscreen) out.fullscreen = now.fullscreen;
+    return out;
+}
+
+std::string window_state_path(const std::string& identifier) {
+    QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QDir(config).filePath(QString::fromStdString(identifier) + "/.window-state").toStdString();
+}
+
+namespace {
+
+// A session that ends (log-out, shutdown, `kill`) sends SIGTERM: end the event loop in the
+// orderly way, so the services' exit actions run as they would on the main thread's own end.
+void end_orderly_on_sigterm(shell::App& app) {
+    static int fds[2] = {-1, -1};
+    if (fds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
+    struct sigaction sa {};
+    sa.sa_handler = [](int) {
+        char c = 1;
+        [[maybe_unused]] auto n = ::write(fds[1], &c, 1);
+    };
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    auto* notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [&app] {
+        char c;
+        [[maybe_unused]] auto n = ::read(fds[0], &c, 1);
+        app.exit(0);
+    });
+}
+
+}  // namespace
+
+shell::Service window_state(unsigned flags) {
+    struct State {
+        WindowStates saved;
+        std::set<std::string> restored;
+        std::string path;
+    };
+    auto state = std::make_shared<State>();
+    shell::Service service;
+    service.name = "window-state";
+    service.setup = [state, flags](shell::App& app) {
+        state->path = window_state_path(app.context().config.identifier);
+        QFile file(QString::fromStdString(state->path));
+        if (file.open(QIODevice::ReadOnly)) {
+            QByteArray text = file.read(1 << 20);
+            state->saved = parse_window_states(std::string_view(text.constData(), size_t(text.size())));
+        }
+        // Windows are restored once, when their page first reports ready.
+        shell::qt::add_page_hook([state, flags, &app](QWebEnginePage& page, shell::Window& window) {
+            std::string label = window.label();
+            QObject::connect(&page, &QWebEnginePage::loadFinished, &page, [state, flags, &app, label](bool) {
+                if (!state->restored.insert(label).second) return;
+                auto it = state->saved.find(label);
+                shell::Window* w = app.window(label);
+                if (it != state->saved.end() && w) restore_window(*w, it->second, flags);
+            });
+        });
+        end_orderly_on_sigterm(app);
+    };
+    service.on_exit = [state, flags](shell::App& app) {
+        if (state->path.empty()) return;
+        // Only the windows open now: call windows come and go under labels never used again.
+        WindowStates out;
+        for (shell::Window* w : app.windows()) {
+            auto it = state->saved.find(w->label());
+            out[w->label()] = capture_window(*w, it == state->saved.end() ? w->geometry() : it->second, flags);
+        }
+        QDir().mkpath(QFileInfo(QString::fromStdString(state->path)).absolutePath());
+        QSaveFile file(QString::fromStdString(state->path));
+        if (!file.open(QIODevice::WriteOnly)) return;
+        file.write(QByteArray::fromStdString(serialize_window_states(out)));
+        file.commit();
+    };
+    return service;
+}
+
+}  // namespace tolvek::services

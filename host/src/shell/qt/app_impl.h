@@ -1,0 +1,160 @@
+#pragma once
+// The shell on Qt WebEngine: one QApplication, one persistent profile shared by every window,
+// one QWebEngineView per window, the bridge over QWebChannel.
+#include <QApplication>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <memory>
+#include <vector>
+
+#include "shell/app.h"
+
+class QWebChannel;
+
+namespace tolvek::shell::qt {
+
+class AppImpl;
+class WebWindow;
+
+// The object a page's `__HOST_IPC__` posts to.
+class BridgeObject : public QObject {
+    Q_OBJECT
+public:
+    BridgeObject(AppImpl& app, WebWindow& window);
+    Q_INVOKABLE void post(const QString& message);
+
+private:
+    AppImpl& app_;
+    WebWindow& window_;
+};
+
+class WebWindow : public QWebEngineView, public Window {
+    Q_OBJECT
+public:
+    WebWindow(AppImpl& app, const WindowOptions& options, QUrl url);
+    ~WebWindow() override;
+
+    App& app() override;
+    const std::string& label() const override { return label_; }
+    std::string url() const override;
+    void show() override;
+    void hide() override;
+    void minimize() override;
+    void unminimize() override;
+    void maximize() override;
+    void unmaximize() override;
+    void set_fullscreen(bool on) override;
+    void set_decorated(bool on) override;
+    void focus() override;
+    bool is_visible() const override;
+    bool is_minimized() const override;
+    void set_title(const std::string& title) override;
+    std::string title() const override;
+    void set_closable(bool closable) override;
+    bool is_closable() const override { return closable_; }
+    void close() override;
+    WindowGeometry geometry() const override;
+    void set_position(int x, int y) override;
+    void set_size(int width, int height) override;
+    bool page_listens_for_close() const override;
+    void eval(const std::string& script) override;
+
+    // Rewrites the page's window metadata, now and for every later document.
+    void set_metadata_script(const QString& source);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void set_flag(Qt::WindowType flag, bool on);
+
+    AppImpl& app_;
+    std::string label_;
+    bool closable_ = true;
+    bool file_drop_enabled_ = true;
+    bool destroying_ = false;
+    QWebChannel* channel_ = nullptr;
+};
+
+class AppImpl : public QObject, public App {
+    Q_OBJECT
+public:
+    AppImpl(const Builder& builder, Context context, std::vector<std::string> arguments);
+    ~AppImpl() override;
+
+    // Steps of Builder::build; an error stops the build.
+    std::optional<ShellError> start();
+
+    const Context& context() const override { return context_; }
+    const std::vector<std::string>& arguments() const override { return arguments_; }
+    WindowResult create_window(const WindowOptions& options) override;
+    Window* window(std::string_view label) override;
+    std::vector<Window*> windows() override;
+    void emit_event(const Event& event) override;
+    void emit_event_to(std::string_view window_label, const Event& event) override;
+    std::uint64_t listen(std::string name, HostEventListener listener) override;
+    void unlisten(std::uint64_t id) override;
+    std::uint64_t add_page_listener(std::string_view window_label, std::string event, std::optional<std::string> about,
+                                    std::string handler) override;
+    void remove_page_listener(std::string_view window_label, std::string_view event, std::uint64_t id) override;
+    void spawn(std::function<void()> task) override;
+    void post(std::function<void()> fn) override;
+    const std::map<std::string, Service>& services() const override { return settings_.services; }
+    void exit(int code) override;
+    [[noreturn]] void exit_now(int code) override;
+
+    int run();
+
+    // From the windows and the bridge.
+    void on_message(WebWindow& window, const QString& text);
+    void on_window_event(WebWindow& window, WindowEvent& event);
+    void on_close_requested(WebWindow& window);
+    void on_destroyed(WebWindow& window);
+    bool page_listens(const std::string& label, const std::string& event) const;
+    QWebEngineProfile* profile() const { return profile_; }
+    QString bridge_script(const std::string& label) const;
+    QString metadata_script(const std::string& label) const;
+    static AppImpl* instance();
+
+private:
+    struct PageListener {
+        std::uint64_t id;
+        std::string event;
+        std::optional<std::string> about;
+        std::string handler;
+    };
+    void deliver_to_page(WebWindow& window, const Event& event);
+    void notify_host_listeners(const Event& event);
+    void refresh_metadata(WebWindow* except = nullptr);
+    void answer(const std::string& label, const std::string& origin, const std::string& fn_id, const Json& value);
+    Responder responder_for(const std::string& label, const std::string& origin, const std::string& callback,
+                            const std::string& error);
+    void route(WebWindow& window, Call call);
+
+    Builder::Settings settings_;
+    Context context_;
+    std::vector<std::string> arguments_;
+
+    QWebEngineProfile* profile_ = nullptr;
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    std::unique_ptr<QMenu> tray_menu_;
+    std::vector<WebWindow*> windows_;
+    std::map<std::string, std::vector<PageListener>, std::less<>> page_listeners_;
+    std::vector<std::pair<std::uint64_t, std::pair<std::string, HostEventListener>>> host_listeners_;
+    std::uint64_t next_id_ = 1;
+    QString qwebchannel_js_;
+    bool exiting_ = false;
+    std::optional<std::string> creating_;
+};
+
+}  // namespace tolvek::shell::qt

@@ -1,0 +1,97 @@
+#include "shell/qt/schemes.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <cstdio>
+
+#include "assets.h"
+
+namespace tolvek::shell::qt {
+
+std::string scheme_of(const std::string& origin) {
+    size_t colon = origin.find(':');
+    return origin.substr(0, colon);
+}
+
+std::string origin_of(const QUrl& url) {
+    if (!url.isValid() || url.scheme().isEmpty()) return {};
+    std::string o = url.scheme().toStdString() + "://" + url.host().toStdString();
+    if (url.port() != -1) o += ":" + std::to_string(url.port());
+    return o;
+}
+
+void register_schemes(const std::string& app_origin, const std::string& file_origin) {
+    QWebEngineUrlScheme app(QByteArray::fromStdString(scheme_of(app_origin)));
+    app.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    app.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
+    app.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(app);
+
+    // CORS lets the application origin read these answers; the initiator check below keeps
+    // every other origin out.
+    QWebEngineUrlScheme file(QByteArray::fromStdString(scheme_of(file_origin)));
+    file.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    file.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
+    file.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(file);
+}
+
+AppSchemeHandler::AppSchemeHandler(const web_files::Table& table, std::string origin, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), table_(table), origin_(std::move(origin)) {}
+
+void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+    const QByteArray url = job->requestUrl().toEncoded();
+    // Decompressed straight into the answer's buffer, which lives only as long as the answer.
+    QByteArray bytes;
+    std::string error;
+    auto type = assets::serve_into(
+        table_, origin_, std::string_view(url.constData(), url.size()),
+        [&](size_t size) {
+            bytes = QByteArray(static_cast<qsizetype>(size), Qt::Uninitialized);
+            return bytes.data();
+        },
+        error);
+    if (!type) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    auto* buffer = new QBuffer(job);
+    buffer->setData(std::move(bytes));
+    buffer->open(QIODevice::ReadOnly);
+    job->reply(QByteArray::fromStdString(*type), buffer);
+}
+
+FileSchemeHandler::FileSchemeHandler(std::string origin, std::string allowed_initiator, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), origin_(std::move(origin)), allowed_initiator_(std::move(allowed_initiator)) {}
+
+void FileSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+    const std::string initiator = origin_of(job->initiator());
+    if (initiator != allowed_initiator_) {
+        std::fprintf(stderr, "local file refused to %s\n", initiator.empty() ? "a request without an origin" : initiator.c_str());
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    const QByteArray url = job->requestUrl().toEncoded();
+    const std::string path = assets::local_file_path(origin_, std::string_view(url.constData(), url.size()));
+    const QString qpath = QString::fromStdString(path);
+    if (path.empty() || !QFileInfo(qpath).isFile()) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    // A seekable file: the engine answers "range" requests from it with 206 and the asked bytes.
+    auto* file = new QFile(qpath, job);
+    if (!file->open(QIODevice::ReadOnly)) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    const QByteArray head = file->peek(64);
+    const std::string type = assets::content_type(path, std::string_view(head.constData(), head.size()));
+    job->reply(QByteArray::fromStdString(type), file);
+}
+
+}  // namespace tolvek::shell::qt

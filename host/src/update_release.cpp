@@ -1,0 +1,88 @@
+#include "update_release.h"
+
+#include "config.h"
+
+namespace tolvek::update {
+namespace {
+
+std::optional<config::Semver> version(std::string_view text) {
+    if (!text.empty() && (text[0] == 'v' || text[0] == 'V')) text.remove_prefix(1);
+    return config::Semver::parse(text);
+}
+
+bool http_address(std::string_view url) {
+    return url.substr(0, 7) == "http://" || url.substr(0, 8) == "https://";
+}
+
+}  // namespace
+
+bool newer_than(std::string_view offered, std::string_view running) {
+    auto a = version(offered), b = version(running);
+    return a && b && *b < *a;
+}
+
+std::optional<Release> parse_release(std::string_view body, std::string* error) {
+    auto bad = [&](std::string why) -> std::optional<Release> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    auto json = nlohmann::json::parse(body, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) return bad("the release description is not a JSON object");
+    auto text = [&](const char* name, bool required, std::string& out) {
+        auto it = json.find(name);
+        if (it == json.end() || it->is_null()) return !required;
+        if (!it->is_string()) return false;
+        out = it->get<std::string>();
+        return !required || !out.empty();
+    };
+    Release r;
+    if (!text("version", true, r.version) || !version(r.version))
+        return bad("the release description has no valid version");
+    if (!text("url", true, r.url) || !http_address(r.url)) return bad("the release description has no package address");
+    if (!text("signature", true, r.signature)) return bad("the release description has no signature");
+    if (!text("notes", false, r.notes) || !text("date", false, r.date))
+        return bad("the release description has a field of the wrong type");
+    return r;
+}
+
+nlohmann::json manifest(const Release& release, std::string_view current_version) {
+    return {{"version", release.version}, {"currentVersion", std::string(current_version)},
+            {"notes", release.notes},     {"date", release.date},
+            {"url", release.url},         {"signature", release.signature}};
+}
+
+Check::Check(std::vector<std::string> urls, std::string current_version)
+    : urls_(std::move(urls)), current_(std::move(current_version)) {}
+
+Check::Step Check::start() {
+    at_ = 0;
+    errors_.clear();
+    if (urls_.empty()) return Failed{"no update endpoint is configured"};
+    return Next{urls_[0]};
+}
+
+Check::Step Check::advance(std::string why) {
+    errors_.push_back(urls_[at_] + ": " + why);
+    if (++at_ < urls_.size()) return Next{urls_[at_]};
+    std::string all = "no update endpoint answered";
+    for (const auto& e : errors_) all += "; " + e;
+    return Failed{all};
+}
+
+Check::Step Check::answered(int status, std::string_view body) {
+    if (at_ >= urls_.size()) return Failed{"no update check is running"};
+    if (status < 200 || status > 299) return advance("status " + std::to_string(status));
+    if (status == 204) return UpToDate{};
+    std::string why;
+    auto release = parse_release(body, &why);
+    if (!release) return advance(why);
+    if (newer_than(release->version, current_)) return Available{*release};
+    return UpToDate{};
+}
+
+Check::Step Check::failed(std::string_view error) {
+    if (at_ >= urls_.size()) return Failed{"no update check is running"};
+    return advance(std::string(error));
+}
+
+}  // namespace tolvek::update

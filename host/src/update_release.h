@@ -1,0 +1,65 @@
+#pragma once
+// What the update check asks and how it reads the answers; no network here.
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+
+namespace tolvek::update {
+
+// A release as the update servers describe it, in our JSON form:
+// {"version": "0.0.149", "notes": "...", "date": "2026-12-01T10:00:00Z",
+//  "url": "https://.../tolvek-0.0.149.tar.gz", "signature": "<.minisig text, or it in base64>"}
+struct Release {
+    std::string version;
+    std::string notes;
+    std::string date;
+    std::string url;
+    std::string signature;
+};
+
+// A release's version; a leading "v" is allowed.
+bool newer_than(std::string_view offered, std::string_view running);
+
+std::optional<Release> parse_release(std::string_view body, std::string* error);
+
+// The manifest the pages receive with "host://update-available".
+nlohmann::json manifest(const Release& release, std::string_view current_version);
+
+// The endpoints are asked one after another; the first usable 2xx answer decides.
+class Check {
+public:
+    struct UpToDate {};
+    struct Available {
+        Release release;
+    };
+    struct Failed {
+        std::string error;
+    };
+    struct Next {
+        std::string url;
+    };
+    using Step = std::variant<Next, UpToDate, Available, Failed>;
+
+    Check(std::vector<std::string> urls, std::string current_version);
+
+    Step start();
+    // An HTTP answer of the endpoint asked last.
+    Step answered(int status, std::string_view body);
+    // The endpoint asked last could not be reached.
+    Step failed(std::string_view error);
+
+private:
+    Step advance(std::string why);
+
+    std::vector<std::string> urls_;
+    std::string current_;
+    size_t at_ = 0;
+    std::vector<std::string> errors_;
+};
+
+}  // namespace tolvek::update

@@ -1,0 +1,104 @@
+// The real executable with the embedded web client: the one main window, and storage that
+// survives a restart.
+import { test, after, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import path from 'node:path';
+import { promisify } from 'node:util';
+import { startDisplay, startHost, waitFor, windowGeometry, connectPage, xdo } from './lib.mjs';
+
+const exec = promisify(execFile);
+let display;
+let home;
+
+before(async () => {
+  display = await startDisplay();
+});
+after(async () => {
+  await display?.stop();
+});
+
+function filesContaining(dir, marker) {
+  let found = false;
+  const walk = (d) => {
+    for (const name of readdirSync(d)) {
+      const p = path.join(d, name);
+      const s = statSync(p);
+      if (s.isDirectory()) walk(p);
+      else if (readFileSync(p).includes(marker)) found = true;
+    }
+  };
+  try {
+    walk(dir);
+  } catch {
+    return false;
+  }
+  return found;
+}
+
+test('one window Tolvek of 800 by 600, at least 450 by 470, showing the web client', async () => {
+  const host = await startHost({ display: display.display });
+  home = host.home;
+  try {
+    const g = await waitFor('window Tolvek', () => windowGeometry(display.display, 'Tolvek'));
+    assert.deepEqual([g.width, g.height], [800, 600]);
+    const visible = await xdo(display.display, ['search', '--onlyvisible', '--name', '.']);
+    const titles = await Promise.all(visible.map((id) => xdo(display.display, ['getwindowname', id])));
+    assert.deepEqual(titles.flat().filter((t) => t === 'Tolvek'), ['Tolvek'], 'exactly one window');
+    const { stdout } = await exec('xprop', ['-id', g.id, 'WM_NORMAL_HINTS'], { env: { ...process.env, DISPLAY: display.display } });
+    assert.match(stdout, /minimum size: 450 by 470/);
+
+    const page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/'));
+    const shown = await waitFor('the client rendered', () =>
+      page.evaluate(`document.querySelector('#root')?.childElementCount > 0 && ({
+        title: document.title,
+        mounts: ['root', 'calls-root', 'modal-root', 'notification-root', 'swiper-root'].every((id) => document.getElementById(id)),
+        script: [...document.scripts].some((s) => s.src.includes('/static/js/main.')),
+        host: typeof window.__HOST__,
+      })`),
+    );
+    assert.deepEqual(shown, { title: 'Tolvek', mounts: true, script: true, host: 'object' });
+
+    // keep something in local storage and IndexedDB, to be found after a restart
+    await page.evaluate(`localStorage.setItem('tolvek-restart-check', 'kept-across-runs-1'); true`);
+    await page.evaluate(`new Promise((resolve, reject) => {
+      const open = indexedDB.open('tolvek-restart-check', 1);
+      open.onupgradeneeded = () => open.result.createObjectStore('s');
+      open.onsuccess = () => {
+        const tx = open.result.transaction('s', 'readwrite');
+        tx.objectStore('s').put('kept-across-runs-2', 'k');
+        tx.oncomplete = () => resolve(true);
+        tx.onerror = () => reject(tx.error);
+      };
+    })`);
+    page.close();
+    // the engine writes local storage a little later; wait until it is on disk
+    const storage = path.join(home, '.local/share/Tolvek');
+    await waitFor('local storage on disk', () => filesContaining(storage, 'kept-across-runs-1'), 60000, 500);
+  } finally {
+    await host.stop();
+  }
+});
+
+test('local storage and IndexedDB are kept across runs', async () => {
+  assert.ok(home, 'the first start ran');
+  const host = await startHost({ display: display.display, home });
+  try {
+    const page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/'));
+    const kept = await waitFor('stored values', () =>
+      page.evaluate(`new Promise((resolve) => {
+        const open = indexedDB.open('tolvek-restart-check', 1);
+        open.onupgradeneeded = () => open.result.createObjectStore('s');
+        open.onsuccess = () => {
+          const get = open.result.transaction('s').objectStore('s').get('k');
+          get.onsuccess = () => resolve([localStorage.getItem('tolvek-restart-check'), get.result ?? null]);
+        };
+      })`),
+    );
+    assert.deepEqual(kept, ['kept-across-runs-1', 'kept-across-runs-2']);
+    page.close();
+  } finally {
+    await host.stop();
+  }
+});
