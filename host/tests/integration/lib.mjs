@@ -169,3 +169,21 @@ export async function windowGeometry(display, title) {
   const g = Object.fromEntries(lines.map((l) => l.split('=')));
   return { id: ids[0], x: +g.X, y: +g.Y, width: +g.WIDTH, height: +g.HEIGHT };
 }
+
+/**
+ * Puts a session into the program's local storage and opens the chat list, as a signed-in user
+ * would see it. Without it the client leaves for the sign-in page of a backend the test may not run.
+ */
+export async function openSignedIn(host, path = '/chats/all', tokens = { access_token: 'test-access', refresh_token: 'test-refresh' }) {
+  const page = await connectPage(host);
+  // a stored viewer lets the app show before any profile answer (no backend needs to run)
+  const viewer = { id: 1, nickname: 'anna_smirnova', first_name: 'Анна', last_name: 'Смирнова' };
+  const value = JSON.stringify(JSON.stringify({ tokens, viewer, session: { id: 'test-session' } }));
+  await page.send('Page.enable');
+  await page.send('Page.addScriptToEvaluateOnNewDocument', {
+    source: `if (location.origin === 'tolvek://localhost' && !localStorage.getItem('viewer_storage')) localStorage.setItem('viewer_storage', ${value});`,
+  });
+  await page.send('Page.navigate', { url: `tolvek://localhost${path}` });
+  await waitFor('the signed-in page', async () => (await page.evaluate('location.href')).startsWith(`tolvek://localhost${path}`));
+  page.close();
+}

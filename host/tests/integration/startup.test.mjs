@@ -6,7 +6,7 @@ import { execFile } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { startDisplay, startHost, waitFor, windowGeometry, connectPage, xdo } from './lib.mjs';
+import { startDisplay, startHost, waitFor, windowGeometry, connectPage, xdo, openSignedIn } from './lib.mjs';
 
 const exec = promisify(execFile);
 let display;
@@ -49,6 +49,9 @@ test('one window Tolvek of 800 by 600, at least 450 by 470, showing the web clie
     const { stdout } = await exec('xprop', ['-id', g.id, 'WM_NORMAL_HINTS'], { env: { ...process.env, DISPLAY: display.display } });
     assert.match(stdout, /minimum size: 450 by 470/);
 
+    // the client itself sends a window without a session to the sign-in, as the desktop client
+    await connectPage(host, (t) => /\/oauth\/authorize\?client_id=10&redirect_uri=tolvek:\/\/localhost\/callback/.test(t.url));
+    await openSignedIn(host);
     const page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/'));
     const shown = await waitFor('the client rendered', () =>
       page.evaluate(`document.querySelector('#root')?.childElementCount > 0 && ({

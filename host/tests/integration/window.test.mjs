@@ -1,6 +1,6 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, startHost, waitFor, windowGeometry, connectPage, xdo, sleep } from './lib.mjs';
+import { startDisplay, startHost, waitFor, windowGeometry, connectPage, xdo, sleep, openSignedIn } from './lib.mjs';
 
 let display;
 let host;
@@ -16,7 +16,8 @@ after(async () => {
 test('opens one window titled Tolvek at 800 by 600 showing the embedded client', async () => {
   const geometry = await waitFor('window Tolvek', () => windowGeometry(display.display, 'Tolvek'));
   assert.deepEqual([geometry.width, geometry.height], [800, 600]);
-  const page = await connectPage(host, (t) => t.url.includes('://localhost/'));
+  await openSignedIn(host);
+  const page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/'));
   const ids = await waitFor('mount points', () =>
     page.evaluate(`['root','calls-root','modal-root','notification-root','swiper-root'].every((id) => document.getElementById(id)) && document.querySelector('#root').childElementCount > 0`),
   );

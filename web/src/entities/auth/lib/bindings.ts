@@ -4,6 +4,8 @@ import { viewerStore } from '@/entities/viewer';
 import { getClientId } from './client';
 import { deviceNameFromUserAgent, type ExchangeDeps, type StartDeps } from './service';
 
+const POSITION_TIMEOUT = 10000;
+
 /** The reverse-geocoding service asked once at sign-in for the device's city. */
 export const geocoderBase: string = import.meta.env.VITE_GEOCODER_BASE ?? 'https://nominatim.openstreetmap.org';
 
@@ -37,6 +39,9 @@ export function exchangeDeps(): ExchangeDeps {
         navigator.geolocation.getCurrentPosition(
           (p) => resolve({ latitude: p.coords.latitude, longitude: p.coords.longitude }),
           () => resolve(undefined),
+          // counted from the user's answer on: an open question still waits, but a system that
+          // has no position source does not hold the sign-in forever
+          { timeout: POSITION_TIMEOUT },
         );
       }),
     findCity: async (lat, lon) => {
