@@ -1,5 +1,6 @@
 import { StrictMode, useState, type ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { setTheme, useTheme, isTheme } from '@/shared/lib/theme';
 import { useArray } from '@/shared/hooks/use-array';
 import { useYup } from '@/shared/hooks/use-yup';
@@ -548,8 +549,13 @@ function Kit() {
   );
 }
 
+// avatars fetch their pictures through the query cache, as in the app
+const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <Kit />
+    <QueryClientProvider client={queryClient}>
+      <Kit />
+    </QueryClientProvider>
   </StrictMode>,
 );
