@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 
@@ -11,15 +12,40 @@ export interface Config {
   testControl: boolean;
   accessTokenTtlSeconds: number;
   dataSet: string;
+  /** secrets of the sign-in clients that have one (the others send none) */
+  clientSecrets: Record<string, string>;
+  /** origin of the public web client, accepted as a sign-in return address for its clients */
+  publicWebOrigin: string;
+  /** code accepted by the phone sign-in and the corporate e-mail binding (nothing is mailed here) */
+  demoCode: string;
+}
+
+// Development values, shared with local builds of the client; a real deployment passes its own
+// through the environment.
+const defaultSecrets: Record<string, string> = JSON.parse(
+  readFileSync(path.resolve(here, '../dev-clients.json'), 'utf8'),
+).secrets;
+
+function num(value: string | undefined, fallback: number): number {
+  if (value === undefined || value === '') return fallback;
+  const n = Number(value);
+  return Number.isFinite(n) ? n : fallback;
 }
 
 export function loadConfig(env: NodeJS.ProcessEnv = process.env): Config {
+  const clientSecrets: Record<string, string> = {};
+  for (const [id, secret] of Object.entries(defaultSecrets)) {
+    clientSecrets[id] = env[`CLIENT_SECRET_${id}`] ?? secret;
+  }
   return {
-    port: Number(env.PORT ?? 8765),
+    port: num(env.PORT, 8765),
     host: env.HOST ?? '127.0.0.1',
     webRoot: env.WEB_ROOT ?? path.resolve(here, '../../web/dist'),
     testControl: env.TEST_CONTROL === '1',
-    accessTokenTtlSeconds: Number(env.ACCESS_TOKEN_TTL ?? 3600),
+    accessTokenTtlSeconds: num(env.ACCESS_TOKEN_TTL, 3600),
     dataSet: env.DATA_SET ?? 'demo',
+    clientSecrets,
+    publicWebOrigin: env.PUBLIC_WEB_ORIGIN ?? 'https://web.tolvek.app',
+    demoCode: env.DEMO_CODE ?? '12345',
   };
 }

@@ -1,12 +1,27 @@
 import http from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { WebSocketServer } from 'ws';
+import { accountRoutes } from './api/account.ts';
+import { chatRoutes } from './api/chats.ts';
+import type { Ctx } from './api/context.ts';
+import { directoryRoutes } from './api/directory.ts';
+import { messageRoutes } from './api/messages.ts';
+import { serveBlob } from './api/uploads.ts';
+import { App } from './app.ts';
+import { authenticate, bearerOf, handleAuthorizePage, handleAuthorizeSubmit, handleRefresh, handleTokenExchange } from './auth.ts';
 import type { Config } from './config.ts';
+import { controlRoutes, type ControlCtx } from './control.ts';
+import { iso } from './db.ts';
+import { HttpError, Router, sendJson } from './http.ts';
+import { attachSocket } from './live.ts';
+import { landscapePng } from './media.ts';
+import { NO_CONTENT, serviceRoutes } from './services.ts';
 import { serveWebClient } from './static.ts';
 
 export interface RunningServer {
   port: number;
   url: string;
+  app: App;
   close(): Promise<void>;
 }
 
@@ -14,15 +29,84 @@ function cors(req: http.IncomingMessage, res: http.ServerResponse) {
   const origin = req.headers.origin;
   res.setHeader('Access-Control-Allow-Origin', origin ?? '*');
   res.setHeader('Vary', 'Origin');
-  res.setHeader('Access-Control-Allow-Credentials', 'true');
   res.setHeader('Access-Control-Allow-Methods', 'GET,POST,PUT,PATCH,DELETE,OPTIONS');
   res.setHeader(
     'Access-Control-Allow-Headers',
-    req.headers['access-control-request-headers'] ?? 'authorization,content-type,x-device-name,x-coords',
+    req.headers['access-control-request-headers'] ?? 'authorization,content-type,accept,x-device-name,x-coords',
   );
 }
 
+const publicFiles = new Map([['/public/preview/example.png', { bytes: landscapePng(1, 240, 160), mime: 'image/png' }]]);
+
+function buildApi(): Router<Ctx> {
+  const r = new Router<Ctx>();
+  accountRoutes(r);
+  chatRoutes(r);
+  messageRoutes(r);
+  directoryRoutes(r);
+  return r;
+}
+
 export async function startServer(config: Config): Promise<RunningServer> {
+  const app = new App(config);
+  const api = buildApi();
+  const services = serviceRoutes();
+  const control = controlRoutes();
+
+  const handle = async (req: http.IncomingMessage, res: http.ServerResponse) => {
+    const url = new URL(req.url ?? '/', 'http://localhost');
+    const path = url.pathname;
+    const method = req.method ?? 'GET';
+    if (path === '/health') return sendJson(res, 200, { status: 'ok' });
+
+    if (path === '/test' || path.startsWith('/test/')) {
+      if (!config.testControl) return sendJson(res, 404, { message: 'Не найдено' });
+      const hit = control.match(method, path);
+      if (!hit || hit === 'method') return sendJson(res, hit ? 405 : 404, { message: 'Не найдено' });
+      const body = await hit.route.handler({ app, req, res, url } satisfies ControlCtx, hit.params);
+      if (!res.headersSent) sendJson(res, 200, body ?? {});
+      return;
+    }
+
+    const failure = app.takeFailure(method, path);
+    if (failure) return sendJson(res, failure.status, failure.body ?? { message: 'Ошибка, заданная тестом' });
+
+    const service = services.match(method, path);
+    if (service && service !== 'method') {
+      const answer = await service.route.handler({ app, req, url }, service.params);
+      if (answer === NO_CONTENT) return void res.writeHead(204).end();
+      return sendJson(res, 200, answer);
+    }
+
+    if (path === '/oauth/authorize' && method === 'GET') return handleAuthorizePage(app, url, res);
+    if (path === '/oauth/authorize' && method === 'POST') return handleAuthorizeSubmit(app, req, res);
+    if (path === '/oauth/token' && method === 'POST') return handleTokenExchange(app, req, res);
+    if (path === '/api/v2/oauth/token' && method === 'POST') return handleRefresh(app, req, res);
+
+    if (path.startsWith('/api/')) {
+      const hit = api.match(method, path);
+      if (!hit) throw new HttpError(404, 'Не найдено');
+      if (hit === 'method') throw new HttpError(405, 'Метод не поддерживается');
+      const { user, session } = authenticate(app, bearerOf(req));
+      session.updated_at = iso();
+      const body = await hit.route.handler({ app, req, res, url, query: url.searchParams, user, session }, hit.params);
+      if (!res.headersSent) sendJson(res, 200, body ?? { data: null });
+      return;
+    }
+
+    if (path.startsWith('/storage/')) {
+      authenticate(app, bearerOf(req));
+      if (!serveBlob(app.db, path, res)) throw new HttpError(404, 'Файл не найден');
+      return;
+    }
+    const pub = publicFiles.get(path);
+    if (pub) {
+      res.writeHead(200, { 'content-type': pub.mime, 'content-length': pub.bytes.length }).end(pub.bytes);
+      return;
+    }
+    await serveWebClient(config.webRoot, req, res);
+  };
+
   const server = http.createServer(async (req, res) => {
     const started = Date.now();
     res.on('finish', () => {
@@ -35,14 +119,24 @@ export async function startServer(config: Config): Promise<RunningServer> {
       res.writeHead(204).end();
       return;
     }
-    const url = new URL(req.url ?? '/', 'http://localhost');
-    if (url.pathname === '/health') {
-      res.writeHead(200, { 'content-type': 'application/json' }).end(JSON.stringify({ status: 'ok' }));
-      return;
+    try {
+      await handle(req, res);
+    } catch (err) {
+      if (res.headersSent) {
+        res.destroy();
+        return;
+      }
+      if (err instanceof HttpError) {
+        sendJson(res, err.status, err.errors ? { message: err.message, errors: err.errors } : { message: err.message });
+      } else {
+        console.error(`${req.method} ${(req.url ?? '').split('?')[0]} failed: ${(err as Error)?.message ?? err}`);
+        sendJson(res, 500, { message: 'Внутренняя ошибка сервера' });
+      }
     }
-    await serveWebClient(config.webRoot, req, res);
   });
-  const wss = new WebSocketServer({ noServer: true });
+
+  const wss = new WebSocketServer({ noServer: true, maxPayload: 1 << 20 });
+  wss.on('connection', (ws) => attachSocket(app, ws));
   server.on('upgrade', (req, socket, head) => {
     if (new URL(req.url ?? '/', 'http://localhost').pathname !== '/ws') {
       socket.destroy();
@@ -52,12 +146,14 @@ export async function startServer(config: Config): Promise<RunningServer> {
   });
   await new Promise<void>((resolve) => server.listen(config.port, config.host, resolve));
   const port = (server.address() as AddressInfo).port;
+  app.baseUrl = `http://localhost:${port}`;
   return {
     port,
-    url: `http://localhost:${port}`,
+    url: app.baseUrl,
+    app,
     close: () =>
       new Promise<void>((resolve) => {
-        for (const c of wss.clients) c.terminate();
+        app.hub.closeAll();
         wss.close();
         server.closeAllConnections();
         server.close(() => resolve());

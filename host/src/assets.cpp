@@ -120,15 +120,24 @@ std::string content_type(std::string_view path, std::string_view head) {
     return "text/html";
 }
 
+void detail::candidates(std::string_view origin, std::string_view url, std::string& path, std::string keys[3]) {
+    path = config::percent_decode(request_path(origin, url));
+    keys[0] = path.empty() ? "/index.html" : "/" + path.substr(1);
+    keys[1] = keys[0] + ".html";
+    keys[2] = "/index.html";
+}
+
 Answer serve(const web_files::Table& table, std::string_view origin, std::string_view url) {
-    const std::string path = config::percent_decode(request_path(origin, url));
-    const std::string key = path.empty() ? "/index.html" : "/" + path.substr(1);
-    std::optional<std::string> bytes = web_files::lookup(table, key);
-    if (!bytes) bytes = web_files::lookup(table, key + ".html");
-    if (!bytes) bytes = web_files::lookup(table, "/index.html");
-    if (!bytes) return {std::nullopt, "asset not found: " + path};
-    std::string type = content_type(path, std::string_view(*bytes).substr(0, 64));
-    return {Asset{std::move(*bytes), std::move(type)}, {}};
+    std::string bytes, error;
+    auto type = serve_into(
+        table, origin, url,
+        [&](size_t size) {
+            bytes.assign(size, '\0');
+            return bytes.data();
+        },
+        error);
+    if (!type) return {std::nullopt, std::move(error)};
+    return {Asset{std::move(bytes), std::move(*type)}, {}};
 }
 
 std::string local_file_path(std::string_view origin, std::string_view url) {

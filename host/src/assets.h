@@ -22,6 +22,13 @@ struct Answer {
 // application origin ("tolvek://localhost"). Unknown paths fall back to the entry page.
 Answer serve(const web_files::Table& table, std::string_view origin, std::string_view url);
 
+// The same rule with the output buffer chosen by the caller: `allocate(size)` returns room for
+// the file's unpacked bytes, which are decompressed straight into it. Returns the content type,
+// or nothing with `error` set.
+template <class Allocate>
+std::optional<std::string> serve_into(const web_files::Table& table, std::string_view origin, std::string_view url,
+                                      Allocate allocate, std::string& error);
+
 // The path part of a request after the query and fragment are cut and the origin removed.
 std::string request_path(std::string_view origin, std::string_view url);
 
@@ -34,5 +41,26 @@ std::string sniff(std::string_view head);
 // A local-file address: the full path of a file on disk, percent-encoded, after the origin
 // (either "/%2Fhome%2Fa.png" or "/home/a.png"). Empty when `url` is not below `origin`.
 std::string local_file_path(std::string_view origin, std::string_view url);
+
+namespace detail {
+// The entries tried for a request, in order; `path` receives the decoded request path.
+void candidates(std::string_view origin, std::string_view url, std::string& path, std::string keys[3]);
+}  // namespace detail
+
+template <class Allocate>
+std::optional<std::string> serve_into(const web_files::Table& table, std::string_view origin, std::string_view url,
+                                      Allocate allocate, std::string& error) {
+    std::string path, keys[3];
+    detail::candidates(origin, url, path, keys);
+    for (const std::string& key : keys) {
+        const web_files::Entry* e = web_files::find(table, key);
+        if (!e) continue;
+        char* out = allocate(e->raw_size);
+        if (!web_files::decompress(*e, out)) continue;  // damaged counts as absent
+        return content_type(path, std::string_view(out, e->raw_size < 64 ? e->raw_size : 64));
+    }
+    error = "asset not found: " + path;
+    return std::nullopt;
+}
 
 }  // namespace tolvek::assets

@@ -15,16 +15,18 @@ const Entry* find(const Table& table, std::string_view key) {
     return &e;
 }
 
+bool decompress(const Entry& e, char* out) {
+    size_t out_size = e.raw_size;
+    return BrotliDecoderDecompress(e.size, e.data, &out_size, reinterpret_cast<uint8_t*>(out)) ==
+               BROTLI_DECODER_RESULT_SUCCESS &&
+           out_size == e.raw_size;
+}
+
 std::optional<std::string> lookup(const Table& table, std::string_view key) {
     const Entry* e = find(table, key);
     if (!e) return std::nullopt;
     std::string out(e->raw_size, '\0');
-    size_t out_size = out.size();
-    if (BrotliDecoderDecompress(e->size, e->data, &out_size, reinterpret_cast<uint8_t*>(out.data())) !=
-            BROTLI_DECODER_RESULT_SUCCESS ||
-        out_size != e->raw_size) {
-        return std::nullopt;
-    }
+    if (!decompress(*e, out.data())) return std::nullopt;
     return out;
 }
 

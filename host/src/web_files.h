@@ -33,6 +33,8 @@ extern const Table table;
 const Entry* find(const Table& table, std::string_view key);
 // The file's bytes, decompressed anew; nothing when absent or damaged.
 std::optional<std::string> lookup(const Table& table, std::string_view key);
+// Decompresses an entry into `out`, which holds entry.raw_size bytes; false when damaged.
+bool decompress(const Entry& entry, char* out);
 
 inline const Table& embedded() { return generated::table; }
 

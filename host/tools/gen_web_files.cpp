@@ -112,6 +112,10 @@ int main(int argc, char** argv) {
         entries.back().raw_size = fs::file_size(p);
     }
 
+    if (entries.size() > 32767) {
+        std::cerr << "too many web files for the index: " << entries.size() << "\n";
+        return 1;
+    }
     // One seed for which every path lands in a slot of its own: a lookup is one hash and one compare.
     const size_t n = entries.size();
     size_t slots = 1;

@@ -133,24 +133,23 @@ public:
     // Built-in module for cmd "host", keyed by `__hostModule`; a repeated name replaces.
     Builder& module(std::string name, ModuleHandler handler);
 
-    const std::map<std::string, Service>& services() const { return services_; }
-    const std::map<std::string, ModuleHandler>& modules() const { return modules_; }
-    const CommandHandler& command_handler() const { return command_handler_; }
-    const std::vector<TrayEventListener>& tray_listeners() const { return tray_listeners_; }
-    const std::vector<WindowEventListener>& window_listeners() const { return window_listeners_; }
-    const std::optional<Tray>& tray() const { return tray_; }
+    struct Settings {
+        CommandHandler command_handler;
+        std::vector<TrayEventListener> tray_listeners;
+        std::vector<WindowEventListener> window_listeners;
+        std::optional<Tray> tray;
+        std::map<std::string, Service> services;
+        std::map<std::string, ModuleHandler> modules;
+    };
+    const Settings& settings() const { return settings_; }
+    const std::map<std::string, Service>& services() const { return settings_.services; }
 
     // Creates the application object, sets the services up, creates the tray icon and the
     // configured windows. Nothing is shown when it fails.
     BuildResult build(Context context);
 
 private:
-    CommandHandler command_handler_;
-    std::vector<TrayEventListener> tray_listeners_;
-    std::vector<WindowEventListener> window_listeners_;
-    std::optional<Tray> tray_;
-    std::map<std::string, Service> services_;
-    std::map<std::string, ModuleHandler> modules_;
+    Settings settings_;
 };
 
 // Answer texts the shell itself gives.

@@ -14,28 +14,28 @@ std::string command_not_found(std::string_view name) { return "command " + std::
 Builder::Builder() { install_builtin_modules(*this); }
 
 Builder& Builder::command_handler(CommandHandler handler) {
-    command_handler_ = std::move(handler);
+    settings_.command_handler = std::move(handler);
     return *this;
 }
 Builder& Builder::on_tray_event(TrayEventListener listener) {
-    tray_listeners_.push_back(std::move(listener));
+    settings_.tray_listeners.push_back(std::move(listener));
     return *this;
 }
 Builder& Builder::on_window_event(WindowEventListener listener) {
-    window_listeners_.push_back(std::move(listener));
+    settings_.window_listeners.push_back(std::move(listener));
     return *this;
 }
 Builder& Builder::tray(Tray tray) {
-    tray_ = std::move(tray);
+    settings_.tray = std::move(tray);
     return *this;
 }
 Builder& Builder::service(Service service) {
     std::string name = service.name;
-    services_.insert_or_assign(std::move(name), std::move(service));
+    settings_.services.insert_or_assign(std::move(name), std::move(service));
     return *this;
 }
 Builder& Builder::module(std::string name, ModuleHandler handler) {
-    modules_.insert_or_assign(std::move(name), std::move(handler));
+    settings_.modules.insert_or_assign(std::move(name), std::move(handler));
     return *this;
 }
 

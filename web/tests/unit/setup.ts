@@ -17,3 +17,26 @@ g.AudioContext ??= class {
     return Promise.resolve();
   }
 };
+
+// jsdom's socket fails under the test runner, and unit tests must not reach a real backend:
+// a socket that never connects. Tests that talk to a local server stub in a real one.
+class InertWebSocket {
+  static CONNECTING = 0;
+  static OPEN = 1;
+  static CLOSING = 2;
+  static CLOSED = 3;
+  readonly CONNECTING = 0;
+  readonly OPEN = 1;
+  readonly CLOSING = 2;
+  readonly CLOSED = 3;
+  readyState = 0;
+  binaryType = 'blob';
+  constructor(readonly url: string) {}
+  addEventListener() {}
+  removeEventListener() {}
+  send() {}
+  close() {
+    this.readyState = 3;
+  }
+}
+g.WebSocket = InertWebSocket;

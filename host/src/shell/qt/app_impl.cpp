@@ -1,5 +1,6 @@
 #include "shell/qt/app_impl.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -130,7 +131,7 @@ WebWindow::WebWindow(AppImpl& app, const WindowOptions& o, QUrl url)
     if (!o.resizable) setFixedSize(size());
     if (!o.decorated) setWindowFlag(Qt::FramelessWindowHint, true);
     if (!o.closable) setWindowFlag(Qt::WindowCloseButtonHint, false);
-    setAcceptDrops(true);
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
     for (const PageHook& hook : page_hooks()) hook(*page, *this);
     load(url);
     if (o.visible) {
@@ -261,27 +262,39 @@ void WebWindow::moveEvent(QMoveEvent* event) {
     app_.on_window_event(*this, e);
 }
 
-void WebWindow::focusInEvent(QFocusEvent* event) { QWebEngineView::focusInEvent(event); }
 
-void WebWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (file_drop_enabled_ && event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
-        return;
-    }
-    QWebEngineView::dragEnterEvent(event);
+// The engine takes drops in its own child widget; with native file dropping on, the shell takes
+// file drops there first and the page never sees them.
+void WebWindow::childEvent(QChildEvent* event) {
+    QWebEngineView::childEvent(event);
+    if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
 }
 
-void WebWindow::dropEvent(QDropEvent* event) {
-    if (file_drop_enabled_ && event->mimeData()->hasUrls()) {
-        WindowEvent e{WindowEvent::Kind::FileDrop};
-        for (const QUrl& u : event->mimeData()->urls()) {
-            if (u.isLocalFile()) e.paths.push_back(u.toLocalFile().toStdString());
+bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (!file_drop_enabled_ || watched == this) return QWebEngineView::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (!drag->mimeData()->hasUrls()) break;
+            drag->acceptProposedAction();
+            return true;
         }
-        event->acceptProposedAction();
-        app_.on_window_event(*this, e);
-        return;
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!drop->mimeData()->hasUrls()) break;
+            WindowEvent e{WindowEvent::Kind::FileDrop};
+            for (const QUrl& u : drop->mimeData()->urls()) {
+                if (u.isLocalFile()) e.paths.push_back(u.toLocalFile().toStdString());
+            }
+            drop->acceptProposedAction();
+            app_.on_window_event(*this, e);
+            return true;
+        }
+        default:
+            break;
     }
-    QWebEngineView::dropEvent(event);
+    return QWebEngineView::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -290,12 +303,7 @@ void WebWindow::dropEvent(QDropEvent* event) {
 AppImpl* AppImpl::instance() { return g_instance.load(); }
 
 AppImpl::AppImpl(const Builder& b, Context context, std::vector<std::string> arguments)
-    : command_handler_(b.command_handler()),
-      tray_listeners_(b.tray_listeners()),
-      window_listeners_(b.window_listeners()),
-      tray_config_(b.tray()),
-      services_(b.services()),
-      modules_(b.modules()),
+    : settings_(b.settings()),
       context_(std::move(context)),
       arguments_(std::move(arguments)) {
     g_instance = this;
@@ -329,7 +337,7 @@ std::optional<ShellError> AppImpl::start() {
     if (!channel_js.open(QIODevice::ReadOnly)) return ShellError{"the web channel script is missing", __FILE__, __LINE__};
     qwebchannel_js_ = QString::fromUtf8(channel_js.readAll());
 
-    for (auto& [name, service] : services_) {
+    for (auto& [name, service] : settings_.services) {
         if (service.setup) service.setup(*this);
     }
 
@@ -355,17 +363,17 @@ std::optional<ShellError> AppImpl::start() {
     }
 
     // The tray comes last, so that a failed build shows nothing at all.
-    if (tray_config_) {
+    if (settings_.tray) {
         tray_menu_ = std::make_unique<QMenu>();
-        for (const TrayMenuItem& item : tray_config_->menu) {
+        for (const TrayMenuItem& item : settings_.tray->menu) {
             QAction* action = tray_menu_->addAction(QString::fromStdString(item.title));
             connect(action, &QAction::triggered, this, [this, id = item.id] {
                 TrayEvent e{TrayEvent::Kind::MenuItemClick, id};
-                for (auto& l : tray_listeners_) l(*this, e);
+                for (auto& l : settings_.tray_listeners) l(*this, e);
             });
         }
         tray_ = std::make_unique<QSystemTrayIcon>(icon_from(config::tray_icon()));
-        if (!tray_config_->tooltip.empty()) tray_->setToolTip(QString::fromStdString(tray_config_->tooltip));
+        if (!settings_.tray->tooltip.empty()) tray_->setToolTip(QString::fromStdString(settings_.tray->tooltip));
         tray_->setContextMenu(tray_menu_.get());
         connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             TrayEvent e{TrayEvent::Kind::LeftClick};
@@ -375,7 +383,7 @@ std::optional<ShellError> AppImpl::start() {
             else return;
             const QRect g = tray_->geometry();
             e.x = g.x(), e.y = g.y(), e.icon_width = g.width(), e.icon_height = g.height();
-            for (auto& l : tray_listeners_) l(*this, e);
+            for (auto& l : settings_.tray_listeners) l(*this, e);
         });
         tray_->show();
     }
@@ -398,9 +406,13 @@ WindowResult AppImpl::create_window(const WindowOptions& o) {
     // Lets a test make the web view impossible to create, to check the fatal start-up path.
     if (qEnvironmentVariableIsSet("TOLVEK_SHELL_FAIL_WEBVIEW")) return {nullptr, "the web view could not be created"};
 
+    // The new page gets the metadata with its own label from the start; only the others are
+    // rewritten, so no page's scripts change while its first document loads.
+    creating_ = o.label;
     auto* w = new WebWindow(*this, o, url);
+    creating_.reset();
     windows_.push_back(w);
-    refresh_metadata();
+    refresh_metadata(w);
     return {w, {}};
 }
 
@@ -451,27 +463,32 @@ QString AppImpl::bridge_script(const std::string&) const {
 QString AppImpl::metadata_script(const std::string& label) const {
     Json all = Json::array();
     for (WebWindow* w : windows_) all.push_back({{"label", w->label()}});
+    if (creating_) all.push_back({{"label", *creating_}});
     Json meta = {{"__windows", all}, {"__currentWindow", {{"label", label}}}};
     return QStringLiteral("window.__HOST_METADATA__ = %1;").arg(QString::fromStdString(dump(meta)));
 }
 
-void AppImpl::refresh_metadata() {
-    for (WebWindow* w : windows_) w->set_metadata_script(metadata_script(w->label()));
+void AppImpl::refresh_metadata(WebWindow* except) {
+    for (WebWindow* w : windows_) {
+        if (w != except) w->set_metadata_script(metadata_script(w->label()));
+    }
 }
 
 // --- the bridge -------------------------------------------------------------------------------
 
-void AppImpl::answer(const std::string& label, const std::string& fn_id, const Json& value) {
+void AppImpl::answer(const std::string& label, const std::string& origin, const std::string& fn_id, const Json& value) {
     if (fn_id.empty()) return;
-    Window* w = window(label);
-    if (!w) return;
+    auto* w = static_cast<WebWindow*>(window(label));
+    // An answer never follows its page to another origin.
+    if (!w || origin_of(w->page()->url()) != origin) return;
     w->eval("(function(){var f=window['_" + fn_id + "'];if(typeof f==='function')f(" + dump(value) + ");})();");
 }
 
-Responder AppImpl::responder_for(const std::string& label, const std::string& callback, const std::string& error) {
-    return Responder([label, callback, error](bool ok, Json value) {
-        auto deliver = [label, callback, error, ok, value = std::move(value)] {
-            if (AppImpl* app = AppImpl::instance()) app->answer(label, ok ? callback : error, value);
+Responder AppImpl::responder_for(const std::string& label, const std::string& origin, const std::string& callback,
+                                 const std::string& error) {
+    return Responder([label, origin, callback, error](bool ok, Json value) {
+        auto deliver = [label, origin, callback, error, ok, value = std::move(value)] {
+            if (AppImpl* app = AppImpl::instance()) app->answer(label, origin, ok ? callback : error, value);
         };
         AppImpl* app = AppImpl::instance();
         if (!app) return;
@@ -495,9 +512,14 @@ void AppImpl::on_message(WebWindow& window, const QString& text) {
     message.erase("error");
     call.args = std::move(message);
     call.window_label = window.label();
-    call.responder = responder_for(window.label(), callback, error);
-
     const std::string origin = origin_of(window.page()->url());
+    call.responder = responder_for(window.label(), origin, callback, error);
+
+    if (call.cmd == "__document") {
+        // A new document in this window, of whatever origin: the old one's listeners are gone.
+        page_listeners_.erase(window.label());
+        return;
+    }
     if (origin != context_.config.app_origin) {
         std::fprintf(stderr, "bridge: refused `%s` from %s\n", call.cmd.c_str(), origin.c_str());
         call.reject("the host refuses calls from the origin " + (origin.empty() ? std::string("(none)") : origin) +
@@ -508,13 +530,9 @@ void AppImpl::on_message(WebWindow& window, const QString& text) {
 }
 
 void AppImpl::route(WebWindow& window, Call call) {
+    // Kept aside: the call itself is moved into its handler, and a throwing handler must still answer.
+    const Responder responder = call.responder;
     try {
-        if (call.cmd == "__document") {
-            // A new document in this window: the listeners of the old one are gone.
-            page_listeners_.erase(window.label());
-            call.resolve(nullptr);
-            return;
-        }
         if (call.cmd == "__initialized") {
             call.resolve(nullptr);
             return;
@@ -522,8 +540,8 @@ void AppImpl::route(WebWindow& window, Call call) {
         if (call.cmd == "host") {
             const Json& m = call.args.contains("__hostModule") ? call.args["__hostModule"] : Json();
             const std::string name = m.is_string() ? m.get<std::string>() : std::string();
-            auto it = modules_.find(name);
-            if (it == modules_.end()) {
+            auto it = settings_.modules.find(name);
+            if (it == settings_.modules.end()) {
                 call.reject("module " + (name.empty() ? m.dump() : name) + " not found");
                 return;
             }
@@ -535,22 +553,22 @@ void AppImpl::route(WebWindow& window, Call call) {
             const size_t bar = rest.find('|');
             const std::string name = rest.substr(0, bar);
             const std::string op = bar == std::string::npos ? std::string() : rest.substr(bar + 1);
-            auto it = services_.find(name);
-            if (it == services_.end() || !it->second.handle) {
+            auto it = settings_.services.find(name);
+            if (it == settings_.services.end() || !it->second.handle) {
                 call.reject("plugin " + name + " not found");
                 return;
             }
             it->second.handle(*this, op, std::move(call));
             return;
         }
-        if (!command_handler_) {
+        if (!settings_.command_handler) {
             call.reject(command_not_found(call.cmd));
             return;
         }
-        command_handler_(*this, std::move(call));
+        settings_.command_handler(*this, std::move(call));
     } catch (const std::exception& e) {
         // Bad input from a page is that call's error, never the end of the host.
-        call.reject(e.what());
+        responder.reject(e.what());
     }
 }
 
@@ -568,6 +586,7 @@ bool AppImpl::page_listens(const std::string& label, const std::string& event) c
 void AppImpl::deliver_to_page(WebWindow& window, const Event& event) {
     auto it = page_listeners_.find(window.label());
     if (it == page_listeners_.end()) return;
+    if (origin_of(window.page()->url()) != context_.config.app_origin) return;
     std::string script;
     for (const PageListener& l : it->second) {
         if (l.event != event.name) continue;
@@ -626,7 +645,7 @@ void AppImpl::remove_page_listener(std::string_view label, std::string_view even
 // --- window events ---------------------------------------------------------------------------
 
 void AppImpl::on_window_event(WebWindow& window, WindowEvent& event) {
-    for (auto& l : window_listeners_) l(window, event);
+    for (auto& l : settings_.window_listeners) l(window, event);
 }
 
 void AppImpl::on_close_requested(WebWindow& window) {
@@ -663,7 +682,7 @@ void AppImpl::post(std::function<void()> fn) {
 void AppImpl::exit(int code) {
     if (exiting_) return;
     exiting_ = true;
-    for (auto& [name, service] : services_) {
+    for (auto& [name, service] : settings_.services) {
         if (service.on_exit) service.on_exit(*this);
     }
     QCoreApplication::exit(code);
@@ -679,7 +698,7 @@ int AppImpl::run() {
     const int code = QCoreApplication::exec();
     if (!exiting_) {
         exiting_ = true;
-        for (auto& [name, service] : services_) {
+        for (auto& [name, service] : settings_.services) {
             if (service.on_exit) service.on_exit(*this);
         }
     }

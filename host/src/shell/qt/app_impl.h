@@ -72,9 +72,8 @@ protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void set_flag(Qt::WindowType flag, bool on);
@@ -110,7 +109,7 @@ public:
     void remove_page_listener(std::string_view window_label, std::string_view event, std::uint64_t id) override;
     void spawn(std::function<void()> task) override;
     void post(std::function<void()> fn) override;
-    const std::map<std::string, Service>& services() const override { return services_; }
+    const std::map<std::string, Service>& services() const override { return settings_.services; }
     void exit(int code) override;
     [[noreturn]] void exit_now(int code) override;
 
@@ -136,17 +135,13 @@ private:
     };
     void deliver_to_page(WebWindow& window, const Event& event);
     void notify_host_listeners(const Event& event);
-    void refresh_metadata();
-    void answer(const std::string& label, const std::string& fn_id, const Json& value);
-    Responder responder_for(const std::string& label, const std::string& callback, const std::string& error);
+    void refresh_metadata(WebWindow* except = nullptr);
+    void answer(const std::string& label, const std::string& origin, const std::string& fn_id, const Json& value);
+    Responder responder_for(const std::string& label, const std::string& origin, const std::string& callback,
+                            const std::string& error);
     void route(WebWindow& window, Call call);
 
-    CommandHandler command_handler_;
-    std::vector<TrayEventListener> tray_listeners_;
-    std::vector<WindowEventListener> window_listeners_;
-    std::optional<Tray> tray_config_;
-    std::map<std::string, Service> services_;
-    std::map<std::string, ModuleHandler> modules_;
+    Builder::Settings settings_;
     Context context_;
     std::vector<std::string> arguments_;
 
@@ -159,6 +154,7 @@ private:
     std::uint64_t next_id_ = 1;
     QString qwebchannel_js_;
     bool exiting_ = false;
+    std::optional<std::string> creating_;
 };
 
 }  // namespace tolvek::shell::qt

@@ -45,19 +45,25 @@ AppSchemeHandler::AppSchemeHandler(const web_files::Table& table, std::string or
 
 void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QByteArray url = job->requestUrl().toEncoded();
-    assets::Answer answer = assets::serve(table_, origin_, std::string_view(url.constData(), url.size()));
-    if (!answer.asset) {
-        std::fprintf(stderr, "%s\n", answer.error.c_str());
+    // Decompressed straight into the answer's buffer, which lives only as long as the answer.
+    QByteArray bytes;
+    std::string error;
+    auto type = assets::serve_into(
+        table_, origin_, std::string_view(url.constData(), url.size()),
+        [&](size_t size) {
+            bytes = QByteArray(static_cast<qsizetype>(size), Qt::Uninitialized);
+            return bytes.data();
+        },
+        error);
+    if (!type) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
     auto* buffer = new QBuffer(job);
-    // The decompressed bytes live only as long as this answer.
-    buffer->setData(QByteArray::fromStdString(answer.asset->bytes));
-    const QByteArray type = QByteArray::fromStdString(answer.asset->content_type);
-    answer.asset.reset();
+    buffer->setData(std::move(bytes));
     buffer->open(QIODevice::ReadOnly);
-    job->reply(type, buffer);
+    job->reply(QByteArray::fromStdString(*type), buffer);
 }
 
 FileSchemeHandler::FileSchemeHandler(std::string origin, std::string allowed_initiator, QObject* parent)

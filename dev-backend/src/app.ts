@@ -1,0 +1,94 @@
+import type { Config } from './config.ts';
+import { Db } from './db.ts';
+import { buildData } from './demo.ts';
+import { Hub } from './hub.ts';
+import { TokenStore } from './tokens.ts';
+
+export interface FailRule {
+  id: number;
+  method: string;
+  /** glob over the path: "*" is one segment or part of one, "**" any run of segments */
+  pattern: RegExp;
+  source: string;
+  status: number;
+  body: unknown;
+  /** requests left to fail; Infinity for "until cleared" */
+  remaining: number;
+}
+
+export interface BotLine {
+  role: 'user' | 'assistant';
+  content: string;
+}
+
+export interface BindRequest {
+  employeeId: number;
+  expiresAt: number;
+}
+
+/** Everything the server holds; reset() starts over from the data set. */
+export class App {
+  db!: Db;
+  tokens!: TokenStore;
+  readonly hub = new Hub();
+  failures: FailRule[] = [];
+  bot = new Map<number, BotLine[]>();
+  /** viewer id -> pending corporate e-mail binding */
+  binds = new Map<number, BindRequest>();
+  /** the release description the update endpoints answer; none = 204 "no update" */
+  release: unknown = null;
+  /** the address this server is reached at, set once it listens */
+  baseUrl = '';
+  private failId = 0;
+
+  constructor(readonly config: Config) {
+    this.reset();
+  }
+
+  reset(): void {
+    this.db = buildData(this.config.dataSet);
+    this.tokens = new TokenStore(() => this.config.accessTokenTtlSeconds);
+    this.failures = [];
+    this.bot = new Map();
+    this.binds = new Map();
+    this.release = null;
+    this.hub.closeAll();
+  }
+
+  addFailure(method: string, source: string, status: number, count: number, body: unknown): FailRule {
+    const rule: FailRule = {
+      id: ++this.failId,
+      method: method.toUpperCase(),
+      pattern: globToRegExp(source),
+      source,
+      status,
+      body,
+      remaining: count > 0 ? count : Infinity,
+    };
+    this.failures.push(rule);
+    return rule;
+  }
+
+  /** the first matching rule, used up by one request */
+  takeFailure(method: string, path: string): FailRule | undefined {
+    const rule = this.failures.find((r) => (r.method === '*' || r.method === method) && r.pattern.test(path));
+    if (!rule) return undefined;
+    rule.remaining--;
+    if (rule.remaining <= 0) this.failures = this.failures.filter((r) => r !== rule);
+    return rule;
+  }
+}
+
+export function globToRegExp(glob: string): RegExp {
+  const normalized = '/' + glob.replace(/^\/+/, '');
+  let re = '';
+  for (let i = 0; i < normalized.length; i++) {
+    const ch = normalized[i];
+    if (ch === '*' && normalized[i + 1] === '*') {
+      re += '.*';
+      i++;
+    } else if (ch === '*') re += '[^/]*';
+    else re += ch.replace(/[.+?^${}()|[\]\\]/g, '\\$&');
+  }
+  return new RegExp(`^${re}/?$`);
+}

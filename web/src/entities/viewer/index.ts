@@ -1,0 +1,14 @@
+export { viewerStore } from './model/store';
+export type { ViewerStoreTypes } from './model/store';
+export { viewerApi, viewerKeys } from './model/api';
+export { viewerProxy } from './lib/proxy';
+export type {
+  Viewer,
+  ViewerProxy,
+  ViewerDerived,
+  Session,
+  Tokens,
+  ProfileAnswer,
+  ViewerCompany,
+  EditProfileBody,
+} from './model/types';

@@ -1,0 +1,50 @@
+/**
+ * Every address the web client talks to, in one place.
+ *
+ * Which side is used (see `appService`):
+ * - a release build uses the production values; a development build (Vite dev server, or any build
+ *   with VITE_DEBUG=1) uses the development values unless local storage holds `prodApi`;
+ * - a built bundle loaded over http from a loopback address is being served by the development
+ *   backend (releases only run inside the host), so that origin is its API and `/ws` its socket.
+ *   This is how the end-to-end build reaches the backend on whatever port the tests gave it. It does
+ *   not apply when the API base of the side in use was set at build time, nor when a developer
+ *   switched a development build to production with `prodApi`.
+ *
+ * Build-time overrides (Vite env): VITE_API_BASE and VITE_SOCKET_URL replace the development API base
+ * and socket address, VITE_PROD_API_BASE and VITE_PROD_SOCKET_URL the production ones; VITE_CLIENT_ID,
+ * VITE_CLIENT_SECRET and their VITE_PROD_ forms are the token-refresh client pairs.
+ */
+const env: Record<string, unknown> = import.meta.env ?? {};
+const envText = (name: string): string | undefined => {
+  const v = env[name];
+  return typeof v === 'string' && v !== '' ? v : undefined;
+};
+
+export const addresses = {
+  production: {
+    /** Set at build time: then these values hold wherever the page is served from. */
+    explicit: !!envText('VITE_PROD_API_BASE'),
+    apiBase: envText('VITE_PROD_API_BASE') ?? 'https://api.tolvek.ru',
+    socketUrl: envText('VITE_PROD_SOCKET_URL') ?? 'wss://api.tolvek.ru/ws',
+    refreshClient: {
+      clientId: envText('VITE_PROD_CLIENT_ID') ?? '',
+      clientSecret: envText('VITE_PROD_CLIENT_SECRET') ?? '',
+    },
+  },
+  development: {
+    explicit: !!envText('VITE_API_BASE'),
+    apiBase: envText('VITE_API_BASE') ?? 'http://localhost:8765',
+    socketUrl: envText('VITE_SOCKET_URL') ?? 'ws://localhost:8765/ws',
+    refreshClient: {
+      clientId: envText('VITE_CLIENT_ID') ?? '',
+      clientSecret: envText('VITE_CLIENT_SECRET') ?? '',
+    },
+  },
+  /** The host's own origins. */
+  appOrigin: 'tolvek://localhost',
+  fileOrigin: 'tolvek-file://localhost',
+  /** Video host names recognised as video links in messages. */
+  youTubeHosts: ['www.youtube.com', 'youtu.be'],
+} as const;
+
+export type Addresses = typeof addresses;

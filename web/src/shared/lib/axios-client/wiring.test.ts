@@ -1,0 +1,61 @@
+import { startHttpServer, type Reply, type SeenRequest } from '../../../../tests/unit/support/http-server';
+import { startWsServer } from '../../../../tests/unit/support/ws-server';
+import { WebSocket as NodeWebSocket } from 'ws';
+
+// The page's real client, store and socket, pointed at local servers.
+async function load(refreshReply: Reply) {
+  const http = await startHttpServer((req: SeenRequest): Reply => {
+    if (req.path === '/api/v2/oauth/token') return refreshReply;
+    return req.auth === 'Bearer new-access' ? { status: 200, body: { data: { ok: true } } } : { status: 401 };
+  });
+  const ws = await startWsServer();
+  vi.stubEnv('VITE_API_BASE', http.url);
+  vi.stubEnv('VITE_SOCKET_URL', ws.url);
+  // jsdom's own socket does not run under the test runner; a Node one stands in for the browser's.
+  vi.stubGlobal('WebSocket', NodeWebSocket);
+  vi.resetModules();
+  localStorage.setItem('viewer_storage', JSON.stringify({ tokens: { access_token: 'old-access', refresh_token: 'old-refresh' }, viewer: { id: 1 } }));
+  const client = await import('.');
+  const { viewerStore } = await import('@/entities/viewer');
+  const { getSocketConnection } = await import('@/shared/hooks/use-web-socket');
+  const reload = vi.fn();
+  client.pageControl.reload = reload;
+  const signedOut = vi.fn();
+  client.axiosClient.onSignedOut(signedOut);
+  return { http, ws, client, viewerStore, reload, signedOut, getSocketConnection };
+}
+
+const stored = () => JSON.parse(localStorage.getItem('viewer_storage') ?? 'null');
+
+let cleanup: (() => Promise<void>)[] = [];
+afterEach(async () => {
+  await Promise.all(cleanup.map((c) => c()));
+  cleanup = [];
+  vi.unstubAllEnvs();
+  vi.unstubAllGlobals();
+  localStorage.clear();
+});
+
+describe('the page client', () => {
+  it('stores refreshed tokens and re-authenticates the socket with them', async () => {
+    const t = await load({ status: 200, body: { data: { access_token: 'new-access', refresh_token: 'new-refresh' } } });
+    cleanup.push(t.http.close, t.ws.close, async () => t.getSocketConnection().socket.close());
+    await expect(t.client.axiosClient.get('/api/v2/profile')).resolves.toMatchObject({ status: 200 });
+    expect(stored()).toEqual({ tokens: { access_token: 'new-access', refresh_token: 'new-refresh' }, viewer: { id: 1 } });
+    await vi.waitFor(() => expect(t.ws.connections[0]?.frames.length).toBeGreaterThan(0));
+    const auths = t.ws.connections[0].frames.filter((f) => f.event === 'Auth');
+    expect(auths.map((f) => f.data.token)).toEqual(auths.map(() => 'new-access'));
+    expect(t.reload).not.toHaveBeenCalled();
+  });
+
+  it('a failed refresh clears the stored tokens, runs the sign-out hooks and reloads', async () => {
+    const t = await load({ status: 401 });
+    cleanup.push(t.http.close, t.ws.close);
+    await expect(t.client.axiosClient.get('/api/v2/profile')).rejects.toMatchObject({ response: { status: 401 } });
+    expect(stored()).toEqual({ viewer: { id: 1 } });
+    expect(t.viewerStore.getState().tokens.value).toBeNull();
+    expect(t.signedOut).toHaveBeenCalledOnce();
+    expect(t.reload).toHaveBeenCalledOnce();
+    expect(t.signedOut.mock.invocationCallOrder[0]).toBeLessThan(t.reload.mock.invocationCallOrder[0]);
+  });
+});
