@@ -152,9 +152,21 @@ TEST(Shell, WindowsEventsAndCloseRequests) {
               h.window_events.end());
 }
 
-TEST(Shell, AnswersFromWorkerThreadsAndDroppedCalls) {
+TEST(Shell, AnswersFromWorkerThreadsAndDroppedCallsAndServices) {
     ONE_APP_PER_PROCESS();
+    std::vector<std::string> hooks;
     shell::Builder b;
+    // A repeated service name replaces the earlier service: its set-up, operations and exit hook.
+    b.service({"echo", [&](shell::App&) { hooks.push_back("setup 1"); },
+               [](shell::App&, const std::string&, shell::Call call) { call.resolve("first"); },
+               [&](shell::App&) { hooks.push_back("exit 1"); }});
+    b.service({"quiet", {}, {}, {}});
+    b.service({"echo", [&](shell::App&) { hooks.push_back("setup 2"); },
+               [](shell::App&, const std::string& op, shell::Call call) {
+                   call.resolve(Json{{"op", op}, {"text", call.args.value("text", "")}, {"from", call.window_label}});
+               },
+               [&](shell::App&) { hooks.push_back("exit 2"); }});
+    ASSERT_EQ(b.services().size(), 2u);
     b.module("Async", [](shell::App& app, shell::Call call) {
         const std::string how = call.args["message"]["how"];
         if (how == "worker") {
@@ -179,12 +191,29 @@ TEST(Shell, AnswersFromWorkerThreadsAndDroppedCalls) {
           __HOST_IPC__({ cmd: 'host', __hostModule: 'Async', message: { how: how }, callback: a, error: b });
         });
       };
-      Promise.all([ask('worker'), ask('drop'), ask('boom')]).then(function (r) {
-        __HOST_IPC__({ cmd: 'host', __hostModule: 'Probe', message: r });
-      });
+      window.plugin = function (cmd, args) {
+        return new Promise(function (resolve) {
+          var a = Math.floor(Math.random() * 1e9), b = a + 1;
+          window['_' + a] = function (v) { resolve({ ok: v }); };
+          window['_' + b] = function (e) { resolve({ error: e }); };
+          __HOST_IPC__(Object.assign({ cmd: cmd, callback: a, error: b }, args));
+        });
+      };
+      Promise.all([ask('worker'), ask('drop'), ask('boom'),
+                   plugin('plugin:echo|shout', { text: 'hi' }), plugin('plugin:quiet|x', {}), plugin('plugin:echo', {})])
+        .then(function (r) { __HOST_IPC__({ cmd: 'host', __hostModule: 'Probe', message: r }); });
     )JS");
     h.wait_for([&] { return !h.probes.empty(); });
-    EXPECT_EQ(h.probes[0], Json::parse(R"([{"ok":{"thread":"worker"}},{"error":"the call was dropped without an answer"},{"error":"bad input: boom"}])"));
+    EXPECT_EQ(h.probes[0], Json::parse(R"([
+      {"ok":{"thread":"worker"}},
+      {"error":"the call was dropped without an answer"},
+      {"error":"bad input: boom"},
+      {"ok":{"op":"shout","text":"hi","from":"main"}},
+      {"error":"plugin quiet not found"},
+      {"ok":{"op":"","text":"","from":"main"}}
+    ])"));
+    h.app->exit(0);
+    EXPECT_EQ(hooks, (std::vector<std::string>{"setup 2", "exit 2"}));
 }
 
 TEST(Shell, NativeFileDropsOnlyWhereEnabledAndPageHooks) {

@@ -55,7 +55,7 @@ public:
     virtual ~App() = default;
 
     virtual const Context& context() const = 0;
-    // The process's command line as started (program path first) and its working folder.
+    // The process's command line as started, the program path first.
     virtual const std::vector<std::string>& arguments() const = 0;
 
     // --- windows (main thread) ---
