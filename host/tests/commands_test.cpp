@@ -107,6 +107,8 @@ struct DispatchCase {
     const char* value;  // JSON text of the answer
 };
 
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name << " " << c.args; }
+
 class Dispatch : public testing::TestWithParam<DispatchCase> {};
 
 TEST_P(Dispatch, AnswersOnceWithTheExpectedValue) {

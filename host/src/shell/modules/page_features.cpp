@@ -1,17 +1,13 @@
 // What every page of the host gets besides the bridge: answers to its permission requests, sound
 // without a click, and the host's system notifications in place of the web's.
-#include <QCoreApplication>
-#include <QEvent>
-#include <QPointer>
-#include <QSet>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-#include <QWebEngineView>
 
 #include "shell/modules/modules.h"
+#include "shell/qt/hooks.h"
 
 namespace tolvek::shell::modules {
 
@@ -92,57 +88,18 @@ void prepare_profile(QWebEngineProfile* profile) {
     profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
 }
 
-// Finds every page as its view first gets an event, before the page can ask for anything.
-class PageWatcher : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const auto type = event->type();
-        if (type != QEvent::ChildAdded && type != QEvent::Polish && type != QEvent::Show) return false;
-        auto* view = qobject_cast<QWebEngineView*>(watched);
-        if (!view) return false;
-        if (type == QEvent::ChildAdded) {
-            // The new child is still being made: look at it in the next turn. page() is not asked
-            // here, as it would make a default page for a view that has none yet.
-            QPointer<QWebEngineView> v(view);
-            QMetaObject::invokeMethod(this, [this, v]() {
-                if (v)
-                    for (auto* page : v->findChildren<QWebEnginePage*>(Qt::FindDirectChildrenOnly)) hook(page);
-            }, Qt::QueuedConnection);
-        } else {
-            hook(view->page());
-        }
-        return false;
-    }
-
-private:
-    void hook(QWebEnginePage* page) {
-        if (!page || hooked_.contains(page)) return;
-        hooked_.insert(page);
-        QObject::connect(page, &QObject::destroyed, this, [this, page]() { hooked_.remove(page); });
-        prepare_profile(page->profile());
-        QObject::connect(page, &QWebEnginePage::featurePermissionRequested, page,
-                         [page](const QUrl& origin, QWebEnginePage::Feature feature) {
-                             answer_permission(page, origin, feature);
-                         });
-    }
-    QSet<QObject*> hooked_;
-};
-
-void start_watching() {
-    auto* app = QCoreApplication::instance();
-    if (!app || app->property("tolvek-page-watcher").toBool()) return;
-    app->setProperty("tolvek-page-watcher", true);
-    app->installEventFilter(new PageWatcher(app));
-}
-
 }  // namespace
 
 void install_page_features() {
-    if (QCoreApplication::instance())
-        start_watching();
-    else
-        qAddPreRoutine(start_watching);
+    static bool installed = false;  // every builder asks; the hooks serve the whole process
+    if (installed) return;
+    installed = true;
+    qt::add_profile_hook([](QWebEngineProfile& profile) { prepare_profile(&profile); });
+    qt::add_page_hook([](QWebEnginePage& page, Window&) {
+        QWebEnginePage* p = &page;
+        QObject::connect(p, &QWebEnginePage::featurePermissionRequested, p,
+                         [p](const QUrl& origin, QWebEnginePage::Feature feature) { answer_permission(p, origin, feature); });
+    });
 }
 
 }  // namespace tolvek::shell::modules

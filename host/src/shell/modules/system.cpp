@@ -8,7 +8,9 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QProcess>
+#include <QTimer>
 #include <QUrl>
+#include <QCoreApplication>
 
 #include <unistd.h>
 
@@ -110,8 +112,9 @@ void process_module(App& app, Call call) {
     qint64 pid = 0;
     if (!next.startDetached(&pid)) return call.reject("could not start the program again: " + next.errorString().toStdString());
     call.resolve(pid);
-    // Leave in the orderly way, after the answer has gone out, so the services save their state.
-    app.post([&app]() { app.exit(0); });
+    // Leave in the orderly way, so the services save their state, once the answer has had time
+    // to reach the page.
+    QTimer::singleShot(300, qApp, [&app]() { app.exit(0); });
 }
 
 void notification_module(App&, Call call) {
