@@ -10,6 +10,7 @@
 
 #include "qt_test_app.h"
 #include "services/single_instance.h"
+#include "shell/modules/modules.h"
 
 using namespace tolvek::services;
 using Start = SingleInstance::Start;
@@ -159,7 +160,7 @@ TEST_F(Guard, ARelaunchWaitsForItsPredecessorInsteadOfHandingOver) {
     int calls = 0;
     auto first = std::make_unique<SingleInstance>(dir.path(), "org.tolvek.test", [&](auto&&...) { ++calls; });
     ASSERT_EQ(first->start({"tolvek"}, "/"), Start::First);
-    qputenv(kRelaunchVariable, "1");
+    qputenv(tolvek::shell::modules::kRelaunchEnv, QByteArray::number(qint64(::getpid())));
     Start r = Start::Ordinary;
     std::atomic<bool> started{false}, done{false};
     std::thread t([&] {
@@ -177,5 +178,5 @@ TEST_F(Guard, ARelaunchWaitsForItsPredecessorInsteadOfHandingOver) {
     t.join();
     EXPECT_EQ(r, Start::First);
     EXPECT_EQ(calls, 0);
-    EXPECT_FALSE(qEnvironmentVariableIsSet(kRelaunchVariable));
+    EXPECT_FALSE(qEnvironmentVariableIsSet(tolvek::shell::modules::kRelaunchEnv));
 }

@@ -9,6 +9,8 @@
 #include <QtEndian>
 
 #include <climits>
+
+#include "shell/modules/modules.h"
 #include <vector>
 
 namespace tolvek::services {
@@ -81,8 +83,8 @@ SingleInstance::Start SingleInstance::start(const QStringList& args, const QStri
     lock_->setStaleLockTime(0);  // held for the whole life of the instance; only a dead owner makes it stale
 
     int wait = 0;
-    if (qEnvironmentVariableIsSet(kRelaunchVariable)) {
-        qunsetenv(kRelaunchVariable);
+    if (qEnvironmentVariableIsSet(shell::modules::kRelaunchEnv)) {
+        qunsetenv(shell::modules::kRelaunchEnv);
         wait = relaunch_timeout_ms;
     }
     if (lock_->tryLock(wait)) {

@@ -4,10 +4,10 @@
 // user's runtime folder; a later start hands its working folder and arguments over that
 // socket, waits until the first instance has handled them, and then ends.
 //
-// Relaunch: a process started with the environment variable TOLVEK_RELAUNCH set (to
-// anything) is the replacement of an instance that is about to exit. It waits for that
-// instance to release the lock instead of handing over to it, and clears the variable
-// so that its own children do not inherit it.
+// Relaunch: a process started by Process.relaunch carries TOLVEK_RELAUNCH_PID (the id of the
+// instance it replaces, which is on its way out). It waits for that instance to release the
+// lock instead of handing over to it, and clears the variable so its own children do not
+// inherit it.
 #include <QByteArray>
 #include <QLocalServer>
 #include <QLockFile>
@@ -20,7 +20,6 @@
 
 namespace tolvek::services {
 
-inline constexpr char kRelaunchVariable[] = "TOLVEK_RELAUNCH";
 inline constexpr quint32 kHandOverTag = 1542;
 
 struct HandOver {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QStandardPaths>
@@ -96,6 +97,8 @@ void Updater::install() {
     QString folder = QString::fromStdString(settings_.download_folder);
     if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/updates";
     QDir().mkpath(folder);
+    // packages of earlier updates are of no use once a new one is on its way
+    for (const QFileInfo& old : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot)) QFile::remove(old.filePath());
     QString name = QUrl(QString::fromStdString(announced_->url)).fileName();
     if (name.isEmpty() || name.startsWith('.')) name = "package";
     package_ = std::make_unique<QFile>(QDir(folder).filePath(QString::fromStdString(announced_->version) + "-" + name));

@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { startDisplay, startHost, waitFor, connectPage, EXE as REAL_EXE } from './lib.mjs';
-import { mainWindow, hostWindows, closeWindow, listenInPage, heard } from './services_helpers.mjs';
+import { startDisplay, startHost, waitFor, EXE as REAL_EXE } from './lib.mjs';
+import { hostWindows, closeWindow, listenInPage, heard, startWithPage } from './services_helpers.mjs';
 
 const EXE = process.env.TOLVEK_TEST_EXE ?? REAL_EXE;
 let screen;
@@ -17,13 +17,7 @@ after(async () => {
   await screen?.stop();
 });
 
-async function start(home) {
-  const host = await startHost({ display: screen.display, exe: EXE, home });
-  const main = await waitFor('main window', () => mainWindow(screen.display));
-  const page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/'));
-  await waitFor('page loaded', () => page.evaluate(`document.readyState === 'complete'`));
-  return { host, main, page };
-}
+const start = (home) => startWithPage(screen.display, { exe: EXE, home });
 
 test('a second start with a and b shows main, tells the pages and ends with 0 without a window', async () => {
   const first = await start();

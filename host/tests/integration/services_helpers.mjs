@@ -2,7 +2,7 @@
 // server sees them, and the page side of host events.
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
-import { xdo, waitFor, sleep } from './lib.mjs';
+import { xdo, waitFor, sleep, startHost, connectPage } from './lib.mjs';
 
 const exec = promisify(execFile);
 
@@ -89,3 +89,12 @@ export const emitFromPage = (page, name) =>
   page.evaluate(hostCall({ cmd: 'host', __hostModule: 'Event', message: { cmd: 'emit', event: name } }));
 
 export { sleep };
+
+/** Starts the host and waits for its main window and its page to have loaded. */
+export async function startWithPage(display, { exe, home } = {}) {
+  const host = await startHost({ display, exe, home });
+  const main = await waitFor('main window', () => mainWindow(display));
+  const page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/'));
+  await waitFor('page loaded', () => page.evaluate(`document.readyState === 'complete'`));
+  return { host, main, page };
+}

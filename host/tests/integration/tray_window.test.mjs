@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { startDisplay, startHost, waitFor, connectPage, xdo, EXE as REAL_EXE } from './lib.mjs';
-import { mainWindow, hostWindows, clickTray, pickTrayItem, isMinimized, closeWindow } from './services_helpers.mjs';
+import { startDisplay, waitFor, xdo, EXE as REAL_EXE } from './lib.mjs';
+import { mainWindow, hostWindows, clickTray, pickTrayItem, isMinimized, closeWindow, startWithPage } from './services_helpers.mjs';
 
 const EXE = process.env.TOLVEK_TEST_EXE ?? REAL_EXE;
 const stateFile = (home) => path.join(home, '.config', 'app.tolvek.desktop', '.window-state');
@@ -18,13 +18,7 @@ after(async () => {
   await screen?.stop();
 });
 
-async function start(home) {
-  const host = await startHost({ display: screen.display, exe: EXE, home });
-  const main = await waitFor('main window', () => mainWindow(screen.display));
-  const page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/'));
-  await waitFor('page loaded', () => page.evaluate(`document.readyState === 'complete'`));
-  return { host, main, page };
-}
+const start = (home) => startWithPage(screen.display, { exe: EXE, home });
 
 test('closing main hides it; a tray left click brings it back with the page as it was', async () => {
   const { host, main, page } = await start();
