@@ -5,7 +5,7 @@ import { existsSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import net from 'node:net';
-import { connectPage, startDisplay, startHost, waitFor } from './lib.mjs';
+import { connectPage, openSignedIn, startDisplay, startHost, waitFor } from './lib.mjs';
 
 // The client of a local build talks to the development backend on its default port.
 const PORT = 8765;
@@ -65,12 +65,6 @@ async function appPage(host) {
   return page;
 }
 
-/** Stores the tokens as the sign-in does and starts the page again. */
-async function signIn(page, tokens) {
-  await page.evaluate(`localStorage.setItem('viewer_storage', JSON.stringify({ tokens: ${JSON.stringify(tokens)} })); location.reload(); true`);
-  page.close();
-}
-
 test('the query cache is written under Documents and restored from there at the next start', async () => {
   // other suites may hold the port for a while
   await waitFor(`port ${PORT} free`, portFree, 200000, 500);
@@ -89,9 +83,8 @@ test('the query cache is written under Documents and restored from there at the 
 
   const first = await startHost({ display: display.display, home });
   hosts.push(first);
+  await openSignedIn(first, '/profile', { access_token, refresh_token });
   let page = await appPage(first);
-  await signIn(page, { access_token, refresh_token });
-  page = await appPage(first);
   await waitFor('the profile on screen', () =>
     page.evaluate(`document.querySelector('[data-testid="profile-nickname"]')?.textContent === 'anna_smirnova'`),
   );
@@ -113,9 +106,8 @@ test('the query cache is written under Documents and restored from there at the 
   backend = undefined;
   const second = await startHost({ display: display.display, home });
   hosts.push(second);
-  page = await appPage(second);
   // local storage may not have reached the disk before the kill: sign in again, the cache file is what counts
-  await signIn(page, { access_token, refresh_token });
+  await openSignedIn(second, '/profile', { access_token, refresh_token });
   page = await appPage(second);
   await waitFor('the restored profile', () =>
     page.evaluate(`document.querySelector('[data-testid="profile-nickname"]')?.textContent === 'anna_smirnova'`),
