@@ -4,4 +4,5 @@ const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="160" height="160" vi
 <rect width="160" height="160" fill="url(#s)"/><circle cx="112" cy="48" r="18" fill="#fff5c2"/>
 <path d="M0 120 L46 70 L86 110 L112 86 L160 128 V160 H0Z" fill="#7b57c8"/><path d="M0 140 L60 100 L110 136 L160 118 V160 H0Z" fill="#5a3ea0"/></svg>`;
 
-export const samplePicture = `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`;
+// base64, so the media fetch shows it as it is
+export const samplePicture = `data:image/svg+xml;base64,${btoa(svg)}`;

@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launch, newPage } from './browser';
+import { control } from './control';
 
 const base = () => inject('backendUrl');
 let browser: Browser;
@@ -209,9 +210,7 @@ const writeSnapshot = (page: Page, text: string) =>
 
 /** A real token pair of a demo user from the backend's test surface. */
 async function login(user: string) {
-  const res = await fetch(base() + '/test/login', { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ user }) });
-  if (!res.ok) throw new Error(`test login of ${user}: ${res.status}`);
-  const { access_token, refresh_token } = (await res.json()) as { access_token: string; refresh_token: string };
+  const { access_token, refresh_token } = await control(base()).login(user);
   return { access_token, refresh_token };
 }
 

@@ -3,6 +3,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useLocation, useNavigate, type NavigateFunction } from 'react-router';
 import { createSocketDispatcher } from '@/entities/app';
 import { onMessage } from '@/shared/hooks/use-web-socket/socket';
+import { chatActions, chatService, chatStore } from '@/entities/chat';
 
 // The page has one socket listener for its whole life.
 let dispatchInstalled = false;
@@ -21,6 +22,14 @@ export function Provider({ children }: { children: ReactNode }) {
     const latestNavigate = ((...args: unknown[]) => (navigateRef.current as (...a: unknown[]) => unknown)(...args)) as NavigateFunction;
     onMessage(createSocketDispatcher(queryClient, latestNavigate));
   }, [queryClient]);
+
+  // leaving a chat (or starting without one) ends the listening the message list asked for
+  const openChatId = chatService.getOpenChatId(pathname);
+  useEffect(() => {
+    const { chatSubscription } = chatStore.getState();
+    if (!openChatId && chatSubscription.value) chatActions.unsubscribe(chatSubscription.value);
+    chatSubscription.set(null);
+  }, [openChatId]);
 
   useEffect(() => {
     if (pathname === '/') navigate('/chats');
