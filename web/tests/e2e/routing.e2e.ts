@@ -125,7 +125,7 @@ describe('routes in a browser', () => {
     const seen: string[] = [];
     page.on('framenavigated', (f) => f === page.mainFrame() && seen.push(new URL(f.url()).pathname));
     await page.goto(base() + '/contacts/personal');
-    await page.waitForURL(/\/oauth\/authorize\?/);
+    await expect.poll(() => page.url(), { timeout: 30000 }).toMatch(/\/oauth\/authorize\?/);
     expect(seen).not.toContain('/warning/size');
     await context.close();
   });

@@ -17,6 +17,15 @@ beforeEach(async () => {
   await backend.reset();
 });
 
+/**
+ * Waits until the window is at an address. The sign-in moves the window on by itself, often
+ * before the previous load has ended, so a load that is cut short is not a failure here.
+ */
+async function waitForAddress(page: Page, address: RegExp) {
+  await expect.poll(() => page.url(), { timeout: 30000 }).toMatch(address);
+  await page.waitForLoadState('domcontentloaded').catch(() => {});
+}
+
 /** Watches the console so that no secret of the sign-in is ever printed. */
 function consoleOf(page: Page) {
   const lines: string[] = [];
@@ -26,9 +35,9 @@ function consoleOf(page: Page) {
 
 async function signInAs(page: Page, name: RegExp) {
   await page.goto(base + '/');
-  await page.waitForURL(/\/oauth\/authorize\?/);
+  await waitForAddress(page, /\/oauth\/authorize\?/);
   await page.getByRole('button', { name }).click();
-  await page.waitForURL(/\/chats\/all$/);
+  await waitForAddress(page, /\/chats\/all$/);
   await page.getByRole('navigation', { name: 'Навигация' }).waitFor();
 }
 
@@ -37,13 +46,13 @@ describe('sign-in through the backend page', () => {
     const { page, context } = await newPage(browser);
     const printed = consoleOf(page);
     await page.goto(base + '/');
-    await page.waitForURL(/\/oauth\/authorize\?/);
+    await waitForAddress(page, /\/oauth\/authorize\?/);
     const authorize = new URL(page.url());
     expect(authorize.searchParams.get('client_id')).toBe('7');
     expect(authorize.searchParams.get('redirect_uri')).toBe(`${base}/callback`);
     expect(authorize.searchParams.get('code_challenge_method')).toBe('S256');
     await page.getByRole('button', { name: /Анна Смирнова/ }).click();
-    await page.waitForURL(/\/chats\/all$/);
+    await waitForAddress(page, /\/chats\/all$/);
     const nav = page.getByRole('navigation', { name: 'Навигация' });
     // the unread badge sits inside the "Сообщения" item
     const items = (await nav.getByRole('button').allTextContents()).map((t) => t.replace(/\d+\+?$/, ''));
@@ -80,10 +89,10 @@ describe('sign-in through the backend page', () => {
   it('starts again when the return carries a foreign state', async () => {
     const { page, context } = await newPage(browser);
     await page.goto(base + '/');
-    await page.waitForURL(/\/oauth\/authorize\?/);
+    await waitForAddress(page, /\/oauth\/authorize\?/);
     const firstState = new URL(page.url()).searchParams.get('state');
     await page.goto(`${base}/callback?code=forged&state=not-ours`);
-    await page.waitForURL(/\/oauth\/authorize\?/);
+    await waitForAddress(page, /\/oauth\/authorize\?/);
     const secondState = new URL(page.url()).searchParams.get('state');
     expect(secondState).not.toBe(firstState);
     expect((await page.evaluate(() => localStorage.getItem('viewer_storage'))) ?? '').not.toMatch(/access_token/);
@@ -94,13 +103,13 @@ describe('sign-in through the backend page', () => {
     const { page, context } = await newPage(browser);
     await backend.fail({ method: 'POST', path: '/oauth/token', status: 500, count: 1 });
     await page.goto(base + '/');
-    await page.waitForURL(/\/oauth\/authorize\?/);
+    await waitForAddress(page, /\/oauth\/authorize\?/);
     await page.getByRole('button', { name: /Анна Смирнова/ }).click();
     await page.getByRole('alert').getByText('Не удалось войти').waitFor();
     await page.getByRole('button', { name: 'Попробовать снова' }).click();
-    await page.waitForURL(/\/oauth\/authorize\?/);
+    await waitForAddress(page, /\/oauth\/authorize\?/);
     await page.getByRole('button', { name: /Анна Смирнова/ }).click();
-    await page.waitForURL(/\/chats\/all$/);
+    await waitForAddress(page, /\/chats\/all$/);
     await context.close();
   });
 });
@@ -113,13 +122,13 @@ describe('sign-out', () => {
     await nav.getByRole('button', { name: 'Выйти' }).click();
     await page.getByText('Выйти из аккаунта').waitFor();
     await page.locator('#modal-root').getByRole('button', { name: 'Выйти' }).click();
-    await page.waitForURL(/\/oauth\/authorize\?/);
+    await waitForAddress(page, /\/oauth\/authorize\?/);
     const stored = await page.evaluate(() => localStorage.getItem('viewer_storage'));
     expect(stored ?? '').not.toMatch(/access_token|anna_smirnova/);
     expect(await page.evaluate(() => (window as any).indexedDB && 'ok')).toBe('ok');
 
     await page.getByRole('button', { name: /Иван Петров/ }).click();
-    await page.waitForURL(/\/chats\/all$/);
+    await waitForAddress(page, /\/chats\/all$/);
     await page.waitForTimeout(500);
     const viewer = await page.evaluate(() => JSON.parse(localStorage.getItem('viewer_storage')!).viewer);
     expect(viewer?.nickname ?? 'ivan_petrov').toBe('ivan_petrov');
