@@ -12,7 +12,7 @@ const exec = promisify(execFile);
 export const EXE = process.env.TOLVEK_EXE ?? path.resolve(import.meta.dirname, '../../../build/host/tolvek');
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-export async function waitFor(what, fn, timeoutMs = 30000, everyMs = 200) {
+export async function waitFor(what, fn, timeoutMs = 60000, everyMs = 200) {
   const end = Date.now() + timeoutMs;
   let last;
   while (Date.now() < end) {
@@ -40,42 +40,47 @@ export async function freePort() {
 /** A private X display (and, on request, a system tray host on it). */
 export async function startDisplay({ tray = false, wm = true } = {}) {
   const procs = [];
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
-  });
-  procs.push(xvfb);
-  const display = await new Promise((resolve, reject) => {
-    let out = '';
-    xvfb.stdio[3].on('data', (d) => {
-      out += d;
-      if (out.includes('\n')) resolve(':' + out.trim());
-    });
-    xvfb.on('exit', (c) => reject(new Error(`Xvfb exited ${c}`)));
-  });
-  if (wm) {
-    // a window manager enforces size hints and turns close requests into WM_DELETE_WINDOW
-    const w = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
-    procs.push(w);
-    await waitFor('window manager', async () => {
-      const { stdout } = await exec('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env: { ...process.env, DISPLAY: display } });
-      return stdout.includes('window id');
-    }, 10000);
-  }
-  if (tray) {
-    const t = spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '200', '--heighttype', 'pixel', '--height', '40'], {
-      env: { ...process.env, DISPLAY: display },
-      stdio: 'ignore',
-    });
-    procs.push(t);
-    await waitFor('tray host', async () => (await xdo(display, ['search', '--class', 'trayer'])).length > 0, 10000);
-  }
-  return {
-    display,
-    async stop() {
-      for (const p of procs.reverse()) p.kill('SIGTERM');
-      await sleep(100);
-    },
+  const stop = async () => {
+    for (const p of procs.reverse()) p.kill('SIGTERM');
+    await sleep(100);
   };
+  // a display that failed half-way must not keep its processes (and so the test run) alive
+  try {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+    });
+    procs.push(xvfb);
+    const display = await new Promise((resolve, reject) => {
+      let out = '';
+      xvfb.stdio[3].on('data', (d) => {
+        out += d;
+        if (out.includes('\n')) resolve(':' + out.trim());
+      });
+      xvfb.on('exit', (c) => reject(new Error(`Xvfb exited ${c}`)));
+    });
+    const env = { ...process.env, DISPLAY: display };
+    if (wm) {
+      // a window manager enforces size hints and turns close requests into WM_DELETE_WINDOW
+      procs.push(spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' }));
+      // generous: on a loaded two-core machine the start can take a while
+      await waitFor('window manager', async () => {
+        const { stdout } = await exec('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env });
+        return stdout.includes('window id');
+      }, 60000);
+    }
+    if (tray) {
+      const t = spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '200', '--heighttype', 'pixel', '--height', '40'], {
+        env,
+        stdio: 'ignore',
+      });
+      procs.push(t);
+      await waitFor('tray host', async () => (await xdo(display, ['search', '--class', 'trayer'])).length > 0, 60000);
+    }
+    return { display, stop };
+  } catch (e) {
+    await stop();
+    throw e;
+  }
 }
 
 export async function xdo(display, args) {
@@ -127,7 +132,7 @@ export async function targets(host) {
 }
 
 /** A page target whose URL satisfies the test, connected for Runtime.evaluate. */
-export async function connectPage(host, match = () => true, timeoutMs = 30000) {
+export async function connectPage(host, match = () => true, timeoutMs = 60000) {
   const target = await waitFor('page target', async () => (await targets(host)).find(match), timeoutMs);
   const ws = new WebSocket(target.webSocketDebuggerUrl);
   await new Promise((resolve, reject) => {
