@@ -54,6 +54,8 @@ describe('sign-in through the backend page', () => {
     await page.getByRole('button', { name: /Анна Смирнова/ }).click();
     await waitForAddress(page, /\/chats\/all$/);
     const nav = page.getByRole('navigation', { name: 'Навигация' });
+    // the app shows once the profile has answered
+    await nav.getByRole('button', { name: 'Выйти' }).waitFor();
     // the unread badge sits inside the "Сообщения" item
     const items = (await nav.getByRole('button').allTextContents()).map((t) => t.replace(/\d+\+?$/, ''));
     expect(items).toEqual(['Контакты', 'Сообщения', 'Профиль', 'Выйти']);
