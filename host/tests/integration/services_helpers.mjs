@@ -45,12 +45,21 @@ export async function clickTray(display, button, repeat = 1) {
 
 /** Opens the tray menu with a right click and picks item `index` (0-based) with the keyboard. */
 export async function pickTrayItem(display, index) {
-  await clickTray(display, 3);
-  await waitFor('tray menu', async () => {
+  const menuShown = async () => {
     const ids = await xdo(display, ['search', '--onlyvisible', '--classname', '^tolvek']);
     for (const id of ids) {
       const g = await geometryOf(display, id).catch(() => null);
-      if (g && g.height > 40 && g.height < 300 && g.width < 400) return true;  // the popup menu
+      if (g && g.height > 40 && g.height < 300 && g.width < 400) return true; // the popup menu
+    }
+    return false;
+  };
+  // a click can be lost while a busy machine is still embedding the icon: click again until the menu shows
+  let lastClick = 0;
+  await waitFor('tray menu', async () => {
+    if (await menuShown()) return true;
+    if (Date.now() - lastClick > 3000) {
+      lastClick = Date.now();
+      await clickTray(display, 3);
     }
     return false;
   });
