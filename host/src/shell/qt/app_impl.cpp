@@ -39,6 +39,10 @@ std::vector<PageHook>& page_hooks() {
 }
 
 constexpr char kBridgeScriptName[] = "tolvek-bridge";
+// How long a mapped window must stay where it was put before the window manager counts as done,
+// and how often it is put back at most (a window manager that insists wins in the end).
+constexpr int kSettleMs = 1500;
+constexpr int kMaxReapplied = 30;
 constexpr char kMetadataScriptName[] = "tolvek-metadata";
 
 QIcon icon_from(const config::Image& img) {
@@ -101,6 +105,9 @@ void BridgeObject::post(const QString& message) { app_.on_message(window_, messa
 WebWindow::WebWindow(AppImpl& app, const WindowOptions& o, QUrl url)
     : app_(app), label_(o.label), closable_(o.closable), file_drop_enabled_(o.file_drop_enabled) {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMs);
+    connect(&settle_, &QTimer::timeout, this, [this] { held_.reset(); });
     auto* page = new QWebEnginePage(app.profile(), this);
     setPage(page);
     page->settings()->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
@@ -220,7 +227,15 @@ WindowGeometry WebWindow::geometry() const {
     return g;
 }
 
-void WebWindow::set_position(int x, int y) { move(x, y); }
+// A busy window manager may map a window late and place it by its own rules when it does, or
+// move it once more after the first show: the asked position is held until the window has been
+// mapped and then left unmoved for a moment.
+void WebWindow::set_position(int x, int y) {
+    move(x, y);
+    held_ = QPoint(x, y);
+    reapplied_ = 0;
+    if (watched_ && watched_->isExposed() && isVisible()) settle_.start();
+}
 void WebWindow::set_size(int width, int height) { resize(width, height); }
 
 bool WebWindow::page_listens_for_close() const { return app_.page_listens(label_, "host://close-requested"); }
@@ -258,8 +273,29 @@ void WebWindow::resizeEvent(QResizeEvent* event) {
 
 void WebWindow::moveEvent(QMoveEvent* event) {
     QWebEngineView::moveEvent(event);
+    hold_position();
     WindowEvent e{WindowEvent::Kind::Moved};
     app_.on_window_event(*this, e);
+}
+
+void WebWindow::showEvent(QShowEvent* event) {
+    QWebEngineView::showEvent(event);
+    // The native window exists now: its exposure says when the window manager has mapped it.
+    if (QWindow* native = windowHandle(); native && native != watched_) {
+        if (watched_) watched_->removeEventFilter(this);
+        watched_ = native;
+        native->installEventFilter(this);
+    }
+}
+
+// Puts the window back where it was asked to be while the window manager still places it.
+void WebWindow::hold_position() {
+    if (!held_) return;
+    if (frameGeometry().topLeft() != *held_ && reapplied_ < kMaxReapplied) {
+        ++reapplied_;
+        move(*held_);
+    }
+    if (watched_ && watched_->isExposed()) settle_.start();
 }
 
 
@@ -271,6 +307,10 @@ void WebWindow::childEvent(QChildEvent* event) {
 }
 
 bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watched_.data()) {
+        if (event->type() == QEvent::Expose && watched_->isExposed()) hold_position();
+        return QWebEngineView::eventFilter(watched, event);
+    }
     if (!file_drop_enabled_ || watched == this) return QWebEngineView::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::DragEnter:
@@ -682,6 +722,9 @@ void AppImpl::post(std::function<void()> fn) {
 void AppImpl::exit(int code) {
     if (exiting_) return;
     exiting_ = true;
+    // The exit hooks save where the windows are: take in the moves and resizes the window system
+    // has reported but the event queue has not delivered yet.
+    QGuiApplication::sync();
     for (auto& [name, service] : settings_.services) {
         if (service.on_exit) service.on_exit(*this);
     }
@@ -698,6 +741,7 @@ int AppImpl::run() {
     const int code = QCoreApplication::exec();
     if (!exiting_) {
         exiting_ = true;
+        QGuiApplication::sync();
         for (auto& [name, service] : settings_.services) {
             if (service.on_exit) service.on_exit(*this);
         }
