@@ -130,6 +130,9 @@ public:
     void on_window_event(WebWindow& window, WindowEvent& event);
     void on_close_requested(WebWindow& window);
     void on_destroyed(WebWindow& window);
+    void on_page_died(WebWindow& window);
+    // The first configured window, which lives as long as the program.
+    bool is_main(const WebWindow& window) const;
     bool page_listens(const std::string& label, const std::string& event) const;
     QWebEngineProfile* profile() const { return profile_; }
     QString bridge_script(const std::string& label) const;
