@@ -1,15 +1,9 @@
 import { useParams } from 'react-router';
 import { Placeholder } from '@/pages/placeholder';
 
-export function ChatPane() {
-  return <Placeholder title="Чат" />;
-}
+export { Chat as ChatPane, ChatGpt } from '@/features/chat';
 
 export function MessagesList() {
   const { chat_id } = useParams();
   return <Placeholder title={`Сообщения ${chat_id ?? ''}`} outlet={false} />;
-}
-
-export function ChatGpt() {
-  return <Placeholder title="Чат-бот" outlet={false} />;
 }

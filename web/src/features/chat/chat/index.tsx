@@ -1,0 +1,28 @@
+import { motion } from 'framer-motion';
+import { Outlet } from 'react-router';
+import { useRouter } from '@/shared/hooks/use-router';
+import { ChatHeader, type ChatHeaderProps } from '../chat-header';
+import { HighlightedMessages } from '../highlighted-messages';
+import styles from './chat.module.css';
+
+/** The open chat: its header, the bar of marked messages, and the message list of the route below. */
+export function Chat(props: ChatHeaderProps) {
+  const { params } = useRouter();
+  return (
+    <section className={styles.chat} aria-label="Чат" data-testid="chat">
+      <ChatHeader {...props} />
+      <HighlightedMessages />
+      {/* a new list for each chat, faded in */}
+      <motion.div
+        key={params.chat_id}
+        className={styles.messages}
+        initial={{ opacity: 0 }}
+        animate={{ opacity: 1 }}
+        transition={{ delay: 0.15, duration: 0.15 }}
+        data-testid="chat-messages"
+      >
+        <Outlet />
+      </motion.div>
+    </section>
+  );
+}
