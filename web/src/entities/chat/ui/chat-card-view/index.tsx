@@ -102,7 +102,11 @@ function ChatCardViewBase(props: ChatCardViewProps) {
           </div>
           <div className={styles.right}>
             {isMuted && <Icons variant="chat-mute" size={16} aria-label="Без звука" className={styles.muted} />}
-            {date && <span className={styles.date}>{date}</span>}
+            {date && (
+              <span className={styles.date} data-testid="chat-card-date">
+                {date}
+              </span>
+            )}
           </div>
         </div>
         <div className={styles.row}>
