@@ -41,7 +41,8 @@ async function open(user: number | string, at = '/chats/all', viewport = { width
   return { page, context, errors };
 }
 
-const cards = (page: Page) => page.getByTestId('chats-list').getByTestId('chat-card');
+// the tab's list stays mounted, hidden, while a search shows its results
+const cards = (page: Page) => page.getByTestId('chats-list').locator('[data-testid="chat-card"]:visible');
 const card = (page: Page, name: string) => page.getByTestId('chats-list').getByRole('link', { name, exact: true });
 const cardIds = (page: Page) =>
   cards(page).evaluateAll((els) => els.map((e) => Number(e.getAttribute('data-chat-id'))).filter((id) => id !== 0.1));

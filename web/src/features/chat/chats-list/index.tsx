@@ -33,12 +33,16 @@ export function ChatsList() {
   const lastBotLine = messageStore.use.lastMessageWithChatGpt().value;
 
   const base = tabRoute(pathname);
-  const searching = searchInput.value !== '';
-  // typing stays quick: the cards follow the text when the page has time for it
-  const shown = useDeferredValue(searching ? foundChats : activeList);
+  // typing stays quick: the results follow the text when the page has time for them
   const deferredSearch = useDeferredValue(searchInput.value);
-  const cards = useMemo(() => shown.map((chat) => chatCardData(chat)), [shown]);
-  const byId = useMemo(() => new Map(shown.map((c) => [c.id, c])), [shown]);
+  const deferredFound = useDeferredValue(foundChats);
+  const searching = deferredSearch !== '';
+  const cards = useMemo(() => activeList.map((chat) => chatCardData(chat)), [activeList]);
+  const found = useMemo(() => (searching ? deferredFound.map((chat) => chatCardData(chat)) : null), [searching, deferredFound]);
+  const byId = useMemo(
+    () => new Map([...activeList, ...(searching ? deferredFound : [])].map((c) => [c.id, c])),
+    [activeList, searching, deferredFound],
+  );
 
   const botVisible = chatGptCardVisible({
     visible: visibleChatGpt !== false,
@@ -131,8 +135,8 @@ export function ChatsList() {
       activeTabId={activeTab?.id}
       botCard={botCard}
       cards={cards}
+      found={found}
       activeChatId={params.chat_id ? Number(params.chat_id) : null}
-      searching={searching}
       loading={searching ? lists.isSearching : lists.isLoading}
       loadingMore={!searching && lists.isFetchingNextPage}
       onEnd={!searching && lists.hasNextPage ? lists.getNextPage : undefined}

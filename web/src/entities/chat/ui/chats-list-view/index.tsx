@@ -1,5 +1,5 @@
 import { motion } from 'framer-motion';
-import { useRef, type MouseEvent, type ReactNode } from 'react';
+import { useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { useInView } from 'react-intersection-observer';
 import Input from '@/shared/ui/input';
 import LoadingIndicator from '@/shared/ui/loading-indicator';
@@ -15,9 +15,11 @@ export type ChatsListViewProps<P> = {
   activeTabId: number | undefined;
   /** the chat-bot card, first when given */
   botCard: (ChatCardData & { active: boolean }) | null;
+  /** the active tab's chats */
   cards: ChatCardData[];
+  /** the search results while a search text is typed; the tab's list then stays mounted, out of sight */
+  found: ChatCardData[] | null;
   activeChatId: number | null;
-  searching: boolean;
   loading: boolean;
   loadingMore: boolean;
   /** called when the end of a pageable list comes into view */
@@ -39,10 +41,46 @@ function EndSentinel({ onEnd }: { onEnd: () => void }) {
   return <div ref={ref} className={styles.sentinel} aria-hidden="true" />;
 }
 
+type CardsProps = Pick<ChatsListViewProps<unknown>, 'activeChatId' | 'onOpen' | 'onMenu' | 'onLeave' | 'menu'>;
+
+function Cards({ cards, activeChatId, onOpen, onMenu, onLeave, menu }: CardsProps & { cards: ChatCardData[] }) {
+  return (
+    <>
+      {cards.map((card) => (
+        <ChatCardView
+          key={card.id}
+          {...card}
+          active={card.id === activeChatId}
+          onOpen={onOpen}
+          onMenu={onMenu}
+          onLeave={onLeave}
+          menu={menu?.chatId === card.id ? menu.node : undefined}
+        />
+      ))}
+    </>
+  );
+}
+
+const FOUND_STEP = 20;
+
+/** Search results come in whole, but are drawn a screenful at a time, so typing never waits for them. */
+function FoundCards({ found, ...cardProps }: CardsProps & { found: ChatCardData[] }) {
+  const [limit, setLimit] = useState(FOUND_STEP);
+  return (
+    <div className={styles.cards} data-testid="found-chats">
+      <Cards cards={found.slice(0, limit)} {...cardProps} />
+      {found.length > limit && <EndSentinel key={limit} onEnd={() => setLimit((n) => n + FOUND_STEP)} />}
+    </div>
+  );
+}
+
 /** Search, tabs and the cards of the chat list. */
 export function ChatsListView<P>(props: ChatsListViewProps<P>) {
-  const { searchInput, tabs, activeTabId, botCard, cards, activeChatId, searching, loading, loadingMore } = props;
-  const empty = !loading && !cards.length && !botCard;
+  const { searchInput, tabs, activeTabId, botCard, cards, found, loading, loadingMore } = props;
+  const searching = found !== null;
+  const shown = found ?? cards;
+  const empty = !loading && !shown.length && !botCard;
+  const cardProps = { activeChatId: props.activeChatId, onOpen: props.onOpen, onMenu: props.onMenu, onLeave: props.onLeave, menu: props.menu };
   return (
     <div className={styles.wrapper}>
       <div className={styles.search}>
@@ -63,18 +101,12 @@ export function ChatsListView<P>(props: ChatsListViewProps<P>) {
         data-testid="chats-list"
       >
         {botCard && <ChatCardView {...botCard} onOpen={props.onOpenBot} />}
-        {cards.map((card) => (
-          <ChatCardView
-            key={card.id}
-            {...card}
-            active={card.id === activeChatId}
-            onOpen={props.onOpen}
-            onMenu={props.onMenu}
-            onLeave={props.onLeave}
-            menu={props.menu?.chatId === card.id ? props.menu.node : undefined}
-          />
-        ))}
-        {props.onEnd && cards.length > 0 && <EndSentinel key={cards.length} onEnd={props.onEnd} />}
+        {/* a long list is costly to take down and build again: it waits, hidden, while one searches */}
+        <div className={styles.cards} hidden={searching}>
+          <Cards cards={cards} {...cardProps} menu={searching ? null : props.menu} />
+          {props.onEnd && !searching && cards.length > 0 && <EndSentinel key={cards.length} onEnd={props.onEnd} />}
+        </div>
+        {found && <FoundCards found={found} {...cardProps} />}
         {(loading || loadingMore) && (
           <div className={styles.loading}>
             <LoadingIndicator size={24} />
