@@ -1,9 +1,5 @@
-import { Placeholder } from '@/pages/placeholder';
+import { lazy } from 'react';
 
-export function ContactProfile() {
-  return <Placeholder title="Профиль контакта" outlet={false} />;
-}
-
-export function EmployeeProfile() {
-  return <Placeholder title="Профиль сотрудника" outlet={false} />;
-}
+// The profiles come with the contacts page's own code.
+export const ContactProfile = lazy(() => import('./index').then((m) => ({ default: m.ContactProfile })));
+export const EmployeeProfile = lazy(() => import('./index').then((m) => ({ default: m.EmployeeProfile })));

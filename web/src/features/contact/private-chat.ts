@@ -1,0 +1,56 @@
+import { useQueryClient } from '@tanstack/react-query';
+import { useRef } from 'react';
+import { openCreateMeet } from '@/entities/call';
+import { chatKeys, chatProxy, type Chat } from '@/entities/chat';
+
+/**
+ * The private chat with a person, made on first use. One creation at a time: a second press while
+ * the chat is being made waits for the same chat instead of making another.
+ */
+export function usePrivateChat({
+  chat,
+  lookupKey,
+  create,
+}: {
+  chat: Chat | null | undefined;
+  lookupKey: readonly unknown[] | null;
+  create: () => Promise<Chat | null | undefined>;
+}) {
+  const qc = useQueryClient();
+  const pending = useRef<Promise<Chat | null | undefined> | null>(null);
+
+  const ensure = async (): Promise<Chat | null | undefined> => {
+    if (chat) return chat;
+    pending.current ??= create()
+      .then(async (made) => {
+        if (made && lookupKey) qc.setQueryData(lookupKey, { status: 200, data: { data: made } });
+        return made;
+      })
+      .finally(() => {
+        pending.current = null;
+      });
+    return pending.current;
+  };
+
+  return {
+    /** opens the chat, making it when missing */
+    open: async (go: (chat: Chat) => void) => {
+      try {
+        const c = await ensure();
+        if (c) go(c);
+      } catch {
+        // nothing is shown; the profile stays as it was
+      }
+    },
+    /** asks for a call in the chat, making it when missing */
+    call: async () => {
+      try {
+        const c = await ensure();
+        if (c) openCreateMeet(chatProxy(c));
+      } catch {
+        // as above
+      }
+    },
+  };
+}
+
