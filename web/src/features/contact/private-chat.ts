@@ -18,6 +18,7 @@ export function usePrivateChat({
 }) {
   const qc = useQueryClient();
   const pending = useRef<Promise<Chat | null | undefined> | null>(null);
+  const opening = useRef(false);
 
   const ensure = async (): Promise<Chat | null | undefined> => {
     if (chat) return chat;
@@ -35,11 +36,16 @@ export function usePrivateChat({
   return {
     /** opens the chat, making it when missing */
     open: async (go: (chat: Chat) => void) => {
+      // a second press while the first is under way goes nowhere twice
+      if (opening.current) return;
+      opening.current = true;
       try {
         const c = await ensure();
         if (c) go(c);
       } catch {
         // nothing is shown; the profile stays as it was
+      } finally {
+        opening.current = false;
       }
     },
     /** asks for a call in the chat, making it when missing */
