@@ -136,6 +136,41 @@ describe('the corporate directory', () => {
   });
 });
 
+describe('the contacts page', () => {
+  it('shows one pane at 1024 px and both from 1025 px; a viewer without companies has no tabs', async () => {
+    const { page, context } = await signedIn('anna_smirnova');
+    const panel = page.getByRole('complementary', { name: 'Список контактов' });
+    await page.setViewportSize({ width: 1024, height: 720 });
+    await open(page, '/contacts/personal');
+    await page.getByText('Выберите контакт').waitFor({ state: 'detached' });
+    await list(page).getByText('Маша Кузнецова').click();
+    await profile(page).getByRole('heading', { name: 'Маша Кузнецова' }).waitFor();
+    await panel.waitFor({ state: 'detached' });
+    await page.setViewportSize({ width: 1025, height: 720 });
+    await panel.waitFor();
+    await profile(page).getByRole('heading', { name: 'Маша Кузнецова' }).waitFor();
+
+    // a company of someone else: no tab is active and the personal contacts show
+    await open(page, '/contacts/company/99');
+    await list(page).getByText('Маша Кузнецова').waitFor();
+    await expect(page.getByRole('tab', { selected: true }).count()).resolves.toBe(0);
+    await context.close();
+
+    const tokens = await api.login('maria_kuz');
+    const made = await fetch(`${backend.url}/api/v2/contacts/create`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json', authorization: `Bearer ${tokens.access_token}` },
+      body: JSON.stringify({ first_name: 'Аня', last_name: 'Смирнова', phone: '+79161110001' }),
+    });
+    expect(made.status).toBe(200);
+    const maria = await signedIn('maria_kuz');
+    await open(maria.page, '/contacts/personal');
+    await list(maria.page).getByText('Аня Смирнова').waitFor();
+    expect(await maria.page.getByRole('tab').count()).toBe(0);
+    await maria.context.close();
+  });
+});
+
 describe('personal contacts', () => {
   it('are added by phone, renamed, muted and deleted after a question, and the other window follows', async () => {
     const { page: a, context, errors } = await signedIn('anna_smirnova');
