@@ -149,6 +149,11 @@ describe('the contacts page', () => {
     await page.setViewportSize({ width: 1025, height: 720 });
     await panel.waitFor();
     await profile(page).getByRole('heading', { name: 'Маша Кузнецова' }).waitFor();
+    // narrow again, the profile leads back to the list
+    await page.setViewportSize({ width: 1024, height: 720 });
+    await page.getByRole('button', { name: 'Назад к списку' }).click();
+    await expect.poll(() => path(page)).toBe('/contacts/personal');
+    await list(page).getByText('Маша Кузнецова').waitFor();
 
     // a company of someone else: no tab is active and the personal contacts show
     await open(page, '/contacts/company/99');

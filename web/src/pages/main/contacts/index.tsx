@@ -1,5 +1,5 @@
 import { motion } from 'framer-motion';
-import { Outlet, useParams } from 'react-router';
+import { Outlet, useLocation, useNavigate, useParams } from 'react-router';
 import { useContacts } from '@/entities/contact';
 import { AddContactModal, ContactsList } from '@/features/contact';
 import { useWidthMediaQuery } from '@/shared/lib/theme';
@@ -11,6 +11,8 @@ export { EmployeeProfile } from '@/features/company';
 
 export default function ContactsPage() {
   const params = useParams();
+  const { pathname } = useLocation();
+  const navigate = useNavigate();
   const profileOpen = !!(params.contact_id || params.employee_id);
   const narrow = useWidthMediaQuery().to('lg');
   const tabsAndLists = useContacts();
@@ -36,6 +38,17 @@ export default function ContactsPage() {
       )}
       {showOutlet && (
         <section className={styles.outlet} aria-label="Профиль">
+          {profileOpen && narrow && (
+            <div className={styles.back}>
+              <Button.Circle
+                variant="secondary"
+                aria-label="Назад к списку"
+                onClick={() => navigate(pathname.split('/').slice(0, params.company_id ? 4 : 3).join('/'))}
+              >
+                <Icons variant="arrow-left" />
+              </Button.Circle>
+            </div>
+          )}
           {profileOpen ? <Outlet /> : <div className={styles.empty}>Выберите контакт</div>}
         </section>
       )}
