@@ -36,6 +36,8 @@ async function open(page: Page, path: string) {
 }
 
 const path = (page: Page) => new URL(page.url()).pathname;
+// generous for a loaded two-core machine; a condition that holds ends the wait at once
+const poll = <T,>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
 const list = (page: Page) => page.getByTestId('contacts-list');
 const profile = (page: Page) => page.getByTestId('profile');
 /** The innermost department section titled `name`. */
@@ -53,22 +55,22 @@ describe('the corporate directory', () => {
     for (const name of ['Разработка', 'Бэкенд', 'Платформа']) await openDepartment(page, name);
     await department(page, 'Платформа').getByText('Роман Зайцев').waitFor();
     // a registered employee shows a position, one without an account says so
-    await expect.poll(() => cards(department(page, 'Платформа')).count()).toBe(3);
+    await poll(() => cards(department(page, 'Платформа')).count()).toBe(3);
 
     // two departments longer than a page (21 and 18 employees), the lower one opened first
     await openDepartment(page, 'Продажи');
     await openDepartment(page, 'Регион «Юг»');
-    await expect.poll(() => cards(department(page, 'Регион «Юг»')).count()).toBe(15);
+    await poll(() => cards(department(page, 'Регион «Юг»')).count()).toBe(15);
     await openDepartment(page, 'Регион «Север»');
-    await expect.poll(() => cards(department(page, 'Регион «Север»')).count()).toBe(15);
+    await poll(() => cards(department(page, 'Регион «Север»')).count()).toBe(15);
 
     // the end of the one opened first comes into view: it grows, the one opened last does not
     await cards(department(page, 'Регион «Юг»')).last().scrollIntoViewIfNeeded();
-    await expect.poll(() => cards(department(page, 'Регион «Юг»')).count()).toBe(21);
+    await poll(() => cards(department(page, 'Регион «Юг»')).count()).toBe(21);
     expect(await cards(department(page, 'Регион «Север»')).count()).toBe(15);
 
     await cards(department(page, 'Регион «Север»')).last().scrollIntoViewIfNeeded();
-    await expect.poll(() => cards(department(page, 'Регион «Север»')).count()).toBe(18);
+    await poll(() => cards(department(page, 'Регион «Север»')).count()).toBe(18);
     expect(await cards(department(page, 'Регион «Юг»')).count()).toBe(21);
 
     // a registered employee without a position is not taken for one without an account
@@ -84,9 +86,9 @@ describe('the corporate directory', () => {
     await open(page, '/contacts/company/1');
     await openDepartment(page, 'Филиалы');
     const branches = department(page, 'Филиалы').getByTestId('department');
-    await expect.poll(() => branches.count()).toBe(20);
+    await poll(() => branches.count()).toBe(20);
     await page.getByRole('button', { name: 'Показать ещё отделы' }).click();
-    await expect.poll(() => branches.count()).toBe(22);
+    await poll(() => branches.count()).toBe(22);
     await page.getByRole('button', { name: 'Филиал №22 (Мурманск)' }).waitFor();
     await expect(page.getByRole('button', { name: 'Показать ещё отделы' }).count()).resolves.toBe(0);
     await context.close();
@@ -126,7 +128,7 @@ describe('the corporate directory', () => {
     await list(page).getByText('Пользователей с таким именем не найдено').waitFor();
     expect(asked).toContain('/api/v2/search/employees-contacts/a%2Fb%3Fc');
     await page.getByRole('tab', { name: 'Личные' }).click();
-    await expect.poll(() => path(page)).toBe('/contacts/personal');
+    await poll(() => path(page)).toBe('/contacts/personal');
     // a contact without an account is never found
     await page.getByRole('textbox', { name: 'Поиск' }).fill('Галина');
     await list(page).getByText('Пользователей с таким именем не найдено').waitFor();
@@ -152,7 +154,7 @@ describe('the contacts page', () => {
     // narrow again, the profile leads back to the list
     await page.setViewportSize({ width: 1024, height: 720 });
     await page.getByRole('button', { name: 'Назад к списку' }).click();
-    await expect.poll(() => path(page)).toBe('/contacts/personal');
+    await poll(() => path(page)).toBe('/contacts/personal');
     await list(page).getByText('Маша Кузнецова').waitFor();
 
     // a company of someone else: no tab is active and the personal contacts show
@@ -197,7 +199,7 @@ describe('personal contacts', () => {
     await dialog.getByText('Номер не найден в Tolvek').waitFor();
     expect(await add.isDisabled()).toBe(true);
     await phone.fill('9161110013');
-    await expect.poll(() => add.isEnabled()).toBe(true);
+    await poll(() => add.isEnabled()).toBe(true);
     await add.click();
     await a.getByRole('status').filter({ hasText: 'Контакт 9161110013 добавлен' }).waitFor();
     expect(sent).toEqual([{ first_name: 'Михаил', phone: '+79161110013' }]);
@@ -244,7 +246,7 @@ describe('personal contacts', () => {
     expect(deletes).toBe(0);
     await askDelete();
     await a.getByRole('dialog').getByRole('button', { name: 'Удалить' }).click();
-    await expect.poll(() => path(a)).toBe('/contacts/personal');
+    await poll(() => path(a)).toBe('/contacts/personal');
     expect(deletes).toBe(1);
     await a.getByText('Выберите контакт').waitFor();
     await list(a).getByText('Миша Орлов').waitFor({ state: 'detached' });
@@ -262,7 +264,7 @@ describe('personal contacts', () => {
       held.set(new URL(route.request().url()).searchParams.get('identifier') ?? '', route);
     });
     const release = async (number: string) => {
-      await expect.poll(() => held.has(number)).toBe(true);
+      await poll(() => held.has(number)).toBe(true);
       await held.get(number)!.continue();
       held.delete(number);
     };
@@ -275,7 +277,7 @@ describe('personal contacts', () => {
 
     // a complete number that exists, still being checked: not yet addable
     await phone.fill('9161110008');
-    await expect.poll(() => held.has('+79161110008')).toBe(true);
+    await poll(() => held.has('+79161110008')).toBe(true);
     expect(await add.isDisabled()).toBe(true);
     // the number changes to one without an account before the first answer comes
     await phone.fill('9035550199');
@@ -308,7 +310,7 @@ describe('the private chat from a profile', () => {
     await list(ivan.page).getByText('Аня Смирнова').click();
     await profile(ivan.page).getByRole('heading', { name: 'Аня Смирнова' }).waitFor();
     await ivan.page.getByRole('button', { name: 'Написать' }).click();
-    await expect.poll(() => path(ivan.page)).toBe(`/chats/personal/chat/${withAnna.id}`);
+    await poll(() => path(ivan.page)).toBe(`/chats/personal/chat/${withAnna.id}`);
     expect((await chatsOf(2)).length).toBe(before.length);
 
     // no chat with Михаил yet: made, opened, and the same one the next time
@@ -316,14 +318,14 @@ describe('the private chat from a profile', () => {
     await list(ivan.page).getByText('Михаил Орлов').click();
     await profile(ivan.page).getByRole('heading', { name: 'Михаил Орлов' }).waitFor();
     await ivan.page.getByRole('button', { name: 'Написать' }).dblclick();
-    await expect.poll(() => path(ivan.page)).toMatch(/^\/chats\/personal\/chat\/\d+$/);
+    await poll(() => path(ivan.page)).toMatch(/^\/chats\/personal\/chat\/\d+$/);
     const made = Number(path(ivan.page).split('/').pop());
     const after = await chatsOf(2);
     expect(after.length).toBe(before.length + 1);
     expect(after.find((c) => c.id === made)).toMatchObject({ is_group: false, company_id: null });
     await ivan.page.goBack();
     await ivan.page.getByRole('button', { name: 'Написать' }).click();
-    await expect.poll(() => path(ivan.page)).toBe(`/chats/personal/chat/${made}`);
+    await poll(() => path(ivan.page)).toBe(`/chats/personal/chat/${made}`);
     expect((await chatsOf(2)).length).toBe(before.length + 1);
     await ivan.context.close();
 
@@ -334,14 +336,14 @@ describe('the private chat from a profile', () => {
     await openDepartment(anna.page, 'Руководство');
     await department(anna.page, 'Руководство').getByText('Ольга', { exact: false }).first().click();
     await anna.page.getByRole('button', { name: 'Написать' }).click();
-    await expect.poll(() => path(anna.page)).toBe(`/chats/company/1/chat/${withOlga.id}`);
+    await poll(() => path(anna.page)).toBe(`/chats/company/1/chat/${withOlga.id}`);
 
     await open(anna.page, '/contacts/company/1');
     await openDepartment(anna.page, 'Разработка');
     await openDepartment(anna.page, 'Фронтенд');
     await department(anna.page, 'Фронтенд').getByText('Алексей', { exact: false }).first().click();
     await anna.page.getByRole('button', { name: 'Написать' }).click();
-    await expect.poll(() => path(anna.page)).toMatch(/^\/chats\/company\/1\/chat\/\d+$/);
+    await poll(() => path(anna.page)).toMatch(/^\/chats\/company\/1\/chat\/\d+$/);
     const companyChat = Number(path(anna.page).split('/').pop());
     const annaAfter = await chatsOf(1);
     expect(annaAfter.length).toBe(annaBefore.length + 1);

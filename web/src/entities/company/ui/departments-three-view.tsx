@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { Button, Card, Collapse, LoadingIndicator } from '@/shared/ui';
 import type { CardListItem, CardListSelected } from '@/shared/ui/card/types';
 import { useDepartment, type DepartmentData } from '../lib/use-department';
@@ -12,6 +12,8 @@ export type DepartmentsTreeSource = {
   setCurrentDepartment?: (departmentId: number) => void;
   /** the tree hands back what it loaded, department by department */
   storeDepartment?: (departmentId: number, data: Partial<DepartmentData>) => void;
+  /** how to load the next page of a department's employees, while it is shown */
+  registerPager?: (departmentId: number, next: (() => void) | null) => void;
 };
 
 export type DepartmentsThreeViewTypes = {
@@ -33,6 +35,11 @@ function DepartmentNode({ department, ...props }: Omit<DepartmentsThreeViewTypes
     report: tabsAndLists.storeDepartment,
   });
   const items = updEmployee(node.employees);
+  const register = tabsAndLists.registerPager;
+  useEffect(() => {
+    register?.(department.id, node.nextEmployeesPage);
+  });
+  useEffect(() => () => register?.(department.id, null), [register, department.id]);
   return (
     <div data-testid="department" data-department-id={department.id}>
       <Collapse

@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import { viewerApi } from '@/entities/viewer';
 import {
   companyApi,
@@ -35,6 +35,8 @@ export type UseContactsReturnType = DepartmentsTreeSource & {
   getDepartments: (args: { companyId: number }) => void;
   getDepartmentChildrens: (departmentId: number | null | undefined) => void;
   getEmployees: (departmentId: number | null | undefined) => void;
+  /** the next page of the current department's employees, when there is one */
+  getNextPage: (kind: 'employee') => void;
 };
 
 type CompanyLike = { id: number; name?: string | null };
@@ -122,6 +124,18 @@ export function useContacts(): UseContactsReturnType {
     if (departmentId) setCurrentDepartmentId(departmentId);
   }, []);
 
+  const pagers = useRef(new Map<number, () => void>());
+  const registerPager = useCallback((departmentId: number, next: (() => void) | null) => {
+    if (next) pagers.current.set(departmentId, next);
+    else pagers.current.delete(departmentId);
+  }, []);
+  const currentRef = useRef(currentDepartmentId);
+  currentRef.current = currentDepartmentId;
+  const getNextPage = useCallback((kind: 'employee') => {
+    if (kind !== 'employee' || currentRef.current === null) return;
+    pagers.current.get(currentRef.current)?.();
+  }, []);
+
   const getDepartments = useCallback(
     ({ companyId: id }: { companyId: number }) => {
       setChosenCompanyId(id);
@@ -149,5 +163,7 @@ export function useContacts(): UseContactsReturnType {
     getEmployees: setCurrentDepartment,
     setCurrentDepartment,
     storeDepartment,
+    registerPager,
+    getNextPage,
   };
 }
