@@ -113,6 +113,11 @@ describe('the corporate directory', () => {
       await expect(profile(page).locator('[data-status]').textContent(), name).resolves.toBe(label);
       expect(path(page)).toMatch(/^\/contacts\/company\/1\/department\/\d+\/employee\/\d+$/);
     }
+    // these have no account: no status line and no details, the company card still shows, nothing to write to
+    await profile(page).getByTestId('company-card').getByText('ООО «Северный ветер»').waitFor();
+    expect(await profile(page).getByTestId('status-line').count()).toBe(0);
+    expect(await profile(page).getByText('Никнейм').count()).toBe(0);
+    expect(await page.getByRole('button', { name: 'Написать' }).isDisabled()).toBe(true);
     await context.close();
   });
 

@@ -11,7 +11,7 @@ export function EmployeeProfile() {
   const companyId = Number(params.company_id);
   const { data, isLoading, isError } = companyApi.handleGetEmployee({ employeeId });
   const employee = isError ? null : employeeProxy(data);
-  const registered = !!employee?.user;
+  const registered = !!employee?.user && !employee.viewer;
   const { data: chat } = chatApi.handleGetChatWithEmployee({ employeeId: registered ? employeeId : null });
   const createChat = chatApi.handleCreateCompanyChat();
 

@@ -11,6 +11,8 @@ export type EmployeeProfileViewTypes = {
 
 export function EmployeeProfileView({ employee, actions, loading }: EmployeeProfileViewTypes) {
   const user = employee?.userProxy ?? null;
+  // no chat or call with someone without an account, nor with oneself
+  const reachable = !!user && !employee?.viewer;
   const department = employee?.departments?.[0]?.name ?? '';
   if (!loading && !employee) return <ProfileMissing text="Сотрудник не найден" />;
   return (
@@ -20,8 +22,8 @@ export function EmployeeProfileView({ employee, actions, loading }: EmployeeProf
       name={employee?.full_name ?? ''}
       statusLine={user ? `был(а) ${user.networkStatus}` : null}
       actions={[
-        { icon: 'phone', label: 'Позвонить', onClick: actions.audioCall, disabled: !user },
-        { icon: 'chat', label: 'Написать', onClick: actions.getChat, disabled: !user },
+        { icon: 'phone', label: 'Позвонить', onClick: actions.audioCall, disabled: !reachable },
+        { icon: 'chat', label: 'Написать', onClick: actions.getChat, disabled: !reachable },
         { icon: 'mute', label: 'Выключить уведомления', onClick: actions.mute },
       ]}
       below={
