@@ -1,7 +1,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useRef } from 'react';
 import { openCreateMeet } from '@/entities/call';
-import { chatKeys, chatProxy, type Chat } from '@/entities/chat';
+import { chatProxy, type Chat } from '@/entities/chat';
 
 /**
  * The private chat with a person, made on first use. One creation at a time: a second press while
@@ -23,7 +23,7 @@ export function usePrivateChat({
   const ensure = async (): Promise<Chat | null | undefined> => {
     if (chat) return chat;
     pending.current ??= create()
-      .then(async (made) => {
+      .then((made) => {
         if (made && lookupKey) qc.setQueryData(lookupKey, { status: 200, data: { data: made } });
         return made;
       })

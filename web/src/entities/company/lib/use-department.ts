@@ -29,13 +29,12 @@ export function useDepartment({
   );
   const childrens = useMemo(() => pagesItems(childrensQuery.data), [childrensQuery.data]);
 
-  const reportRef = report;
   useEffect(() => {
-    if (employeesQuery.data) reportRef?.(departmentId, { employees });
+    if (employeesQuery.data) report?.(departmentId, { employees });
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [employees]);
   useEffect(() => {
-    if (childrens.length) reportRef?.(departmentId, { childrens });
+    if (childrens.length) report?.(departmentId, { childrens });
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [childrens]);
 
