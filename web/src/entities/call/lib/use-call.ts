@@ -56,25 +56,33 @@ export function sendReject(frame: RejectFrame): void {
   callApi.sendCallResponse({ ...frame, response: 'reject' });
 }
 
+/** The part of a chat that a call starts from. */
+export type CallableChat = Pick<ChatProxy, 'id'> & Partial<Pick<ChatProxy, 'name' | 'avatar' | 'is_group'>> & {
+  secondUser?: { id: number } | null;
+};
+
+/** Asks for a call in a chat: the request goes into the call store, where the call provider takes it up. */
+export function openCreateMeet(chat: CallableChat | null | undefined): void {
+  if (!chat) return;
+  const second = chat.secondUser;
+  callStore.getState().createCall.set({
+    roomId: getRandomString(ROOM_ID_LENGTH),
+    avatar: chat.avatar ?? '',
+    name: chat.name ?? '',
+    chatId: chat.id,
+    initiatorId: viewerId(),
+    users_ids: second ? [second.id] : [],
+    isGroup: !!chat.is_group,
+  });
+}
+
 export function useCall() {
   const navigate = useNavigate();
   const { call_data } = useParams();
   const current = useMemo(() => parseCallData(call_data), [call_data]);
   const createCallMutation = callApi.handleCreateCall();
 
-  const openCreateMeet = useCallback((chat: ChatProxy | null | undefined) => {
-    if (!chat) return;
-    const second = chat.secondUser;
-    callStore.getState().createCall.set({
-      roomId: getRandomString(ROOM_ID_LENGTH),
-      avatar: chat.avatar ?? '',
-      name: chat.name ?? '',
-      chatId: chat.id,
-      initiatorId: viewerId(),
-      users_ids: second ? [second.id] : [],
-      isGroup: !!chat.is_group,
-    });
-  }, []);
+  const openCreateMeetInChat = useCallback(openCreateMeet, []);
 
   const outgoingPrivateCall = useCallback(
     async (meet: Meet, openWindows = true): Promise<boolean> => {
@@ -180,7 +188,7 @@ export function useCall() {
 
   return {
     current,
-    openCreateMeet,
+    openCreateMeet: openCreateMeetInChat,
     outgoingPrivateCall,
     incomingCall,
     createGroupCall,
