@@ -3,11 +3,17 @@ import { useLocation } from 'react-router';
 import { callStore, useCall, watchSocketReadiness } from '@/entities/call';
 import { CreateMeetModal } from '@/features/call';
 
-// a call window may answer at once: its socket's readiness is followed from the page's start
-watchSocketReadiness();
+// from the page's start where the socket exists by then; else from the first render
+try {
+  watchSocketReadiness();
+} catch {
+  /* not configured yet */
+}
 
 /** Starts the calls the viewer asks for and opens a ringing window for each announced one. */
 export function CallProvider({ children }: { children: ReactNode }) {
+  // a call window may answer at once: its socket's readiness is followed from the first render
+  watchSocketReadiness();
   const { outgoingPrivateCall, incomingCall } = useCall();
   const { pathname } = useLocation();
   const createCall = callStore.use.createCall().value;

@@ -30,12 +30,14 @@ function authAnswered(success: boolean): void {
  */
 export function watchSocketReadiness(): void {
   if (watching) return;
-  watching = true;
   const connection = getSocketConnection();
+  watching = true;
   connection.onMessage((frame) => {
     if (frame.event === 'Auth' && typeof frame.success === 'boolean') authAnswered(frame.success);
   });
   connection.socket.addEventListener('close', callSocketClosed);
+  // a socket signed in before we looked counts from now
+  if ((connection as { ready?: boolean }).ready) authAnswered(true);
 }
 let watching = false;
 
