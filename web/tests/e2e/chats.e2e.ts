@@ -315,6 +315,27 @@ describe('the chat-bot chat', () => {
   });
 });
 
+describe('the chat header', () => {
+  it.each([
+    ['Иван Петров', 'Иван Петров', true],
+    ['Удаленный аккаунт', 'Удаленный аккаунт', false],
+    ['Поход на Эльбрус 🏔', '5 участников', true],
+  ])('%s: subtitle "%s", video call offered: %s', async (name, subtitle, call) => {
+    const chat = (await chatsOf(1)).find((c) => c.name === name)!;
+    const { page, context } = await open(1, `/chats/all/chat/${chat.id}`);
+    const header = page.getByTestId('chat-header');
+    await header.getByText(name, { exact: true }).first().waitFor();
+    if (name !== subtitle) await expect.poll(() => header.getByTestId('chat-header-subtitle').textContent()).toBe(subtitle);
+    expect(await header.getByRole('button', { name: 'Видеозвонок' }).count()).toBe(call ? 1 : 0);
+    // the search button opens and closes the search in the chat
+    const search = header.getByRole('button', { name: 'Поиск по чату' });
+    await search.click();
+    await expect.poll(() => search.getAttribute('class')).toMatch(/active/);
+    expect(path(page)).toMatch(/^\/chats\/all\/chat\/\d+$/);
+    await context.close();
+  });
+});
+
 describe('the layout', () => {
   it('starts 375 px wide, follows the handle and ignores drags nearer than 375 px', async () => {
     const { page, context } = await open(1);

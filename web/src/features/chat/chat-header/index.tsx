@@ -1,3 +1,4 @@
+import { openCreateMeet } from '@/entities/call';
 import { ChatHeaderView, chatApi, chatProxy } from '@/entities/chat';
 import { messageStore } from '@/entities/message';
 import { useRouter } from '@/shared/hooks/use-router';
@@ -6,7 +7,7 @@ import { useWidthMediaQuery } from '@/shared/lib/theme';
 export type ChatHeaderProps = {
   /** opens the chat's profile; the profiles come with their own screen */
   onOpenProfile?: (chatId: number) => void;
-  /** starts a call in the chat; the call area hands it in */
+  /** replaces starting a call in the chat */
   onVideoCall?: (chatId: number) => void;
 };
 
@@ -37,7 +38,7 @@ export function ChatHeader({ onOpenProfile, onVideoCall }: ChatHeaderProps) {
       searchActive={!!searchOpen.value}
       onSearch={() => searchOpen.set(!searchOpen.value)}
       videoCall={chat.isDeleted ? 'none' : chat.meetId ? 'running' : 'idle'}
-      onVideoCall={() => onVideoCall?.(chat.id)}
+      onVideoCall={() => (onVideoCall ? onVideoCall(chat.id) : openCreateMeet(chat))}
     />
   );
 }

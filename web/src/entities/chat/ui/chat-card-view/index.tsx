@@ -1,5 +1,6 @@
 import cn from 'classnames';
 import { memo, type MouseEvent, type ReactNode } from 'react';
+import { CompanyTagView } from '@/entities/company';
 import Avatar from '@/shared/ui/avatar';
 import Counter from '@/shared/ui/counter';
 import Icons from '@/shared/ui/icons';
@@ -98,7 +99,7 @@ function ChatCardViewBase(props: ChatCardViewProps) {
             <Title variant="H4S" width="auto">
               {name}
             </Title>
-            {companyTag && <span className={styles.tag}>ZQJ</span>}
+            {companyTag && <CompanyTagView name="ZQJ" />}
           </div>
           <div className={styles.right}>
             {isMuted && <Icons variant="chat-mute" size={16} aria-label="Без звука" className={styles.muted} />}

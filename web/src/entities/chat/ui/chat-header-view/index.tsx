@@ -1,3 +1,4 @@
+import { CompanyTagView } from '@/entities/company';
 import Avatar from '@/shared/ui/avatar';
 import Button from '@/shared/ui/button';
 import Icons from '@/shared/ui/icons';
@@ -41,7 +42,7 @@ export function ChatHeaderView(p: ChatHeaderViewProps) {
                 <Title variant="H3S" width="auto">
                   {p.name}
                 </Title>
-                {p.companyTag && <span className={styles.tag}>ZQJ</span>}
+                {p.companyTag && <CompanyTagView name="ZQJ" />}
               </div>
               <Title variant="H4M" primary={false} active={p.typing} animateTrigger={p.subtitle}>
                 <span data-testid="chat-header-subtitle">{p.subtitle}</span>
