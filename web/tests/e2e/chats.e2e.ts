@@ -48,18 +48,22 @@ const cardIds = (page: Page) =>
   cards(page).evaluateAll((els) => els.map((e) => Number(e.getAttribute('data-chat-id'))).filter((id) => id !== 0.1));
 const path = (page: Page) => new URL(page.url()).pathname;
 
-/** Scrolls the list to its end until no more cards come. */
+/** Scrolls the list to its end until the list says it has no more pages. */
 async function scrollToEnd(page: Page) {
   const list = page.getByTestId('chats-list');
-  let before = -1;
   for (;;) {
-    await list.evaluate((el) => el.scrollTo(0, el.scrollHeight));
-    // the sentinel reports at most every 200 ms: give it one report, then let the page settle
-    await page.waitForTimeout(400);
     await page.waitForFunction(() => document.querySelector('[data-testid="chats-list"]')?.getAttribute('aria-busy') === 'false');
-    const n = await cards(page).count();
-    if (n === before) return;
-    before = n;
+    if ((await list.getAttribute('data-more')) !== 'true') return;
+    const n = await list.locator('[data-testid="chat-card"]').count();
+    await list.evaluate((el) => el.scrollTo(0, el.scrollHeight));
+    // the next page is in when the list grows, or says there is no more
+    await page.waitForFunction(
+      (count) => {
+        const el = document.querySelector('[data-testid="chats-list"]')!;
+        return el.querySelectorAll('[data-testid="chat-card"]').length > count || el.getAttribute('data-more') !== 'true';
+      },
+      n,
+    );
   }
 }
 
@@ -230,9 +234,10 @@ describe('the context menu', () => {
     await expect.poll(() => path(page)).toBe(`/chats/all/chat/${other.id}`);
     await card(page, 'Маша Кузнецова').click({ button: 'right' });
     await menuItem(page, 'Удалить чат').click();
+    const refused = page.waitForResponse((r) => r.request().method() === 'DELETE' && r.status() === 500);
     await page.getByRole('dialog').getByRole('button', { name: 'Да, удалить' }).click();
+    await refused;
     await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
-    await page.waitForLoadState('networkidle');
     expect(await card(page, 'Маша Кузнецова').count()).toBe(1);
     expect(path(page)).toBe(`/chats/all/chat/${other.id}`);
     await context.close();

@@ -95,6 +95,7 @@ export function ChatsListView<P>(props: ChatsListViewProps<P>) {
         role="list"
         aria-label="Чаты"
         aria-busy={loading || loadingMore}
+        data-more={!!props.onEnd}
         initial={{ opacity: 0 }}
         animate={{ opacity: 1 }}
         transition={{ duration: 0.2 }}
