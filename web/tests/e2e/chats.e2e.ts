@@ -179,6 +179,11 @@ describe('the context menu', () => {
   it('mutes and unmutes; the mark survives a reload', async () => {
     const { page, context } = await open(1);
     const c = card(page, 'Маша Кузнецова');
+    // a second right click closes the menu again
+    await c.click({ button: 'right' });
+    await menuItem(page, 'Выключить уведомления').waitFor();
+    await c.click({ button: 'right' });
+    await expect.poll(() => page.getByRole('menu').count()).toBe(0);
     await c.click({ button: 'right' });
     await menuItem(page, 'Выключить уведомления').click();
     await c.getByLabel('Без звука').waitFor();

@@ -1,8 +1,8 @@
 import { useMutation, useQuery } from '@tanstack/react-query';
 import { axios } from '@/shared/lib/axios-client';
 import { addresses } from '@/shared/configs/addresses';
-import { appService } from '@/entities/app/lib/service';
-import { viewerStore } from '@/entities/viewer/model/store';
+import { appService } from '@/entities/app';
+import { viewerStore } from '@/entities/viewer';
 
 // The chat-bot service lives outside the messenger's backend: plain requests, no envelope and no
 // token refresh, but the viewer's bearer token on each one so the service knows whose history it is.

@@ -1,4 +1,4 @@
-import { useCallback, useDeferredValue, useMemo, useState, type MouseEvent } from 'react';
+import { useCallback, useDeferredValue, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import {
   ChatsListView,
@@ -60,8 +60,13 @@ export function ChatsList() {
   const openBot = useCallback(() => navigate(`${base}/chat_gpt`), [navigate, base]);
 
   const [menu, setMenu] = useState<Menu | null>(null);
+  // a right click on the card whose menu is open closes it: the press before the click has closed it already
+  const closedByPress = useRef<{ chatId: number; at: number } | null>(null);
   const onMenu = useCallback((chatId: number, e: MouseEvent) => {
     const { clientX: x, clientY: y } = e;
+    const closed = closedByPress.current;
+    closedByPress.current = null;
+    if (closed?.chatId === chatId && performance.now() - closed.at < 300) return;
     setMenu((m) => (m?.chatId === chatId ? null : { chatId, x, y }));
   }, []);
   const onLeave = useCallback((chatId: number) => setMenu((m) => (m?.chatId === chatId ? null : m)), []);
@@ -102,7 +107,10 @@ export function ChatsList() {
       destroyed
       x={menu.x}
       y={menu.y}
-      clickAway={() => setMenu(null)}
+      clickAway={() => {
+        closedByPress.current = { chatId: menu.chatId, at: performance.now() };
+        setMenu(null);
+      }}
       mouseLeave={() => undefined}
       items={[
         {

@@ -77,7 +77,11 @@ function ChatCardViewBase(props: ChatCardViewProps) {
       aria-label={name}
       data-testid="chat-card"
       data-chat-id={id}
+      tabIndex={0}
       onClick={() => props.onOpen(id)}
+      onKeyDown={(e) => {
+        if (e.key === 'Enter' && e.target === e.currentTarget) props.onOpen(id);
+      }}
       onContextMenu={(e) => {
         if (!props.onMenu) return;
         e.preventDefault();
