@@ -41,8 +41,24 @@ export type ChatCardViewProps = ChatCardData & {
   menu?: ReactNode;
 };
 
+// A long list draws again whenever any chat changes: a chat whose record did not change keeps its
+// values, worked out again once a minute so that "12:30" turns into a weekday in time.
+const computed = new WeakMap<object, { minute: number; viewer: unknown; data: ChatCardData }>();
+
 /** The plain values of a card from a chat; `description` replaces the last message's title. */
 export function chatCardData(chat: ChatProxy, description?: string): ChatCardData {
+  if (description !== undefined) return computeCardData(chat, description);
+  const record = (chat as { toJSON?: () => object }).toJSON?.() ?? chat;
+  const minute = Math.floor(Date.now() / 60000);
+  const viewer = chat.checkIsMyLastMessage;
+  const hit = computed.get(record);
+  if (hit && hit.minute === minute && hit.viewer === viewer) return hit.data;
+  const data = computeCardData(chat);
+  computed.set(record, { minute, viewer, data });
+  return data;
+}
+
+function computeCardData(chat: ChatProxy, description?: string): ChatCardData {
   const last = chat.last_message;
   const typing = !!chat.typing;
   const system = last?.type === 'system';
