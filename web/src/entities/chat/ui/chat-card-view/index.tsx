@@ -99,9 +99,9 @@ function ChatCardViewBase(props: ChatCardViewProps) {
         if (e.key === 'Enter' && e.target === e.currentTarget) props.onOpen(id);
       }}
       onContextMenu={(e) => {
-        if (!props.onMenu) return;
+        // no browser menu over a card, also over the bot's, which has no menu of its own
         e.preventDefault();
-        props.onMenu(id, e);
+        props.onMenu?.(id, e);
       }}
       onMouseLeave={() => props.onLeave?.(id)}
     >
