@@ -279,6 +279,25 @@ describe('the chat-bot chat', () => {
     await context.close();
   });
 
+  it('copies a line from its menu and shows the bot\'s profile', async () => {
+    const { page, context } = await open(1, '/chats/all/chat_gpt');
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: base() });
+    const field = page.getByLabel('Вопрос боту');
+    await field.fill('5 + 7');
+    await page.getByRole('button', { name: 'Отправить' }).click();
+    const answer = page.getByTestId('chat-gpt-lines').getByText('5 + 7 = 12');
+    await answer.click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Копировать текст' }).click();
+    await expect.poll(() => page.evaluate(() => navigator.clipboard.readText())).toBe('5 + 7 = 12');
+    await expect.poll(() => page.getByRole('menu').count()).toBe(0);
+
+    await page.getByRole('button', { name: 'Профиль бота' }).click();
+    const profile = page.getByTestId('chat-gpt-profile');
+    await profile.getByText('@Tolvek ChatGPT').waitFor();
+    await profile.getByText('в сети').waitFor();
+    await context.close();
+  });
+
   it('a refused question stays with its text, marked, and can be sent again', async () => {
     const { page, context } = await open(1, '/chats/all/chat_gpt');
     await api().fail({ method: 'POST', path: '/api/send-text', status: 500 });
