@@ -35,6 +35,10 @@ export function ViewerProfileView({ user, fullName, avatar, uploading, failure, 
           <Title variant="H1" role="heading" aria-level={1}>
             {fullName}
           </Title>
+          {/* the signed-in account, for the desktop tests that check which profile is on screen */}
+          <span hidden data-testid="profile-nickname">
+            {user?.nickname ?? ''}
+          </span>
           <UserInfoView user={user} />
         </div>
       </div>
