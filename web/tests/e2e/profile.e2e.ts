@@ -246,6 +246,10 @@ describe('corporate workspace', () => {
     await add.click();
 
     await dialog.getByText('Введите код').waitFor();
+    // back to the e-mail, which is kept, and on again
+    await dialog.getByRole('button', { name: 'Назад' }).click();
+    expect(await email.inputValue()).toBe('p.grishin@gorizont.ru');
+    await add.click();
     await dialog.getByText('Мы отправили код подтверждения  на p.grishin@gorizont.ru').waitFor();
     const resend = dialog.getByRole('button', { name: /Получить новый код/ });
     expect(await resend.textContent()).toMatch(/^Получить новый код через 00:(30|29|28)$/);
@@ -266,6 +270,9 @@ describe('corporate workspace', () => {
     expect(JSON.parse(binds[1])).toEqual({ identifier: 'p.grishin@gorizont.ru', code: '12345' });
     expect(await account.getByText('Маркетолог').count()).toBe(1);
     expect(await account.getByText('Удалить корпоративный аккаунт').count()).toBe(0);
+    const pushes = () => page.evaluate(() => JSON.parse(localStorage.getItem('app_storage') ?? '{}').enableCompanyNotifications);
+    await account.getByRole('switch', { name: 'Push-уведомления' }).locator('..').click();
+    await expect.poll(pushes).toBe(false);
     await page.getByRole('dialog').last().getByRole('button', { name: 'Закрыть' }).click();
     await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
 

@@ -27,7 +27,7 @@ export function ViewerProfileView({ user, fullName, avatar, uploading, failure, 
               {failure}
             </span>
           )}
-          <Button variant="secondary" onClick={edit}>
+          <Button variant="secondary" onClick={edit} style={{ paddingInline: 8, whiteSpace: 'nowrap' }}>
             Редактировать профиль
           </Button>
         </div>
