@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launch, newPage } from './browser';
+import { FAKE_CAMERA, launch, newPage } from './browser';
 import { control, tokensScript } from './control';
 
 const base = inject('backendUrl');
@@ -8,7 +8,7 @@ const backend = control(base);
 let browser: Browser;
 
 beforeAll(async () => {
-  browser = await launch();
+  browser = await launch(FAKE_CAMERA);
 });
 afterAll(async () => {
   await browser?.close();
@@ -214,6 +214,19 @@ describe('profile editing', () => {
     await dialog.getByRole('button', { name: 'Установить' }).click();
     await expect.poll(async () => (await profileOf(1)).user.avatar).not.toBe(before);
 
+    // a web-camera photo is uploaded as soon as it is accepted
+    const second = (await profileOf(1)).user.avatar;
+    const changer = page.getByTestId('viewer-profile').getByTestId('avatar').first();
+    await changer.hover();
+    await page.getByText('Сменить').click();
+    await page.getByText('Сделать фото').click();
+    const camera = page.getByRole('dialog');
+    // the fake camera has to be streaming before a frame can be taken
+    await expect.poll(() => page.evaluate(() => document.querySelector('video')?.readyState ?? 0), { timeout: 15000 }).toBeGreaterThanOrEqual(2);
+    await camera.getByRole('button', { name: 'Сделать снимок' }).click();
+    await camera.getByRole('button', { name: 'Установить снимок' }).click();
+    await expect.poll(async () => (await profileOf(1)).user.avatar, { timeout: 15000 }).not.toBe(second);
+
     await page.getByRole('button', { name: 'Редактировать профиль' }).click();
     await waitForPath(page, '/profile/info_settings');
     await page.getByRole('button', { name: 'Вернуться в Профиль' }).click();
@@ -222,6 +235,12 @@ describe('profile editing', () => {
     await waitForPath(page, '/profile/policy');
     const frame = page.frameLocator('iframe[title="Политика конфиденциальности"]');
     await frame.getByText('Политика конфиденциальности Tolvek').waitFor();
+
+    const tabTexts = () => page.getByRole('tab').allTextContents();
+    expect(await tabTexts()).toEqual(['Личная информация', 'Настройки', 'Политика конфиденциальности']);
+    // a narrow application area keeps only the icons
+    await page.setViewportSize({ width: 700, height: 720 });
+    await expect.poll(tabTexts).toEqual(['', '', '']);
     await context.close();
   });
 });
