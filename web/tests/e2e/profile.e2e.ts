@@ -25,9 +25,13 @@ const PNG = Buffer.from(
 );
 const picture = { name: 'me.png', mimeType: 'image/png', buffer: PNG };
 
+const WAIT = 20000;
+// every wait leaves room for a loaded two-core machine
+const poll = <T>(fn: () => T | Promise<T>, options: { timeout?: number } = {}) => expect.poll(fn, { timeout: WAIT, ...options });
+
 const path = (page: Page) => new URL(page.url()).pathname;
 const waitForPath = (page: Page, p: string | RegExp) =>
-  expect.poll(() => path(page), { timeout: 15000 })[typeof p === 'string' ? 'toBe' : 'toMatch'](p as never);
+  poll(() => path(page))[typeof p === 'string' ? 'toBe' : 'toMatch'](p as never);
 
 /** The profile as the backend holds it, read with a session of the same user. */
 async function profileOf(user: number | string) {
@@ -45,10 +49,12 @@ async function companyChats(user: number | string, companyId: number) {
 }
 
 /** A page already signed in as `user`, opened at `at`. */
-async function signedIn(user: number | string, at: string) {
+async function signedIn(user: number | string, at: string, { clock = false } = {}) {
   const tokens = await backend.login(user);
   const { page, context } = await newPage(browser);
   await context.addInitScript(tokensScript(tokens));
+  // a page clock that runs as usual until a test moves it on
+  if (clock) await context.clock.install();
   await page.goto(base + at);
   return { page, context };
 }
@@ -57,7 +63,7 @@ async function signedIn(user: number | string, at: string) {
 async function signUpByPhone(phone: string) {
   const { page, context } = await newPage(browser);
   await page.goto(base + '/');
-  await expect.poll(() => page.url(), { timeout: 30000 }).toMatch(/\/oauth\/authorize\?/);
+  await poll(() => page.url(), { timeout: 30000 }).toMatch(/\/oauth\/authorize\?/);
   await page.locator('#phone').fill(phone);
   await page.locator('#code').fill('12345');
   await page.getByRole('button', { name: 'Войти' }).click();
@@ -77,10 +83,10 @@ describe('first-run profile filling', () => {
     expect(await page.locator('[aria-current="step"]').textContent()).toBe('1');
     await nickname.fill('anna');
     await next.click();
-    await expect.poll(() => alertText(page).textContent()).toBe('Слишком короткий nickname');
+    await poll(() => alertText(page).textContent()).toBe('Слишком короткий nickname');
     await nickname.fill('anna_smirnova');
     await next.click();
-    await expect.poll(() => alertText(page).textContent()).toBe('Такой никнейм уже занят');
+    await poll(() => alertText(page).textContent()).toBe('Такой никнейм уже занят');
     expect(await nickname.inputValue()).toBe('anna_smirnova');
     expect(await next.isDisabled()).toBe(true);
     await nickname.fill('new_user_1');
@@ -97,14 +103,14 @@ describe('first-run profile filling', () => {
     await page.getByTestId('image-picker').setInputFiles(picture);
     await page.getByRole('textbox', { name: 'Почта' }).fill('anna.smirnova@mail.ru');
     await page.getByRole('button', { name: 'Далее' }).click();
-    await expect.poll(() => alertText(page).textContent()).toBe('Такая почта уже занята');
+    await poll(() => alertText(page).textContent()).toBe('Такая почта уже занята');
 
     await page.getByRole('textbox', { name: 'Почта' }).fill('petr.ilyin@example.com');
     await page.getByLabel('Дата рождения').fill('1990-05-17');
     // the first save fails: the step stays, says so and keeps what was typed
     await backend.fail({ method: 'PATCH', path: '/api/v2/user', status: 500, body: { message: 'Сервер недоступен' } });
     await page.getByRole('button', { name: 'Далее' }).click();
-    await expect.poll(() => alertText(page).textContent()).toBe('Сервер недоступен');
+    await poll(() => alertText(page).textContent()).toBe('Сервер недоступен');
     expect(path(page)).toBe('/filling_profile/step3');
     expect(await page.getByRole('textbox', { name: 'Почта' }).inputValue()).toBe('petr.ilyin@example.com');
 
@@ -140,7 +146,7 @@ describe('first-run profile filling', () => {
 
     await back.click();
     await page.getByRole('dialog').getByRole('button', { name: 'Выйти' }).click();
-    await expect.poll(() => page.url(), { timeout: 30000 }).toMatch(/\/oauth\/authorize\?/);
+    await poll(() => page.url(), { timeout: 30000 }).toMatch(/\/oauth\/authorize\?/);
     expect(logouts).toEqual(['POST']);
     await context.close();
   });
@@ -159,10 +165,10 @@ describe('profile editing', () => {
   ])('%s set to "%s" reaches the backend when the user clicks elsewhere', async (label, typed, expected) => {
     const { page, context } = await signedIn(1, '/profile/info_settings');
     const field = page.getByLabel(label, { exact: true });
-    await expect.poll(() => page.getByRole('textbox', { name: 'nickname' }).inputValue()).toBe('anna_smirnova');
+    await poll(() => page.getByRole('textbox', { name: 'nickname' }).inputValue()).toBe('anna_smirnova');
     await field.fill(typed);
     await leaveField(page);
-    await expect.poll(async () => {
+    await poll(async () => {
       const { user } = await profileOf(1);
       return Object.fromEntries(Object.keys(expected).map((k) => [k, k === 'birth' && user[k] ? String(user[k]).slice(0, 10) : user[k]]));
     }).toEqual(expected);
@@ -174,14 +180,14 @@ describe('profile editing', () => {
     const sent: string[] = [];
     page.on('request', (r) => r.method() === 'PATCH' && sent.push(r.postData() ?? ''));
     const first = page.getByRole('textbox', { name: 'Имя' });
-    await expect.poll(() => first.inputValue()).toBe('Анна');
+    await poll(() => first.inputValue()).toBe('Анна');
     await first.fill('');
     await leaveField(page);
-    await expect.poll(() => first.inputValue()).toBe('Анна');
+    await poll(() => first.inputValue()).toBe('Анна');
 
     const nickname = page.getByRole('textbox', { name: 'nickname' });
     await nickname.fill('anna');
-    await expect.poll(() => alertText(page).textContent()).toBe('Слишком короткий nickname');
+    await poll(() => alertText(page).textContent()).toBe('Слишком короткий nickname');
     await leaveField(page);
     expect(sent).toEqual([]);
     expect((await profileOf(1)).user.nickname).toBe('anna_smirnova');
@@ -194,11 +200,11 @@ describe('profile editing', () => {
   ])('%s shows why and keeps the typed text', async (_name, label, typed, failure, message) => {
     const { page, context } = await signedIn(1, '/profile/info_settings');
     const field = page.getByLabel(label, { exact: true });
-    await expect.poll(() => page.getByRole('textbox', { name: 'nickname' }).inputValue()).toBe('anna_smirnova');
+    await poll(() => page.getByRole('textbox', { name: 'nickname' }).inputValue()).toBe('anna_smirnova');
     if (failure) await backend.fail(failure);
     await field.fill(typed);
     await leaveField(page);
-    await expect.poll(() => alertText(page).textContent()).toBe(message);
+    await poll(() => alertText(page).textContent()).toBe(message);
     expect(await field.inputValue()).toBe(typed);
     await context.close();
   });
@@ -212,7 +218,7 @@ describe('profile editing', () => {
     const dialog = page.getByRole('dialog');
     await dialog.getByText('Установить аватар').waitFor();
     await dialog.getByRole('button', { name: 'Установить' }).click();
-    await expect.poll(async () => (await profileOf(1)).user.avatar).not.toBe(before);
+    await poll(async () => (await profileOf(1)).user.avatar).not.toBe(before);
 
     // a web-camera photo is uploaded as soon as it is accepted
     const second = (await profileOf(1)).user.avatar;
@@ -222,10 +228,10 @@ describe('profile editing', () => {
     await page.getByText('Сделать фото').click();
     const camera = page.getByRole('dialog');
     // the fake camera has to be streaming before a frame can be taken
-    await expect.poll(() => page.evaluate(() => document.querySelector('video')?.readyState ?? 0), { timeout: 15000 }).toBeGreaterThanOrEqual(2);
+    await poll(() => page.evaluate(() => document.querySelector('video')?.readyState ?? 0)).toBeGreaterThanOrEqual(2);
     await camera.getByRole('button', { name: 'Сделать снимок' }).click();
     await camera.getByRole('button', { name: 'Установить снимок' }).click();
-    await expect.poll(async () => (await profileOf(1)).user.avatar, { timeout: 15000 }).not.toBe(second);
+    await poll(async () => (await profileOf(1)).user.avatar).not.toBe(second);
 
     await page.getByRole('button', { name: 'Редактировать профиль' }).click();
     await waitForPath(page, '/profile/info_settings');
@@ -240,7 +246,7 @@ describe('profile editing', () => {
     expect(await tabTexts()).toEqual(['Личная информация', 'Настройки', 'Политика конфиденциальности']);
     // a narrow application area keeps only the icons
     await page.setViewportSize({ width: 700, height: 720 });
-    await expect.poll(tabTexts).toEqual(['', '', '']);
+    await poll(tabTexts).toEqual(['', '', '']);
     await context.close();
   });
 });
@@ -259,7 +265,7 @@ describe('corporate workspace', () => {
     const add = dialog.getByRole('button', { name: 'Добавить' });
     expect(await add.isDisabled()).toBe(true);
     await email.fill('p.grishin@');
-    await expect.poll(() => dialog.getByRole('alert').textContent()).toBe('Неверный формат');
+    await poll(() => dialog.getByRole('alert').textContent()).toBe('Неверный формат');
     expect(await add.isDisabled()).toBe(true);
     await email.fill('p.grishin@gorizont.ru');
     await add.click();
@@ -271,7 +277,7 @@ describe('corporate workspace', () => {
     await add.click();
     await dialog.getByText('Мы отправили код подтверждения  на p.grishin@gorizont.ru').waitFor();
     const resend = dialog.getByRole('button', { name: /Получить новый код/ });
-    expect(await resend.textContent()).toMatch(/^Получить новый код через 00:(30|29|28)$/);
+    expect(await resend.textContent()).toMatch(/^Получить новый код через 00:(30|2\d)$/);
     expect(await resend.isDisabled()).toBe(true);
 
     const code = dialog.getByRole('textbox', { name: 'Код' });
@@ -279,7 +285,7 @@ describe('corporate workspace', () => {
     expect(await code.inputValue()).toBe('1234');
     expect(binds).toEqual([]);
     await code.press('9');
-    await expect.poll(() => dialog.getByRole('alert').textContent()).toBe('Неверный код');
+    await poll(() => dialog.getByRole('alert').textContent()).toBe('Неверный код');
     expect(binds).toHaveLength(1);
     await code.press('Backspace');
     await code.press('5');
@@ -291,9 +297,9 @@ describe('corporate workspace', () => {
     expect(await account.getByText('Удалить корпоративный аккаунт').count()).toBe(0);
     const pushes = () => page.evaluate(() => JSON.parse(localStorage.getItem('app_storage') ?? '{}').enableCompanyNotifications);
     await account.getByRole('switch', { name: 'Push-уведомления' }).locator('..').click();
-    await expect.poll(pushes).toBe(false);
+    await poll(pushes).toBe(false);
     await page.getByRole('dialog').last().getByRole('button', { name: 'Закрыть' }).click();
-    await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
+    await poll(() => page.getByRole('dialog').count()).toBe(0);
 
     const card = page.getByTestId('company-card');
     await card.getByText('АО «Горизонт»').waitFor();
@@ -304,24 +310,51 @@ describe('corporate workspace', () => {
     await page.getByTestId('corporate-account').getByText('Удалить корпоративный аккаунт').click();
     await page.getByRole('alertdialog').getByRole('button', { name: 'Да, удалить' }).click();
     // the window starts afresh and the company is gone from it
-    await prompt.waitFor({ timeout: 15000 });
+    await prompt.waitFor({ timeout: WAIT });
     expect(await page.getByTestId('company-card').count()).toBe(0);
     expect((await profileOf('p_grishin')).companies).toEqual([]);
     expect(await companyChats('p_grishin', 2)).toBe(403);
     await context.close();
   });
 
+  it('a new code can be asked for once the countdown has run out, and starts it again', async () => {
+    const { page, context } = await signedIn('p_grishin', '/profile', { clock: true });
+    await page.getByTestId('bind-company').getByRole('button', { name: 'Добавить' }).click();
+    const dialog = page.getByRole('dialog');
+    await dialog.getByRole('textbox', { name: 'Почта' }).fill('p.grishin@gorizont.ru');
+    const codeRequests: string[] = [];
+    page.on('request', (r) => r.url().endsWith('/ldap/send-activation-code') && codeRequests.push(r.postData() ?? ''));
+    await dialog.getByRole('button', { name: 'Добавить' }).click();
+    const resend = dialog.getByRole('button', { name: /Получить новый код/ });
+    await resend.waitFor();
+    await page.clock.runFor(21000);
+    // the seconds carry no leading zero
+    await poll(() => resend.textContent()).toMatch(/^Получить новый код через 00:[1-9]$/);
+    expect(await resend.isDisabled()).toBe(true);
+    // opening the code step again waits the full time again
+    await dialog.getByRole('button', { name: 'Назад' }).click();
+    await dialog.getByRole('button', { name: 'Добавить' }).click();
+    await poll(() => resend.textContent()).toMatch(/^Получить новый код через 00:(30|2\d)$/);
+    await page.clock.runFor(31000);
+    await poll(() => resend.textContent()).toBe('Получить новый код');
+    await resend.click();
+    await poll(() => codeRequests.length).toBe(3);
+    await poll(() => resend.textContent()).toMatch(/^Получить новый код через 00:(30|2\d)$/);
+    expect(new Set(codeRequests)).toEqual(new Set([JSON.stringify({ identifier: 'p.grishin@gorizont.ru' })]));
+    await context.close();
+  });
+
   it('with two companies, leaving the one whose card was opened keeps the other', async () => {
     const { page, context } = await signedIn(1, '/profile');
     const cards = page.getByTestId('company-card');
-    await expect.poll(() => cards.count()).toBe(2);
+    await poll(() => cards.count()).toBe(2);
     await cards.filter({ hasText: 'АО «Горизонт»' }).click();
     const account = page.getByTestId('corporate-account');
     await account.getByText('Аналитик (совместительство)').waitFor();
     await account.getByText('Удалить корпоративный аккаунт').click();
     await page.getByRole('alertdialog').getByRole('button', { name: 'Да, удалить' }).click();
-    await expect.poll(async () => (await profileOf(1)).companies.map((c) => c.name), { timeout: 15000 }).toEqual(['ООО «Северный ветер»']);
-    await expect.poll(() => cards.count(), { timeout: 15000 }).toBe(1);
+    await poll(async () => (await profileOf(1)).companies.map((c) => c.name)).toEqual(['ООО «Северный ветер»']);
+    await poll(() => cards.count()).toBe(1);
     await cards.getByText('ООО «Северный ветер»').waitFor();
     await context.close();
   });

@@ -32,6 +32,8 @@ function Steps({ openAccount }: Pick<Props, 'openAccount'>) {
       return; // the step stays as it is
     }
     setStep('registration');
+    // each opening of the code step, and each new code, waits the full time again
+    timer.reset();
     timer.start();
   };
 
