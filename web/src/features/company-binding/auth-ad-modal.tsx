@@ -14,7 +14,7 @@ type Props = {
 
 const RESEND_SECONDS = 30;
 
-function Steps({ openAccount }: Pick<Props, 'openAccount'>) {
+function BindingSteps({ openAccount }: Pick<Props, 'openAccount'>) {
   const yup = useYup();
   const [step, setStep] = useState<BindingStep>('sendCode');
   const email = Input.use({ yupSchema: yup.checkEmail(), realtimeValidate: true });
@@ -84,7 +84,7 @@ function Steps({ openAccount }: Pick<Props, 'openAccount'>) {
 export function AuthAdModal({ modal, openAccount }: Props) {
   return (
     <Modal {...modal}>
-      <Steps openAccount={openAccount} />
+      <BindingSteps openAccount={openAccount} />
     </Modal>
   );
 }

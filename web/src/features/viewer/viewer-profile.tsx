@@ -1,6 +1,6 @@
 import { useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
-import { userProxy } from '@/entities/user';
+import { userProxy, type User } from '@/entities/user';
 import { viewerApi, viewerProxy } from '@/entities/viewer';
 import { Modal } from '@/shared/ui';
 import { failureText } from './lib/errors';
@@ -38,7 +38,7 @@ export function ViewerProfile({ companies }: { companies?: ReactNode }) {
   return (
     <>
       <ViewerProfileView
-        user={userProxy(profile?.user as never)}
+        user={userProxy(profile?.user as User | undefined)}
         fullName={viewer?.full_name ?? ''}
         avatar={profile?.user.avatar}
         uploading={upload.isPending}
