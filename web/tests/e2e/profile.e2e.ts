@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { FAKE_CAMERA, launch, newPage } from './browser';
+import { FAKE_MEDIA, launch, newPage } from './browser';
 import { control, tokensScript } from './control';
 
 const base = inject('backendUrl');
@@ -8,7 +8,7 @@ const backend = control(base);
 let browser: Browser;
 
 beforeAll(async () => {
-  browser = await launch(FAKE_CAMERA);
+  browser = await launch(FAKE_MEDIA);
 });
 afterAll(async () => {
   await browser?.close();

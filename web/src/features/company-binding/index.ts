@@ -5,4 +5,3 @@ export type { AccountPayload } from './auth-ad-modal';
 export { EmployeeProfileModal } from './employee-profile-modal';
 export { BindCompanyView } from './ui/bind-company-view';
 export type { BindCompanyViewProps } from './ui/bind-company-view';
-export { CompanyCardView } from './ui/company-card-view';

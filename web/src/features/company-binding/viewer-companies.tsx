@@ -1,10 +1,10 @@
+import { CompanyCardView } from '@/entities/company';
 import { viewerApi } from '@/entities/viewer';
 import { Modal } from '@/shared/ui';
 import { AuthAdModal, type AccountPayload } from './auth-ad-modal';
 import { EmployeeProfileModal } from './employee-profile-modal';
 import { firstDepartmentName, ownRecord, type ProfileCompany } from './lib/company';
 import { BindCompanyView } from './ui/bind-company-view';
-import { CompanyCardView } from './ui/company-card-view';
 import styles from './ui/binding.module.css';
 
 /** The viewer's companies on the profile card, or the prompt to join one. */

@@ -13,12 +13,3 @@ export function ownRecord(company: ProfileCompany | null | undefined): EmployeeP
 }
 
 export const firstDepartmentName = (company: ProfileCompany | null | undefined) => company?.departments?.[0]?.name ?? '';
-
-export const employeeStatusColors: Record<string, string> = {
-  'in office': '#29CC39',
-  'home work': '#8833FF',
-  'business trip': '#33BFFF',
-  vacation: '#2EE5C9',
-  'sick leave': '#EFF2F7',
-  'not available': '#E62E7B',
-};
