@@ -2,6 +2,7 @@ import { Db, iso, type ChatRec, type EmployeeStatus, type FileKind, type Message
 import { seedDirectoryExtras } from './demo-directory.ts';
 import { avatarPng, landscapePng, pdf, voiceWav, wav, type Rgb } from './media.ts';
 import { seedManyChats } from './demo-many-chats.ts';
+import { seedBindingDemo } from './demo-binding.ts';
 
 // The demo data set: people, chats with history, contacts and two companies. The same on every start; times are
 // relative to the start so the history always looks recent.
@@ -53,6 +54,7 @@ export function buildData(dataSet: string): Db {
   if (dataSet === 'empty') return db;
   seedDemo(db);
   seedDirectoryExtras(db);
+  seedBindingDemo(db);
   if (dataSet === 'many-chats') seedManyChats(db);
   return db;
 }
