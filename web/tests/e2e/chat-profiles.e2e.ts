@@ -1,0 +1,154 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Locator, Page } from 'playwright-core';
+import { startBackend, type Backend } from './backend';
+import { launch, newPage } from './browser';
+import { control, tokensScript } from './control';
+
+// The groups made here change the backend's data, so this file has a backend of its own.
+let backend: Backend;
+let browser: Browser;
+let api: ReturnType<typeof control>;
+beforeAll(async () => {
+  [backend, browser] = await Promise.all([startBackend(), launch()]);
+  api = control(backend.url);
+});
+afterAll(async () => {
+  await browser?.close();
+  await backend?.stop();
+});
+
+// generous for a loaded two-core machine; a condition that holds ends the wait at once
+const poll = <T,>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
+const path = (page: Page) => new URL(page.url()).pathname;
+
+async function signedIn(user: string) {
+  const tokens = await api.login(user);
+  const { page, context } = await newPage(browser, { viewport: { width: 1280, height: 900 } });
+  const errors: string[] = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(backend.url + '/health');
+  await page.evaluate(tokensScript(tokens));
+  const get = async (p: string) =>
+    (await (await fetch(backend.url + p, { headers: { authorization: `Bearer ${tokens.access_token}` } })).json()).data;
+  return { page, context, errors, get };
+}
+
+/** Opens a chat dialog the way the chats page's buttons do: through its address. */
+const openDialog = (page: Page, where: string, dialog: string) => page.goto(`${backend.url}${where}?dialog=${dialog}`);
+const row = (within: Page | Locator, name: string) => within.getByTestId('card-row').filter({ hasText: name });
+const PNG = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
+  'base64',
+);
+
+describe('groups: made, edited and followed live by a member', () => {
+  it('a group with a picture and three members is renamed, grows and shrinks; the member sees each change', async () => {
+    const anna = await signedIn('anna_smirnova');
+    const ivan = await signedIn('ivan_petrov');
+    const { page } = anna;
+
+    await openDialog(page, '/chats/all', 'create-chat');
+    const dialog = page.getByTestId('create-chat');
+    await dialog.getByRole('button', { name: 'Создать группу' }).click();
+    for (const name of ['Иван Петров', 'Маша Кузнецова', 'Дмитрий Соколов']) await row(page, name).click();
+    await poll(() => dialog.getByTestId('chosen-chips').locator('span').count()).toBe(3);
+    await dialog.getByRole('button', { name: 'Далее' }).click();
+
+    // the name takes 22 characters and no more; an empty one is refused
+    await dialog.getByRole('button', { name: 'Создать' }).click();
+    await dialog.getByText('Введите название').waitFor();
+    const nameField = dialog.getByPlaceholder('Название');
+    await nameField.fill('');
+    await nameField.pressSequentially('абвгдежзийклмнопрстуфхц');
+    expect(await nameField.inputValue()).toBe('абвгдежзийклмнопрстуфх');
+    await nameField.fill('Поход');
+    await dialog.getByPlaceholder('Описание').fill('Горы в августе');
+    await dialog.getByTestId('picture-file').setInputFiles({ name: 'group.png', mimeType: 'image/png', buffer: PNG });
+    await dialog.getByRole('button', { name: 'Создать' }).click();
+
+    await poll(() => path(page)).toMatch(/^\/chats\/all\/chat\/\d+$/);
+    const chatPath = path(page);
+    const chatId = Number(chatPath.split('/').pop());
+    const made = await ivan.get(`/api/v2/chats/${chatId}`);
+    expect(made.avatar).toBeTruthy();
+    expect(made.description).toBe('Горы в августе');
+
+    // the member: no edit controls
+    await openDialog(ivan.page, chatPath, 'group-profile');
+    const seen = ivan.page.getByTestId('group-profile');
+    await poll(() => seen.getByTestId('chat-name').textContent()).toBe('Поход');
+    await poll(() => seen.getByTestId('chat-subtitle').textContent()).toBe('4 участника');
+    expect(await seen.getByRole('button', { name: 'Ещё' }).count()).toBe(0);
+    expect(await seen.getByText('Добавить участников').count()).toBe(0);
+    expect(await seen.getByRole('button', { name: 'Удалить' }).count()).toBe(0);
+
+    // the owner renames it
+    await openDialog(page, chatPath, 'group-profile');
+    const own = page.getByTestId('group-profile');
+    await own.getByRole('button', { name: 'Ещё' }).click();
+    await page.getByText('Редактировать').click();
+    const edit = page.getByTestId('edit-chat');
+    await poll(() => edit.getByPlaceholder('Название').inputValue()).toBe('Поход');
+    await edit.getByPlaceholder('Название').fill('Поход в горы');
+    await edit.getByRole('button', { name: 'Сохранить' }).click();
+    await poll(() => seen.getByTestId('chat-name').textContent()).toBe('Поход в горы');
+
+    // adds a member
+    await own.getByText('Добавить участников').click();
+    const add = page.getByTestId('add-members');
+    await row(add, 'Таня Лебедева').click();
+    await add.getByRole('button', { name: 'Добавить' }).click();
+    await poll(() => seen.getByTestId('chat-subtitle').textContent()).toBe('5 участников');
+    await seen.getByText('Татьяна Лебедева').waitFor();
+
+    // removes one
+    await row(own, 'Дмитрий Соколов').getByRole('button', { name: 'Удалить' }).click();
+    await page.getByText('Удалить Дмитрий Соколов из чата').waitFor();
+    await page.getByRole('button', { name: 'Удалить', exact: true }).last().click();
+    await poll(() => seen.getByTestId('chat-subtitle').textContent()).toBe('4 участника');
+    await poll(() => seen.getByText('Дмитрий Соколов').count()).toBe(0);
+
+    expect([...anna.errors, ...ivan.errors]).toEqual([]);
+    await Promise.all([anna.context.close(), ivan.context.close()]);
+  });
+});
+
+describe('private chats from the picker', () => {
+  it('picks one person at a time, makes the chat once and opens it on a second try', async () => {
+    const ivan = await signedIn('ivan_petrov');
+    const { page } = ivan;
+    const posts: string[] = [];
+    page.on('request', (r) => r.method() === 'POST' && new URL(r.url()).pathname.startsWith('/api/v2/chats') && posts.push(r.url()));
+
+    await openDialog(page, '/chats/personal', 'create-chat');
+    const dialog = page.getByTestId('create-chat');
+    const write = dialog.getByRole('button', { name: 'Написать', exact: true });
+    const chosen = () => dialog.locator('[data-testid="card-row"][aria-selected="true"]').count();
+    // one at a time: a second pick replaces the first, the same again unpicks it
+    await row(page, 'Михаил Орлов').click();
+    await row(page, 'Сергей Морозов').click();
+    await poll(chosen).toBe(1);
+    expect(await row(page, 'Сергей Морозов').getAttribute('aria-selected')).toBe('true');
+    await row(page, 'Сергей Морозов').click();
+    await poll(chosen).toBe(0);
+    expect(await write.isDisabled()).toBe(true);
+
+    await row(page, 'Михаил Орлов').click();
+    await write.click();
+    await poll(() => path(page)).toMatch(/^\/chats\/personal\/chat\/\d+$/);
+    const first = path(page);
+    expect(posts).toHaveLength(1);
+
+    await openDialog(page, '/chats/personal', 'create-chat');
+    await row(page, 'Михаил Орлов').click();
+    await dialog.getByRole('button', { name: 'Написать', exact: true }).click();
+    await poll(() => path(page)).toBe(first);
+    expect(posts).toHaveLength(1);
+    const withMikhail = (await ivan.get('/api/v2/chats/personal?per_page=100')).filter(
+      (c: { is_group: boolean; name: string }) => !c.is_group && c.name.includes('Орлов'),
+    );
+    expect(withMikhail).toHaveLength(1);
+    expect(ivan.errors).toEqual([]);
+    await ivan.context.close();
+  });
+});
