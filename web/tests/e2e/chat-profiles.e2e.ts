@@ -28,9 +28,15 @@ async function signedIn(user: string) {
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(backend.url + '/health');
   await page.evaluate(tokensScript(tokens));
-  const get = async (p: string) =>
-    (await (await fetch(backend.url + p, { headers: { authorization: `Bearer ${tokens.access_token}` } })).json()).data;
-  return { page, context, errors, get };
+  const call = async (method: string, p: string, body?: unknown) => {
+    const headers: Record<string, string> = { authorization: `Bearer ${tokens.access_token}` };
+    if (body !== undefined) headers['content-type'] = 'application/json';
+    const r = await fetch(backend.url + p, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
+    return (await r.json()).data;
+  };
+  const get = (p: string) => call('GET', p);
+  const post = (p: string, body: unknown) => call('POST', p, body);
+  return { page, context, errors, get, post };
 }
 
 /** Opens a chat dialog the way the chats page's buttons do: through its address. */
@@ -150,5 +156,67 @@ describe('private chats from the picker', () => {
     expect(withMikhail).toHaveLength(1);
     expect(ivan.errors).toEqual([]);
     await ivan.context.close();
+  });
+});
+
+describe('profiles opened from a group, and a failed edit', () => {
+  it('a member without a private chat shows their name and gets one on "Написать"; oneself reads "Вы"', async () => {
+    const ivan = await signedIn('ivan_petrov');
+    const { page } = ivan;
+    const { users } = (await (await fetch(`${backend.url}/test/users`)).json()) as { users: Array<{ id: number; nickname: string }> };
+    const tatiana = users.find((u) => u.nickname === 'tatiana_lebedeva')!.id;
+    expect(await ivan.get(`/api/v2/chats/chat/with-user/${tatiana}`)).toBeNull();
+    const group = await ivan.post('/api/v2/chats', { user_ids: [tatiana], is_group: 1, name: 'Велосипеды' });
+
+    await openDialog(page, `/chats/all/chat/${group.id}`, 'group-profile');
+    const profile = page.getByTestId('group-profile');
+    await row(profile, 'Татьяна Лебедева').click();
+    const person = page.getByTestId('private-profile');
+    await poll(() => person.getByTestId('chat-name').textContent()).toBe('Татьяна Лебедева');
+    await person.getByRole('button', { name: 'Написать' }).click();
+    await poll(() => path(page)).toMatch(/^\/chats\/personal\/chat\/\d+$/);
+    const made = await ivan.get(`/api/v2/chats/chat/with-user/${tatiana}`);
+    expect(path(page)).toBe(`/chats/personal/chat/${made.id}`);
+    // the chat moved: the dialogs of the group closed with it
+    await poll(() => page.getByTestId('private-profile').count()).toBe(0);
+    await poll(() => page.getByTestId('group-profile').count()).toBe(0);
+
+    await openDialog(page, `/chats/all/chat/${group.id}`, 'group-profile');
+    await row(profile, 'Иван Петров').click();
+    await poll(() => person.getByTestId('chat-name').textContent()).toBe('Вы');
+    expect(await person.getByRole('button').count()).toBe(0);
+    expect(ivan.errors).toEqual([]);
+    await ivan.context.close();
+  });
+
+  it('saving without changes sends nothing; a failed save says so and keeps what was typed', async () => {
+    const anna = await signedIn('anna_smirnova');
+    const { page } = anna;
+    const group = await anna.post('/api/v2/chats', { user_ids: [2], is_group: 1, name: 'Книжный клуб', description: 'По средам' });
+    const edits: string[] = [];
+    page.on('request', (r) => /\/(name|description|avatar)$/.test(new URL(r.url()).pathname) && edits.push(r.method()));
+
+    await openDialog(page, `/chats/all/chat/${group.id}`, 'edit-chat');
+    const edit = page.getByTestId('edit-chat');
+    await poll(() => edit.getByPlaceholder('Описание').inputValue()).toBe('По средам');
+    await edit.getByRole('button', { name: 'Сохранить' }).click();
+    await poll(() => edit.count()).toBe(0);
+    expect(edits).toEqual([]);
+
+    await api.fail({ method: 'PATCH', path: `/api/v2/chats/${group.id}/name`, status: 500 });
+    await openDialog(page, `/chats/all/chat/${group.id}`, 'edit-chat');
+    await poll(() => edit.getByPlaceholder('Название').inputValue()).toBe('Книжный клуб');
+    await edit.getByPlaceholder('Название').fill('Клуб');
+    await edit.getByRole('button', { name: 'Сохранить' }).click();
+    await page.getByText('Не удалось сохранить изменения').waitFor();
+    await poll(() => edit.getByPlaceholder('Название').inputValue()).toBe('Клуб');
+    expect((await anna.get(`/api/v2/chats/${group.id}`)).name).toBe('Книжный клуб');
+
+    // an empty name is refused in place
+    await edit.getByPlaceholder('Название').fill('');
+    await edit.getByRole('button', { name: 'Сохранить' }).click();
+    await edit.getByText('Введите название').waitFor();
+    expect(anna.errors).toEqual([]);
+    await anna.context.close();
   });
 });
