@@ -220,3 +220,51 @@ describe('profiles opened from a group, and a failed edit', () => {
     await anna.context.close();
   });
 });
+
+describe('company groups', () => {
+  it('are made from the department tree and search; a member without an account can be removed, seen by all', async () => {
+    const anna = await signedIn('anna_smirnova');
+    const ivan = await signedIn('ivan_petrov');
+    const { page } = anna;
+
+    await openDialog(page, '/chats/company/1', 'create-chat');
+    const dialog = page.getByTestId('create-chat');
+    await dialog.getByRole('button', { name: 'Создать группу' }).click();
+    await dialog.getByRole('tab', { name: 'ООО «Северный ветер»' }).click();
+    for (const name of ['Разработка', 'Фронтенд']) await dialog.getByRole('button', { name, exact: true }).click();
+    // without an account: said so, and no way to choose them
+    const kirill = row(dialog, 'Кирилл Белов');
+    await poll(() => kirill.textContent()).toContain('Не зарегестрирован');
+    expect(await kirill.getAttribute('aria-selected')).toBeNull();
+    await row(dialog, 'Алексей Волков').click();
+    await dialog.getByPlaceholder('Поиск').fill('Петров');
+    await row(dialog, 'Иван Петров').first().click();
+    await poll(() => dialog.getByTestId('chosen-chips').locator('span').count()).toBe(2);
+    await dialog.getByRole('button', { name: 'Далее' }).click();
+    await dialog.getByPlaceholder('Название').fill('Фронт и бэк');
+    await dialog.getByRole('button', { name: 'Создать' }).click();
+    // made while the chats page shows the company: it opens there
+    await poll(() => path(page)).toMatch(/^\/chats\/company\/1\/chat\/\d+$/);
+    const chatPath = path(page);
+    const chatId = Number(chatPath.split('/').pop());
+
+    const found = await anna.get(`/api/v2/search/employees-contacts/${encodeURIComponent('Кирилл')}`);
+    const kirillId = found.employees.find((e: { last_name: string }) => e.last_name === 'Белов').id;
+    await anna.post(`/api/v2/chats/${chatId}/for-company/add-members`, { chatId, employee_ids: [kirillId] });
+
+    await openDialog(ivan.page, chatPath, 'group-profile');
+    const seen = ivan.page.getByTestId('group-profile');
+    await poll(() => seen.getByTestId('chat-subtitle').textContent()).toBe('4 участника');
+    await poll(() => row(seen, 'Кирилл Белов').textContent()).toContain('Не зарегистрирован');
+    expect(await seen.getByText('ZQJ').count()).toBe(1);
+
+    await openDialog(page, chatPath, 'group-profile');
+    await row(page.getByTestId('group-profile'), 'Кирилл Белов').getByRole('button', { name: 'Удалить' }).click();
+    await page.getByRole('button', { name: 'Удалить', exact: true }).last().click();
+    await poll(() => seen.getByTestId('chat-subtitle').textContent()).toBe('3 участника');
+    await poll(() => row(seen, 'Кирилл Белов').count()).toBe(0);
+
+    expect([...anna.errors, ...ivan.errors]).toEqual([]);
+    await Promise.all([anna.context.close(), ivan.context.close()]);
+  });
+});
