@@ -56,9 +56,20 @@ describe('groups: made, edited and followed live by a member', () => {
     await openDialog(page, '/chats/all', 'create-chat');
     const dialog = page.getByTestId('create-chat');
     await dialog.getByRole('button', { name: 'Создать группу' }).click();
+    // switching the mode empties the choice
+    await row(page, 'Елена Попова').click();
+    await dialog.getByRole('button', { name: 'Написать сообщение' }).click();
+    await dialog.getByRole('button', { name: 'Создать группу' }).click();
+    expect(await dialog.locator('[data-testid="card-row"][aria-selected="true"]').count()).toBe(0);
     for (const name of ['Иван Петров', 'Маша Кузнецова', 'Дмитрий Соколов']) await row(page, name).click();
     await poll(() => dialog.getByTestId('chosen-chips').locator('span').count()).toBe(3);
+    // back from the second step: the people stay, the name goes
     await dialog.getByRole('button', { name: 'Далее' }).click();
+    await dialog.getByPlaceholder('Название').fill('Черновик');
+    await dialog.getByRole('button', { name: 'Назад' }).click();
+    await poll(() => dialog.getByTestId('chosen-chips').locator('span').count()).toBe(3);
+    await dialog.getByRole('button', { name: 'Далее' }).click();
+    expect(await dialog.getByPlaceholder('Название').inputValue()).toBe('');
 
     // the name takes 22 characters and no more; an empty one is refused
     await dialog.getByRole('button', { name: 'Создать' }).click();
@@ -98,6 +109,18 @@ describe('groups: made, edited and followed live by a member', () => {
     await edit.getByPlaceholder('Название').fill('Поход в горы');
     await edit.getByRole('button', { name: 'Сохранить' }).click();
     await poll(() => seen.getByTestId('chat-name').textContent()).toBe('Поход в горы');
+
+    // a member's card opens their profile with the media of the private chat
+    await row(own, 'Иван Петров').click();
+    const person = page.getByTestId('private-profile');
+    await person.getByText('Фото', { exact: true }).waitFor();
+    await poll(() => person.getByTestId('chat-file').count()).toBeGreaterThanOrEqual(3);
+    await person.getByText('Файлы', { exact: true }).click();
+    await person.getByText('Отчёт за квартал.pdf').first().waitFor();
+    // Escape closes the open dialogs
+    await page.keyboard.press('Escape');
+    await poll(() => page.getByTestId('private-profile').count()).toBe(0);
+    await openDialog(page, chatPath, 'group-profile');
 
     // adds a member
     await own.getByText('Добавить участников').click();
@@ -182,6 +205,12 @@ describe('profiles opened from a group, and a failed edit', () => {
     await poll(() => page.getByTestId('group-profile').count()).toBe(0);
 
     await openDialog(page, `/chats/all/chat/${group.id}`, 'group-profile');
+    // tab titles shorten on a window of 500 pixels and not on 501
+    for (const [width, members, voices] of [[500, 'Участ...', 'Голос...'], [501, 'Участники', 'Голосовые']] as const) {
+      await page.setViewportSize({ width, height: 900 });
+      await profile.getByText(members, { exact: true }).waitFor();
+      await profile.getByText(voices, { exact: true }).waitFor();
+    }
     await row(profile, 'Иван Петров').click();
     await poll(() => person.getByTestId('chat-name').textContent()).toBe('Вы');
     expect(await person.getByRole('button').count()).toBe(0);
