@@ -218,7 +218,7 @@ describe('profiles opened from a group, and a failed edit', () => {
     await ivan.context.close();
   });
 
-  it('saving without changes sends nothing; a failed save says so and keeps what was typed', async () => {
+  it('saving without changes sends nothing; a failed save says so and keeps what was typed; mute and leave', async () => {
     const anna = await signedIn('anna_smirnova');
     const { page } = anna;
     const group = await anna.post('/api/v2/chats', { user_ids: [2], is_group: 1, name: 'Книжный клуб', description: 'По средам' });
@@ -245,6 +245,21 @@ describe('profiles opened from a group, and a failed edit', () => {
     await edit.getByPlaceholder('Название').fill('');
     await edit.getByRole('button', { name: 'Сохранить' }).click();
     await edit.getByText('Введите название').waitFor();
+    await page.keyboard.press('Escape');
+
+    // mute and leave from the profile
+    await openDialog(page, `/chats/all/chat/${group.id}`, 'group-profile');
+    const profile = page.getByTestId('group-profile');
+    await profile.getByRole('button', { name: 'Выключить уведомления' }).click();
+    await profile.getByRole('button', { name: 'Включить уведомления', pressed: true }).waitFor();
+    await poll(async () => (await anna.get(`/api/v2/chats/${group.id}`)).is_muted).toBe(true);
+    await profile.getByRole('button', { name: 'Покинуть чат' }).click();
+    await page.getByText('Покинуть чат', { exact: true }).last().waitFor();
+    await page.getByRole('button', { name: 'Покинуть', exact: true }).click();
+    await poll(() => path(page)).toBe('/chats/all');
+    await poll(() => page.getByTestId('group-profile').count()).toBe(0);
+    const left = (await (await fetch(`${backend.url}/test/chats?user=anna_smirnova`)).json()) as { chats: Array<{ id: number }> };
+    expect(left.chats.some((c) => c.id === group.id)).toBe(false);
     expect(anna.errors).toEqual([]);
     await anna.context.close();
   });
