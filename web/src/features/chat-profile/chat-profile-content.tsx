@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { appStore } from '@/entities/app';
 import { chatApi, chatService, type Chat, type ChatFilesType } from '@/entities/chat';
-import type { File as ChatFile } from '@/entities/message/model/types';
+import type { File as ChatFile } from '@/entities/message';
 import { useMedia } from '@/shared/hooks';
 import { momentLocalZone, sizeConverter } from '@/shared/lib/helpers';
 import { Card, Icons, TabBar, Title } from '@/shared/ui';
