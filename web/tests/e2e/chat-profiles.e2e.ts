@@ -232,6 +232,17 @@ describe('profiles opened from a group, and a failed edit', () => {
     await poll(() => edit.count()).toBe(0);
     expect(edits).toEqual([]);
 
+    // a chosen picture is asked about first, then uploaded
+    await openDialog(page, `/chats/all/chat/${group.id}`, 'edit-chat');
+    await edit.getByTestId('picture-file').setInputFiles({ name: 'club.png', mimeType: 'image/png', buffer: PNG });
+    await page.getByText('Установить аватар').waitFor();
+    expect(edits).toEqual([]);
+    await page.getByRole('button', { name: 'Установить', exact: true }).click();
+    await poll(async () => (await anna.get(`/api/v2/chats/${group.id}`)).avatar).toMatch(/\S/);
+    expect(edits).toEqual(['POST']);
+    await page.keyboard.press('Escape');
+    await poll(() => edit.count()).toBe(0);
+
     await api.fail({ method: 'PATCH', path: `/api/v2/chats/${group.id}/name`, status: 500 });
     await openDialog(page, `/chats/all/chat/${group.id}`, 'edit-chat');
     await poll(() => edit.getByPlaceholder('Название').inputValue()).toBe('Книжный клуб');
