@@ -170,7 +170,7 @@ describe('the gates', () => {
     const { page, context } = await openPage({ viewer: { id: 2, nickname: null } });
     const at = '/call/room/' + encodeURIComponent(JSON.stringify({ roomId: 'abc', avatar: '|storage|a.jpg' }));
     await page.goto(base() + at);
-    await page.getByText('Комната звонка').waitFor();
+    await page.getByTestId('call-page').waitFor();
     expect(path(page)).toBe(at);
     await context.close();
   });
