@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
 import { startBackend, type Backend } from './backend';
-import { launch, newPage } from './browser';
+import { FAKE_MEDIA, launch, newPage } from './browser';
 import { control, tokensScript } from './control';
 
 // The groups made here change the backend's data, so this file has a backend of its own.
@@ -9,7 +9,8 @@ let backend: Backend;
 let browser: Browser;
 let api: ReturnType<typeof control>;
 beforeAll(async () => {
-  [backend, browser] = await Promise.all([startBackend(), launch()]);
+  // a stand-in camera for the photo of a group
+  [backend, browser] = await Promise.all([startBackend(), launch(FAKE_MEDIA)]);
   api = control(backend.url);
 });
 afterAll(async () => {
@@ -297,11 +298,18 @@ describe('company groups', () => {
     await poll(() => dialog.getByTestId('chosen-chips').locator('span').count()).toBe(2);
     await dialog.getByRole('button', { name: 'Далее' }).click();
     await dialog.getByPlaceholder('Название').fill('Фронт и бэк');
+    // the picture from the camera
+    await dialog.getByTestId('avatar').first().click();
+    await page.getByText('Сделать фото').click();
+    await page.getByRole('button', { name: 'Сделать снимок' }).click();
+    await page.getByRole('button', { name: 'Установить снимок' }).click();
+    await poll(() => dialog.getByTestId('avatar').first().locator('img').count()).toBe(1);
     await dialog.getByRole('button', { name: 'Создать' }).click();
     // made while the chats page shows the company: it opens there
     await poll(() => path(page)).toMatch(/^\/chats\/company\/1\/chat\/\d+$/);
     const chatPath = path(page);
     const chatId = Number(chatPath.split('/').pop());
+    expect((await anna.get(`/api/v2/chats/${chatId}`)).avatar).toMatch(/\S/);
 
     const found = await anna.get(`/api/v2/search/employees-contacts/${encodeURIComponent('Кирилл')}`);
     const kirillId = found.employees.find((e: { last_name: string }) => e.last_name === 'Белов').id;
@@ -312,6 +320,14 @@ describe('company groups', () => {
     await poll(() => seen.getByTestId('chat-subtitle').textContent()).toBe('4 участника');
     await poll(() => row(seen, 'Кирилл Белов').textContent()).toContain('Не зарегистрирован');
     expect(await seen.getByText('ZQJ').count()).toBe(1);
+    // their profile: the company card, and nothing to write or call with
+    await row(seen, 'Кирилл Белов').click();
+    const person = ivan.page.getByTestId('private-profile');
+    await poll(() => person.getByTestId('chat-name').textContent()).toBe('Кирилл Белов');
+    await person.getByTestId('company-card').getByText('ООО «Северный ветер»').waitFor();
+    expect(await person.getByRole('button', { name: 'Написать' }).count()).toBe(0);
+    await ivan.page.keyboard.press('Escape');
+    await openDialog(ivan.page, chatPath, 'group-profile');
 
     await openDialog(page, chatPath, 'group-profile');
     await row(page.getByTestId('group-profile'), 'Кирилл Белов').getByRole('button', { name: 'Удалить' }).click();

@@ -17,6 +17,8 @@ export type PrivateChatProfileModalViewTypes = {
   employee: EmployeeProxy | null;
   chat: ChatProxy | null;
   own: boolean;
+  /** someone without an account has no chat to write in nor a call to take */
+  reachable: boolean;
   /** the looked-up chat is the one the window shows */
   isOpenChat: boolean;
   call: () => void;
@@ -25,7 +27,7 @@ export type PrivateChatProfileModalViewTypes = {
   remove: () => void;
 };
 
-export function PrivateChatProfileModalView({ user, employee, chat, own, isOpenChat, call, write, mute, remove }: PrivateChatProfileModalViewTypes) {
+export function PrivateChatProfileModalView({ user, employee, chat, own, reachable, isOpenChat, call, write, mute, remove }: PrivateChatProfileModalViewTypes) {
   const fullName = user?.full_name || employee?.full_name || '';
   const buttons: Array<{ icon: BaseIconsVariants; label: string; onClick: () => void; hidden?: boolean }> = [
     { icon: 'call', label: 'Позвонить', onClick: call },
@@ -38,7 +40,7 @@ export function PrivateChatProfileModalView({ user, employee, chat, own, isOpenC
     <div className={styles.dialog} data-testid="private-profile">
       <div className={styles.top}>
         <Avatar img={user?.avatar || employee?.avatar} name={fullName} size={145} />
-        {!own && (
+        {!own && reachable && (
           <div className={styles.actions}>
             {buttons
               .filter((b) => !b.hidden)
@@ -148,6 +150,7 @@ function PrivateProfileBody({ close }: { close: () => void }) {
         employee={employee}
         chat={chat}
         own={own}
+        reachable={!!user}
         isOpenChat={!!chat && chat.id === chatService.getOpenChatId(pathname)}
         call={() => chat && openCreateMeet(chat)}
         write={() => void write()}
