@@ -8,7 +8,7 @@ import { useRouter } from '@/shared/hooks/use-router';
 import { Avatar, Button, Icons, Modal, Title } from '@/shared/ui';
 import type { BaseIconsVariants } from '@/shared/ui/icons/base-icons';
 import { ChatProfileContentView } from './chat-profile-content';
-import { chatsTabOf, pathOfChatsTab } from './rules';
+import { pathOfChatsTab } from './rules';
 import { chatDialogsStore } from './store';
 import styles from './chat-profile.module.css';
 
@@ -136,8 +136,7 @@ function PrivateProfileBody({ close }: { close: () => void }) {
         onSuccess: () => {
           qc.removeQueries({ queryKey: employee ? chatKeys.withEmployee(employee.id) : chatKeys.withUser(user?.id ?? 0) });
           close();
-          const tab = chatsTabOf(pathname);
-          navigate(tab.type === 'company' ? pathOfChatsTab(pathname) : `/chats/${tab.type}`);
+          navigate(pathOfChatsTab(pathname));
         },
       },
     );
