@@ -1,0 +1,53 @@
+import { readFileSync } from 'node:fs';
+import { Db, iso, type FileKind, type MessageType } from './db.ts';
+import { voiceWav, wav } from './media.ts';
+
+// A group with a real video, three audio tracks, a voice and two different notes of the same name: every media
+// item has real bytes to play or save. Its history is old, so the chat sits at the end of the chat lists.
+
+const DAY = 24 * 60 * 60_000;
+const dir = new URL('../media/', import.meta.url);
+const file = (name: string) => readFileSync(new URL(name, dir));
+
+const blobs = (() => ({
+  video: { bytes: file('demo-video.webm'), mime: 'video/webm' },
+  evening: { bytes: file('track-evening.mp3'), mime: 'audio/mpeg' },
+  scale: { bytes: file('track-scale.mp3'), mime: 'audio/mpeg' },
+  chime: { bytes: wav([[784, 0.3], [659, 0.3], [523, 0.6], [0, 0.2], [523, 0.3], [784, 0.9]]), mime: 'audio/wav' },
+  voice: { bytes: voiceWav(4, 11), mime: 'audio/wav' },
+  notesA: { bytes: Buffer.from('Заметки к поездке\n\n— билеты на 18 июля\n— бронь в Терсколе\n', 'utf8'), mime: 'text/plain; charset=utf-8' },
+  notesB: { bytes: Buffer.from('Заметки к релизу\n\n— сборка 0.0.148\n— проверить обновление\n— разослать письмо\n', 'utf8'), mime: 'text/plain; charset=utf-8' },
+}))();
+
+export function seedMediaDemo(db: Db): void {
+  const anna = db.userByNickname('anna_smirnova');
+  const ivan = db.userByNickname('ivan_petrov');
+  const maria = db.userByNickname('maria_kuz');
+  if (!anna || !ivan) return;
+  const people = [anna, ivan, ...(maria ? [maria] : [])];
+  const start = Date.now() - 100 * DAY;
+  const chat = db.addChat({
+    is_group: true,
+    company_id: null,
+    name: 'Музыка и видео',
+    description: 'Клипы, треки и заметки.',
+    members: people.map((u, i) => ({ user_id: u.id, role: i === 0 ? 'Owner' : 'Chat member' })),
+    created_at: iso(start),
+  });
+  const posts: Array<[number, MessageType, FileKind, string, { bytes: Buffer; mime: string }, string]> = [
+    [ivan.id, 'videos', 'videos', 'Клип с выходных.webm', blobs.video, ''],
+    [(maria ?? ivan).id, 'audios', 'audios', 'Вечерняя мелодия.mp3', blobs.evening, ''],
+    [ivan.id, 'audios', 'audios', 'Гамма.mp3', blobs.scale, ''],
+    [anna.id, 'audios', 'audios', 'Колокольчик.wav', blobs.chime, ''],
+    [ivan.id, 'voices', 'voices', '1700000400000.wav', blobs.voice, ''],
+    [anna.id, 'documents', 'documents', 'Заметки.txt', blobs.notesA, ''],
+    [ivan.id, 'documents', 'documents', 'Заметки.txt', blobs.notesB, ''],
+  ];
+  posts.forEach(([author, type, kind, name, blob, text], i) => {
+    const at = iso(start + (i + 1) * 60_000);
+    const f = db.addFile({ name, extension: name.split('.').pop() ?? '', kind, user_id: author, chat_id: chat.id, created_at: at }, blob);
+    db.addMessage({ chat_id: chat.id, author_id: author, text, type, file_ids: [f.id], created_at: at });
+  });
+  const last = db.lastMessage(chat.id);
+  if (last) for (const u of people) chat.read.set(u.id, last.id);
+}
