@@ -1,8 +1,8 @@
 import { readFileSync } from 'node:fs';
 import { Db, iso, type FileKind, type MessageType } from './db.ts';
-import { voiceWav, wav } from './media.ts';
+import { landscapePng, voiceWav, wav } from './media.ts';
 
-// A group with a real video, three audio tracks, a voice and two different notes of the same name: every media
+// A group with pictures, a real video, three audio tracks, a voice and two different notes of the same name: every media
 // item has real bytes to play or save. Its history is old, so the chat sits at the end of the chat lists.
 
 const DAY = 24 * 60 * 60_000;
@@ -15,6 +15,7 @@ const blobs = (() => ({
   scale: { bytes: file('track-scale.mp3'), mime: 'audio/mpeg' },
   chime: { bytes: wav([[784, 0.3], [659, 0.3], [523, 0.6], [0, 0.2], [523, 0.3], [784, 0.9]]), mime: 'audio/wav' },
   voice: { bytes: voiceWav(4, 11), mime: 'audio/wav' },
+  photos: [0, 2, 3].map((v) => ({ bytes: landscapePng(v, 320, 214), mime: 'image/png' })),
   notesA: { bytes: Buffer.from('Заметки к поездке\n\n— билеты на 18 июля\n— бронь в Терсколе\n', 'utf8'), mime: 'text/plain; charset=utf-8' },
   notesB: { bytes: Buffer.from('Заметки к релизу\n\n— сборка 0.0.148\n— проверить обновление\n— разослать письмо\n', 'utf8'), mime: 'text/plain; charset=utf-8' },
 }))();
@@ -43,10 +44,14 @@ export function seedMediaDemo(db: Db): void {
     [anna.id, 'documents', 'documents', 'Заметки.txt', blobs.notesA, ''],
     [ivan.id, 'documents', 'documents', 'Заметки.txt', blobs.notesB, ''],
   ];
+  const at = (i: number) => iso(start + (i + 1) * 60_000);
+  const add = (author: number, kind: FileKind, name: string, blob: { bytes: Buffer; mime: string }, when: string) =>
+    db.addFile({ name, extension: name.split('.').pop() ?? '', kind, user_id: author, chat_id: chat.id, created_at: when }, blob).id;
+  const photos = blobs.photos.map((b, i) => add(anna.id, 'images', `Закат ${i + 1}.png`, b, at(0)));
+  db.addMessage({ chat_id: chat.id, author_id: anna.id, text: 'Фотографии с выходных', type: 'images', file_ids: photos, created_at: at(0) });
   posts.forEach(([author, type, kind, name, blob, text], i) => {
-    const at = iso(start + (i + 1) * 60_000);
-    const f = db.addFile({ name, extension: name.split('.').pop() ?? '', kind, user_id: author, chat_id: chat.id, created_at: at }, blob);
-    db.addMessage({ chat_id: chat.id, author_id: author, text, type, file_ids: [f.id], created_at: at });
+    const when = at(i + 1);
+    db.addMessage({ chat_id: chat.id, author_id: author, text, type, file_ids: [add(author, kind, name, blob, when)], created_at: when });
   });
   const last = db.lastMessage(chat.id);
   if (last) for (const u of people) chat.read.set(u.id, last.id);
