@@ -23,7 +23,7 @@ export type VideoProps = {
 
 /** A video that plays by itself without sound; a click hands over to the viewer. */
 function Video({ url, name = '', width, height, onClick, borderRadius = true, visibleDropdown = true, onDownloadSlot }: VideoProps) {
-  const { src } = useFetchMediaContent({ url, name, fileType: 'video' });
+  const { src, error } = useFetchMediaContent({ url, name, fileType: 'video' });
   const { progress, saving, save } = useSave({ url, name, toast: 'Видео сохранено', src });
   const menu = useSaveMenu({ own: visibleDropdown, title: 'Скачать видео', fileType: 'videos', save, onDownloadSlot });
   return (
@@ -36,7 +36,8 @@ function Video({ url, name = '', width, height, onClick, borderRadius = true, vi
       data-testid="video-item"
     >
       <video src={src || undefined} autoPlay muted loop playsInline onContextMenu={(e) => e.preventDefault()} />
-      {!src && (
+      {/* a video whose bytes never came shows an empty frame */}
+      {!src && !!url && !error && (
         <div className={styles.center}>
           <LoadingIndicator size={30} />
         </div>

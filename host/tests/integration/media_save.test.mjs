@@ -1,0 +1,142 @@
+import { test, after, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, execFile } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import net from 'node:net';
+import { promisify } from 'node:util';
+import { connectPage, openSignedIn, startDisplay, startHost, waitFor } from './lib.mjs';
+
+// Saving a document from the kit's document item, inside the real host window: the file lands in
+// Downloads/Tolvek, the toast comes once it is written, and another file of the same name gets a free name.
+const PORT = 8765;
+const BACKEND = `http://localhost:${PORT}`;
+const backendDir = path.resolve(import.meta.dirname, '../../../dev-backend');
+const webDir = path.resolve(import.meta.dirname, '../../../web');
+
+const portFree = () =>
+  new Promise((resolve) => {
+    const s = net.createServer();
+    s.once('error', () => resolve(false));
+    s.listen(PORT, '127.0.0.1', () => s.close(() => resolve(true)));
+  });
+
+function startBackend() {
+  const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
+    cwd: backendDir,
+    env: { ...process.env, PORT: String(PORT), TEST_CONTROL: '1' },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let log = '';
+  const ready = new Promise((resolve, reject) => {
+    child.stdout.on('data', (d) => {
+      log += d;
+      if (log.includes('tolvek dev backend on')) resolve();
+    });
+    child.stderr.on('data', (d) => (log += d));
+    child.on('exit', (code) => reject(new Error(`backend exited with ${code} (is port ${PORT} taken?):\n${log}`)));
+  });
+  const exited = new Promise((resolve) => child.on('exit', resolve));
+  return {
+    ready,
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+      await exited;
+    },
+  };
+}
+
+/** The kit's document items as one script (built by web/tests/host-media), to run inside the app's page. */
+async function buildItemsScript() {
+  const out = mkdtempSync(path.join(tmpdir(), 'tolvek-media-script-'));
+  await promisify(execFile)(process.execPath, [path.join(webDir, 'node_modules/vite/bin/vite.js'), 'build', '-c', 'tests/host-media/vite.config.ts', '--outDir', out, '--logLevel', 'warn'], {
+    cwd: webDir,
+    env: { ...process.env, VITE_DEBUG: '1' },
+  });
+  return { js: readFileSync(path.join(out, 'bundle.js'), 'utf8'), css: readFileSync(path.join(out, 'bundle.css'), 'utf8') };
+}
+
+let display;
+let backend;
+let host;
+before(async () => {
+  display = await startDisplay();
+});
+after(async () => {
+  await host?.stop();
+  await backend?.stop();
+  await display?.stop();
+});
+
+async function api(token, p) {
+  const res = await fetch(`${BACKEND}${p}`, { headers: { authorization: `Bearer ${token}` } });
+  assert.equal(res.status, 200, p);
+  return (await res.json()).data;
+}
+
+test('saving documents lands them in Downloads, with the toast after the write and a free name for another file of that name', async () => {
+  const script = await buildItemsScript();
+  await waitFor(`port ${PORT} free`, portFree, 200000, 500);
+  backend = startBackend();
+  await backend.ready;
+  const res = await fetch(`${BACKEND}/test/login`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ user: 'anna_smirnova' }) });
+  const tokens = await res.json();
+  const [chat] = (await api(tokens.access_token, `/api/v2/search/chats/${encodeURIComponent('Музыка и видео')}`)).filter((c) => c.name === 'Музыка и видео');
+  const docs = (await api(tokens.access_token, `/api/v2/chats/${chat.id}/files/documents`)).reverse();
+  assert.deepEqual(docs.map((d) => d.name), ['Заметки.txt', 'Заметки.txt']);
+  const bytes = await Promise.all(
+    docs.map(async (d) => Buffer.from(await (await fetch(`${BACKEND}${d.url}`, { headers: { authorization: `Bearer ${tokens.access_token}` } })).arrayBuffer())),
+  );
+  assert.notDeepEqual(bytes[0], bytes[1]);
+
+  const home = mkdtempSync(path.join(tmpdir(), 'tolvek-home-'));
+  const folder = path.join(home, 'Downloads', 'Tolvek');
+  host = await startHost({ display: display.display, home });
+  await openSignedIn(host, '/profile', { access_token: tokens.access_token, refresh_token: tokens.refresh_token });
+  const page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost'));
+  await waitFor('the client loaded', () => page.evaluate(`document.readyState === 'complete' && !!document.querySelector('#root > *')`));
+  await page.evaluate(`(() => { const s = document.createElement('style'); s.textContent = ${JSON.stringify(script.css)}; document.head.append(s); })()`);
+  await page.evaluate(script.js);
+  await page.evaluate(`window.__mountDocuments(${JSON.stringify(docs.map((d) => ({ id: d.id, url: d.url, name: d.name, size: d.size, extension: d.extension, date: d.created_at })))})`);
+  await waitFor('the documents shown', () => page.evaluate(`document.querySelectorAll('#media-test [data-testid="document-item"]').length === 2`));
+
+  const centre = async (selector, index = 0) =>
+    page.evaluate(`(() => { const r = document.querySelectorAll(${JSON.stringify(selector)})[${index}].getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`);
+  const mouse = async ({ x, y }, button) => {
+    for (const type of ['mouseMoved', 'mousePressed', 'mouseReleased']) {
+      await page.send('Input.dispatchMouseEvent', { type, x, y, button: type === 'mouseMoved' ? 'none' : button, clickCount: type === 'mouseMoved' ? 0 : 1 });
+    }
+  };
+  const toastShown = () => page.evaluate(`[...document.querySelectorAll('[role="status"]')].some((t) => t.textContent.includes('Файл сохранен'))`);
+  const closeToasts = async () => {
+    await page.evaluate(`document.querySelectorAll('[role="status"] button[aria-label="Закрыть"]').forEach((b) => b.click())`);
+    await waitFor('the toast gone', async () => !(await toastShown()));
+  };
+  /** Saves the index-th document through its own menu; gives what is on disk the moment the toast shows. */
+  const save = async (index) => {
+    await mouse(await centre('#media-test [data-testid="document-item"]', index), 'right');
+    await waitFor('the menu', () => page.evaluate(`[...document.querySelectorAll('[role="menuitem"]')].some((m) => m.textContent === 'Скачать файл')`));
+    const row = await page.evaluate(`(() => { const m = [...document.querySelectorAll('[role="menuitem"]')].find((m) => m.textContent === 'Скачать файл'); const r = m.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`);
+    await mouse(row, 'left');
+    await waitFor('the save toast', toastShown, 60000, 20);
+    return Object.fromEntries(readdirSync(folder).map((f) => [f, readFileSync(path.join(folder, f))]));
+  };
+
+  const first = await save(0);
+  assert.deepEqual(Object.keys(first), ['Заметки.txt']);
+  assert.deepEqual(first['Заметки.txt'], bytes[0], 'the whole file is there when the toast shows');
+  await closeToasts();
+
+  const second = await save(1);
+  assert.deepEqual(Object.keys(second).sort(), ['Заметки (1).txt', 'Заметки.txt']);
+  assert.deepEqual(second['Заметки (1).txt'], bytes[1]);
+  assert.deepEqual(second['Заметки.txt'], bytes[0], 'the first file is left as it was');
+  await closeToasts();
+
+  // the same file again: the toast at once, and no third copy
+  const again = await save(0);
+  assert.deepEqual(Object.keys(again).sort(), ['Заметки (1).txt', 'Заметки.txt']);
+  assert.ok(existsSync(path.join(folder, 'Заметки.txt')));
+  page.close();
+});
