@@ -10,9 +10,10 @@ type Kind = (typeof KINDS)[number];
 export const MEDIA_CHAT = 'Музыка и видео';
 
 /** The media group of the development backend: every kind of file, with real bytes. */
-function useMediaChat() {
+function useMediaChat(signedIn: boolean) {
   return useQuery({
     queryKey: ['kit-media'],
+    enabled: signedIn,
     queryFn: async () => {
       const found = await axiosClient.get<{ data: Array<{ id: number; name: string }> }>(`/api/v2/search/chats/${encodeURIComponent(MEDIA_CHAT)}`);
       const chat = found.data.data.find((c) => c.name === MEDIA_CHAT);
@@ -25,7 +26,7 @@ function useMediaChat() {
 
 export function MediaSection() {
   const signedIn = !!viewerStore.use.tokens().value?.access_token;
-  const media = useMediaChat();
+  const media = useMediaChat(signedIn);
   const files = media.data;
   return (
     <section className={`${styles.section} ${styles.wide}`} data-testid="media">
