@@ -97,7 +97,8 @@ test('saving documents lands them in Downloads, with the toast after the write a
   const page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost'));
   await waitFor('the client loaded', () => page.evaluate(`document.readyState === 'complete' && !!document.querySelector('#root > *')`));
   await page.evaluate(`(() => { const s = document.createElement('style'); s.textContent = ${JSON.stringify(script.css)}; document.head.append(s); })()`);
-  await page.evaluate(script.js);
+  // moment's locale module looks for a CommonJS require before it takes the bundled moment
+  await page.evaluate(`(function (require) {\n${script.js}\n})(function () { throw new Error('no modules here'); });`);
   await page.evaluate(`window.__mountDocuments(${JSON.stringify(docs.map((d) => ({ id: d.id, url: d.url, name: d.name, size: d.size, extension: d.extension, date: d.created_at })))})`);
   await waitFor('the documents shown', () => page.evaluate(`document.querySelectorAll('#media-test [data-testid="document-item"]').length === 2`));
 
