@@ -78,7 +78,14 @@ describe('media items against the development backend', () => {
     await expect.poll(() => stateOf(voice)).toBe('playing');
     await expect.poll(() => stateOf(evening)).toBe('idle');
     await expect(evening.getByRole('button').getAttribute('aria-label')).resolves.toBe('Слушать');
+    // the 4 s voice, paused at its start, then clicked on its waveform near the end: the engine is moved there
+    await page.getByTestId('player-toggle').click();
+    await expect.poll(() => stateOf(voice)).toBe('idle');
+    const pausedAt = await barSeconds();
+    expect(pausedAt).toBeLessThan(3);
     await expect.poll(() => voice.getByTestId('voice-time').textContent(), { timeout: 10000 }).toMatch(/^00:0\d \/ 00:0\d$/);
+    await clickAt(voice.getByTestId('voice-wave'), 0.9);
+    await expect.poll(barSeconds, { timeout: 10000 }).toBeGreaterThanOrEqual(3);
 
     await evening.getByRole('button').click();
     await expect.poll(() => stateOf(evening)).toBe('playing');

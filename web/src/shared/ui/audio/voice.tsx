@@ -87,7 +87,11 @@ function Voice({ url, name, authorName, date, onDownloadSlot }: VoiceProps) {
         if (!isCurrentRef.current) return;
         setTimeout(() => {
           const t = ws?.getCurrentTime() ?? 0;
-          if (t > 0) engineRef.current.seek(t);
+          if (!(t > 0)) return;
+          engineRef.current.seek(t);
+          // the bar shows the new place at once, also while paused
+          const track = audioStore.getState().currentlyPlaying.value;
+          if (track?.apiUrl === url) audioStore.getState().currentlyPlaying.set({ ...track, currentSec: Math.ceil(t), currentTime: timeConverter(Math.ceil(t)) });
         }, SEEK_DELAY);
       });
       ws.on('error', () => {});
