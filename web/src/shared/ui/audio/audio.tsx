@@ -1,3 +1,4 @@
+import { useEffect } from 'react';
 import { AnimatePresence, motion } from 'framer-motion';
 import Title from '../title';
 import Icons from '../icons';
@@ -32,6 +33,12 @@ function Audio({ url, name, authorName, description, id, chatId, visibleDropdown
   const playing = isCurrent && engine.isPlaying;
   const { save } = useSave({ url, name, toast: 'Аудио сохранен', src });
   const menu = useSaveMenu({ own: visibleDropdown, title: 'Скачать аудио', fileType: 'audios', save, onDownloadSlot });
+
+  // chosen before its bytes were there: it plays as soon as they are
+  useEffect(() => {
+    const track = audioStore.getState().currentlyPlaying.value;
+    if (src && track && track.apiUrl === url && !track.src) audioStore.getState().currentlyPlaying.set({ ...track, src });
+  }, [src]);
 
   const click = () => {
     if (isCurrent && !failed) engine.togglePlayPause();

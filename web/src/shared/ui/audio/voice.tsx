@@ -142,6 +142,12 @@ function Voice({ url, name, authorName, date, onDownloadSlot }: VoiceProps) {
     }
   }, [current]);
 
+  // chosen before its bytes were there: it plays as soon as they are
+  useEffect(() => {
+    const track = audioStore.getState().currentlyPlaying.value;
+    if (src && track && track.apiUrl === url && !track.src) audioStore.getState().currentlyPlaying.set({ ...track, src });
+  }, [src]);
+
   const click = () => {
     if (isCurrent && !failed) engine.togglePlayPause();
     else {

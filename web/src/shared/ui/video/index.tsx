@@ -35,7 +35,7 @@ function Video({ url, name = '', width, height, onClick, borderRadius = true, vi
       onMouseLeave={menu.onMouseLeave}
       data-testid="video-item"
     >
-      <video src={src || undefined} autoPlay muted loop playsInline onContextMenu={(e) => e.preventDefault()} />
+      <video src={src || undefined} autoPlay muted playsInline onContextMenu={(e) => e.preventDefault()} />
       {/* a video whose bytes never came shows an empty frame */}
       {!src && !!url && !error && (
         <div className={styles.center}>
