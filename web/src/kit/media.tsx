@@ -1,7 +1,8 @@
+import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { axiosClient } from '@/shared/lib/axios-client';
 import { viewerStore } from '@/entities/viewer';
-import { Audio, Document, Image, Title, Video, VideoPlayerWithControls } from '@/shared/ui';
+import { Audio, Document, Image, Modal, Title, Video, VideoPlayerWithControls } from '@/shared/ui';
 import styles from './kit.module.css';
 
 type FileRow = { id: number; url: string; name: string; extension: string; size: number; chat_id: number; created_at: string };
@@ -28,6 +29,7 @@ export function MediaSection() {
   const signedIn = !!viewerStore.use.tokens().value?.access_token;
   const media = useMediaChat(signedIn);
   const files = media.data;
+  const [opened, setOpened] = useState<FileRow | null>(null);
   return (
     <section className={`${styles.section} ${styles.wide}`} data-testid="media">
       <div className={styles.sectionTitle}>
@@ -55,7 +57,14 @@ export function MediaSection() {
               </div>
             ))}
           </div>
-          <Image.List items={files.images} style={{ maxWidth: 490 }} />
+          <Image.List items={files.images} style={{ maxWidth: 490 }} imgClick={(i) => setOpened(files.images[i])} />
+          <Modal isOpen={!!opened} close={() => setOpened(null)}>
+            {opened && (
+              <div data-testid="picture-open" data-name={opened.name}>
+                <Image url={opened.url} name={opened.name} width={480} maxHeight={480} objectFit="contain" />
+              </div>
+            )}
+          </Modal>
           <div className={styles.row}>
             {files.videos.map((v) => (
               <Video key={v.id} url={v.url} name={v.name} width={240} />

@@ -14,6 +14,13 @@ let outDir: string;
 let backend: Backend;
 let browser: Browser;
 let page: Page;
+let gamma: string;
+
+async function fileUrl(token: string, kind: string, name: string) {
+  const get = async (p: string) => (await (await fetch(backend.url + p, { headers: { authorization: `Bearer ${token}` } })).json()).data;
+  const [chat] = (await get(`/api/v2/search/chats/${encodeURIComponent('Музыка и видео')}`)).filter((c: { name: string }) => c.name === 'Музыка и видео');
+  return (await get(`/api/v2/chats/${chat.id}/files/${kind}`)).find((f: { name: string }) => f.name === name).url as string;
+}
 
 // The kit page is built on its own (never into the embedded build) and served, with the app, by a backend of this
 // file: served from its origin, the page takes that backend as its API and fetches the demo media's real bytes.
@@ -32,9 +39,12 @@ beforeAll(async () => {
   }
   backend = await startBackend({ WEB_ROOT: outDir });
   const tokens = await control(backend.url).login('anna_smirnova');
+  gamma = await fileUrl(tokens.access_token, 'audios', 'Гамма.mp3');
   browser = await launch();
   ({ page } = await newPage(browser, { viewport: { width: 1440, height: 900 }, acceptDownloads: true }));
   await page.addInitScript(tokensScript(tokens));
+  // one track of the chat arrives broken: the playlist must go past it
+  await page.route(`**${gamma}`, (route) => route.fulfill({ status: 200, contentType: 'audio/mpeg', body: 'this is not a sound' }));
   await page.goto(`${backend.url}/kit.html`, { waitUntil: 'domcontentloaded' });
   await page.getByTestId('media-audios').waitFor();
 }, 240000);
@@ -94,14 +104,17 @@ describe('media items against the development backend', () => {
     await expect.poll(barSeconds, { timeout: 10000 }).toBeLessThan(10);
   });
 
-  it('the bar moves on through the chat playlist', async () => {
-    // the bar knows the chat's three tracks, oldest first
+  it('the bar moves on through the chat playlist, past a track it cannot decode', async () => {
+    // the chat's three tracks, oldest first: Вечерняя мелодия, Гамма (broken here), Колокольчик
     await page.getByTestId('player-next').waitFor();
     const title = () => page.getByTestId('player-texts').textContent();
     await page.getByTestId('player-next').click();
-    await expect.poll(title, { timeout: 10000 }).toContain('Гамма.mp3');
+    await expect.poll(title, { timeout: 15000 }).toContain('Колокольчик.wav');
+    await expect.poll(() => stateOf(audioItem('Гамма.mp3'))).toBe('failed');
+    await expect.poll(() => stateOf(audioItem('Колокольчик.wav'))).toBe('playing');
+    // back again: the broken track is passed over this time without a try
     await page.getByTestId('player-prev').click();
-    await expect.poll(title, { timeout: 10000 }).toContain('Вечерняя мелодия.mp3');
+    await expect.poll(title, { timeout: 15000 }).toContain('Вечерняя мелодия.mp3');
     await expect.poll(() => stateOf(audioItem('Вечерняя мелодия.mp3'))).toBe('playing');
   });
 
@@ -148,12 +161,19 @@ describe('media items against the development backend', () => {
     await expect.poll(() => video.evaluate((v: HTMLVideoElement) => v.playbackRate)).toBe(1.5);
   });
 
-  it('a picture list shows every picture from its bytes', async () => {
+  it('a picture list shows every picture from its bytes and opens the one clicked', async () => {
     const pictures = page.getByTestId('image-list').locator('img');
     await expect.poll(() => pictures.count(), { timeout: 10000 }).toBe(3);
     await expect
       .poll(() => pictures.evaluateAll((imgs: HTMLImageElement[]) => imgs.map((i) => i.complete && i.naturalWidth)), { timeout: 10000 })
       .toEqual([320, 320, 320]);
+    await pictures.nth(1).click();
+    const opened = page.getByTestId('picture-open');
+    await opened.waitFor();
+    expect(await opened.getAttribute('data-name')).toBe('Закат 2.png');
+    await expect.poll(() => opened.locator('img').evaluate((i: HTMLImageElement) => i.complete && i.naturalWidth), { timeout: 10000 }).toBe(320);
+    await page.keyboard.press('Escape');
+    await expect.poll(() => opened.count()).toBe(0);
   });
 
   it('in a browser tab a document is saved by the browser, without a toast of its own', async () => {

@@ -3,7 +3,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { barControls, neighbour, nextRate, nextVideoSpeed, timeTexts, toggledVolume } from './lib';
 import type { AudioListItem } from './types';
-import Audio, { AudioEngine, audioStore } from '.';
+import Audio, { AudioEngine, audioStore, playNeighbour } from '.';
 
 // A stand-in for the sound library under the player: each sound plays, pauses and ends on request.
 const sounds = vi.hoisted(() => [] as any[]);
@@ -143,6 +143,32 @@ describe('player steps', () => {
     [1200, 2400, '20:00', '00:40:00'],
   ])('position %d of %d reads %s / %s', (pos, dur, current, duration) => {
     expect(timeTexts(pos, dur)).toEqual({ currentTime: current, duration });
+  });
+});
+
+describe('stepping through the playlist', () => {
+  afterEach(() => {
+    const s = audioStore.getState();
+    s.list.set([]);
+    s.failed.set([]);
+    s.pending.clear();
+    s.repeatList.set(false);
+    s.currentlyPlaying.clear();
+  });
+  it.each([
+    ['next goes past a track that failed', 1, 1, ['/storage/2.mp3'], false, 3],
+    ['previous goes past a track that failed', 3, -1, ['/storage/2.mp3'], false, 1],
+    ['nothing when every other track failed', 1, 1, ['/storage/2.mp3', '/storage/3.mp3'], false, null],
+    ['repeating, nothing loops forever when all failed', 1, 1, ['/storage/1.mp3', '/storage/2.mp3', '/storage/3.mp3'], true, null],
+    ['repeating, past the end to the first that plays', 3, 1, ['/storage/1.mp3'], true, 2],
+  ] as const)('%s', (_n, from, step, failed, repeat, expected) => {
+    const s = audioStore.getState();
+    s.list.set(list);
+    s.failed.set([...failed]);
+    s.repeatList.set(repeat);
+    s.currentlyPlaying.set({ id: `/storage/${from}.mp3`, apiUrl: `/storage/${from}.mp3`, src: 'blob:x', name: '', authorName: '', description: '', chatId: 7, searchId: from });
+    expect(playNeighbour(step)).toBe(expected !== null);
+    expect(audioStore.getState().pending.value?.id ?? null).toBe(expected);
   });
 });
 

@@ -16,8 +16,12 @@ export const useSoundEngine = useAudioPlayerContext;
 
 const state = () => audioStore.getState();
 
+// the way the user last moved through the playlist: a track that fails is passed over in that direction
+let lastStep: 1 | -1 = 1;
+
 /** Makes a track current; the engine loads it when its playable address changes. */
-export function playTrack(track: AudioForPlayer, kind: 'audios' | 'voices') {
+export function playTrack(track: AudioForPlayer, kind: 'audios' | 'voices', fromPlaylist = false) {
+  if (!fromPlaylist) lastStep = 1;
   state().failed.set(state().failed.value.filter((u) => u !== track.apiUrl));
   state().type.set(kind);
   state().currentlyPlaying.set(track);
@@ -31,15 +35,26 @@ export function clearTrack() {
 }
 
 /**
- * Moves to the playlist entry after (1) or before (-1) the current one. Gives false when there is none; the entry
- * becomes current once its bytes are there.
+ * Moves to the playlist entry after (1) or before (-1) the current one, passing over tracks that already failed in
+ * this page. Gives false when there is none; the entry becomes current once its bytes are there.
  */
 export function playNeighbour(step: 1 | -1): boolean {
   const s = state();
-  const entry = neighbour(s.list.value, s.currentlyPlaying.value?.searchId, step, s.repeatList.value);
-  if (!entry) return false;
-  s.pending.set(entry);
-  return true;
+  const list = s.list.value;
+  const failed = s.failed.value;
+  let at = s.currentlyPlaying.value?.searchId;
+  lastStep = step;
+  for (let tries = 0; tries < list.length; tries++) {
+    const entry = neighbour(list, at, step, s.repeatList.value);
+    if (!entry) return false;
+    if (!failed.includes(entry.url)) {
+      s.pending.set(entry);
+      return true;
+    }
+    if (entry.id === at) return false;
+    at = entry.id;
+  }
+  return false;
 }
 
 /** Fetches a playlist entry's bytes and keeps its address alive while it is the current track. */
@@ -53,6 +68,7 @@ function EntrySource({ entry }: { entry: AudioListItem }) {
       playTrack(
         { chatId: entry.chat_id, searchId: entry.id, id: entry.url, apiUrl: entry.url, src, name: entry.name, authorName: entry.name, description: UNKNOWN_DESCRIPTION },
         'audios',
+        true,
       );
     } else if (error) {
       state().pending.clear();
@@ -151,7 +167,7 @@ function Loader() {
     const s = state();
     const apiUrl = s.currentlyPlaying.value?.apiUrl;
     if (apiUrl && !s.failed.value.includes(apiUrl)) s.failed.set([...s.failed.value, apiUrl]);
-    if (!playNeighbour(1)) {
+    if (!playNeighbour(lastStep)) {
       engine.cleanup();
       loadedSrc.current = '';
       clearTrack();
