@@ -3,7 +3,8 @@ import { Db, iso, type FileKind, type MessageType } from './db.ts';
 import { landscapePng, voiceWav, wav } from './media.ts';
 
 // A group with pictures, a real video, three audio tracks, a voice and two different notes of the same name: every media
-// item has real bytes to play or save. Its history is old, so the chat sits at the end of the chat lists.
+// item has real bytes to play or save. Иван's, not Анна's, so the main viewer's chat lists stay as they are; its
+// history is old, so it sits at the end of Иван's lists.
 
 const DAY = 24 * 60 * 60_000;
 const dir = new URL('../media/', import.meta.url);
@@ -21,11 +22,11 @@ const blobs = (() => ({
 }))();
 
 export function seedMediaDemo(db: Db): void {
-  const anna = db.userByNickname('anna_smirnova');
   const ivan = db.userByNickname('ivan_petrov');
   const maria = db.userByNickname('maria_kuz');
-  if (!anna || !ivan) return;
-  const people = [anna, ivan, ...(maria ? [maria] : [])];
+  const dmitry = db.userByNickname('d_sokolov');
+  if (!ivan || !maria) return;
+  const people = [ivan, maria, ...(dmitry ? [dmitry] : [])];
   const start = Date.now() - 100 * DAY;
   const chat = db.addChat({
     is_group: true,
@@ -37,18 +38,18 @@ export function seedMediaDemo(db: Db): void {
   });
   const posts: Array<[number, MessageType, FileKind, string, { bytes: Buffer; mime: string }, string]> = [
     [ivan.id, 'videos', 'videos', 'Клип с выходных.webm', blobs.video, ''],
-    [(maria ?? ivan).id, 'audios', 'audios', 'Вечерняя мелодия.mp3', blobs.evening, ''],
+    [maria.id, 'audios', 'audios', 'Вечерняя мелодия.mp3', blobs.evening, ''],
     [ivan.id, 'audios', 'audios', 'Гамма.mp3', blobs.scale, ''],
-    [anna.id, 'audios', 'audios', 'Колокольчик.wav', blobs.chime, ''],
+    [maria.id, 'audios', 'audios', 'Колокольчик.wav', blobs.chime, ''],
     [ivan.id, 'voices', 'voices', '1700000400000.wav', blobs.voice, ''],
-    [anna.id, 'documents', 'documents', 'Заметки.txt', blobs.notesA, ''],
+    [maria.id, 'documents', 'documents', 'Заметки.txt', blobs.notesA, ''],
     [ivan.id, 'documents', 'documents', 'Заметки.txt', blobs.notesB, ''],
   ];
   const at = (i: number) => iso(start + (i + 1) * 60_000);
   const add = (author: number, kind: FileKind, name: string, blob: { bytes: Buffer; mime: string }, when: string) =>
     db.addFile({ name, extension: name.split('.').pop() ?? '', kind, user_id: author, chat_id: chat.id, created_at: when }, blob).id;
-  const photos = blobs.photos.map((b, i) => add(anna.id, 'images', `Закат ${i + 1}.png`, b, at(0)));
-  db.addMessage({ chat_id: chat.id, author_id: anna.id, text: 'Фотографии с выходных', type: 'images', file_ids: photos, created_at: at(0) });
+  const photos = blobs.photos.map((b, i) => add(maria.id, 'images', `Закат ${i + 1}.png`, b, at(0)));
+  db.addMessage({ chat_id: chat.id, author_id: maria.id, text: 'Фотографии с выходных', type: 'images', file_ids: photos, created_at: at(0) });
   posts.forEach(([author, type, kind, name, blob, text], i) => {
     const when = at(i + 1);
     db.addMessage({ chat_id: chat.id, author_id: author, text, type, file_ids: [add(author, kind, name, blob, when)], created_at: when });

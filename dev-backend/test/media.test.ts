@@ -7,10 +7,10 @@ const GROUP = 'Музыка и видео';
 test('the media group holds real files of every kind, and parts of a file are served by range', async () => {
   const server = await start();
   try {
-    const { access_token } = await login(server.url, 'anna_smirnova');
+    const { access_token } = await login(server.url, 'ivan_petrov');
     const api = client(server.url, access_token);
     const chat = (await api.get(`/api/v2/search/chats/${encodeURIComponent(GROUP)}`)).body.data.find((c: { name: string }) => c.name === GROUP);
-    assert.ok(chat, 'the group is in Анна\'s chats');
+    assert.ok(chat, 'the group is in Иван\'s chats');
     const files = async (kind: string) => (await api.get(`/api/v2/chats/${chat.id}/files/${kind}`)).body.data as Array<{ url: string; name: string; size: number }>;
     const bytes = async (url: string, headers: Record<string, string> = {}) => {
       const res = await fetch(server.url + url, { headers: { authorization: `Bearer ${access_token}`, ...headers } });

@@ -80,7 +80,7 @@ test('saving documents lands them in Downloads, with the toast after the write a
   await waitFor(`port ${PORT} free`, portFree, 200000, 500);
   backend = startBackend();
   await backend.ready;
-  const res = await fetch(`${BACKEND}/test/login`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ user: 'anna_smirnova' }) });
+  const res = await fetch(`${BACKEND}/test/login`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ user: 'ivan_petrov' }) });
   const tokens = await res.json();
   const [chat] = (await api(tokens.access_token, `/api/v2/search/chats/${encodeURIComponent('Музыка и видео')}`)).filter((c) => c.name === 'Музыка и видео');
   const docs = (await api(tokens.access_token, `/api/v2/chats/${chat.id}/files/documents`)).reverse();

@@ -38,7 +38,7 @@ beforeAll(async () => {
     process.env.NODE_ENV = nodeEnv;
   }
   backend = await startBackend({ WEB_ROOT: outDir });
-  const tokens = await control(backend.url).login('anna_smirnova');
+  const tokens = await control(backend.url).login('ivan_petrov');
   gamma = await fileUrl(tokens.access_token, 'audios', 'Гамма.mp3');
   browser = await launch();
   ({ page } = await newPage(browser, { viewport: { width: 1440, height: 900 }, acceptDownloads: true }));

@@ -23,7 +23,6 @@ const SEEK_DELAY = 100;
 /** The path, when a router is there: a new page puts the waveform back at the engine's position. */
 function usePathname() {
   try {
-    // eslint-disable-next-line react-hooks/rules-of-hooks
     return useLocation().pathname;
   } catch {
     return '';
