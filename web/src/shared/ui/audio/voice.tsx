@@ -5,6 +5,7 @@ import { useFetchMediaContent } from '@/shared/hooks/use-fetch-media-content';
 import { momentLocalZone, timeConverter } from '@/shared/lib/helpers';
 import { useLocation } from 'react-router';
 import { useSave } from '../media/save';
+import { readBlob } from '../media/read';
 import { audioStore } from './store';
 import { playTrack, useSoundEngine } from './engine';
 import type { DownloadSlot } from './types';
@@ -31,7 +32,7 @@ function usePathname() {
 
 /** A voice message: a round play button and a waveform that follows the engine, silently. */
 function Voice({ url, name, authorName, date, onDownloadSlot }: VoiceProps) {
-  const { src, getFileBlob } = useFetchMediaContent({ url, name, fileType: 'audio' });
+  const { src } = useFetchMediaContent({ url, name, fileType: 'audio' });
   const engine = useSoundEngine();
   const engineRef = useRef(engine);
   engineRef.current = engine;
@@ -59,7 +60,7 @@ function Voice({ url, name, authorName, date, onDownloadSlot }: VoiceProps) {
     (async () => {
       let waveUrl = src;
       if (!src.startsWith('blob:')) {
-        const blob = await getFileBlob().catch(() => null);
+        const blob = await readBlob(src).catch((e) => (console.error('voice bytes unreadable', e), null));
         if (!blob || !live) return;
         made = waveUrl = URL.createObjectURL(blob);
       }
@@ -93,8 +94,8 @@ function Voice({ url, name, authorName, date, onDownloadSlot }: VoiceProps) {
           if (track?.apiUrl === url) audioStore.getState().currentlyPlaying.set({ ...track, currentSec: Math.ceil(t), currentTime: timeConverter(Math.ceil(t)) });
         }, SEEK_DELAY);
       });
-      ws.on('error', () => {});
-    })();
+      ws.on('error', (e) => console.error('waveform failed', e));
+    })().catch((e) => console.error('waveform failed', e));
     return () => {
       live = false;
       ws?.destroy();
