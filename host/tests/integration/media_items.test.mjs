@@ -8,8 +8,8 @@ import net from 'node:net';
 import { promisify } from 'node:util';
 import { connectPage, openSignedIn, startDisplay, startHost, waitFor } from './lib.mjs';
 
-// Saving a document from the kit's document item, inside the real host window: the file lands in
-// Downloads/Tolvek, the toast comes once it is written, and another file of the same name gets a free name.
+// The kit's media items inside the real host window: a saved document lands in Downloads/Tolvek with the toast once
+// it is written and another file of the same name gets a free name; media seen once play again from the disk cache.
 const PORT = 8765;
 const BACKEND = `http://localhost:${PORT}`;
 const backendDir = path.resolve(import.meta.dirname, '../../../dev-backend');
