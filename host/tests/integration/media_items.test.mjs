@@ -7,9 +7,11 @@ import path from 'node:path';
 import net from 'node:net';
 import { promisify } from 'node:util';
 import { connectPage, openSignedIn, startDisplay, startHost, waitFor } from './lib.mjs';
+import { closeWindow, hostWindows, mainWindow } from './services_helpers.mjs';
 
 // The kit's media items inside the real host window: a saved document lands in Downloads/Tolvek with the toast once
-// it is written and another file of the same name gets a free name; media seen once play again from the disk cache.
+// it is written and another file of the same name gets a free name; media seen once play again from the disk cache;
+// closing the window ends the track and hides the window as ever.
 const PORT = 8765;
 const BACKEND = `http://localhost:${PORT}`;
 const backendDir = path.resolve(import.meta.dirname, '../../../dev-backend');
@@ -186,4 +188,21 @@ test('a voice and a video seen once play again from the disk cache', async () =>
   await waitFor('the voice playing', () => page.evaluate(`document.querySelector('#media-test [data-testid="voice-item"]').dataset.state === 'playing'`));
   await waitFor('its time running', async () => /^00:0[1-9] \/ 00:0\d$/.test(await voiceTime()));
   assert.deepEqual(asked(), before, 'the second view asks the backend for nothing');
+});
+
+test('closing the window while a track plays ends the track, and the window hides as ever', async () => {
+  const { page, centre, mouse } = await theWorld();
+  const voiceState = () => page.evaluate(`document.querySelector('#media-test [data-testid="voice-item"]')?.dataset.state`);
+  const barShown = () => page.evaluate(`!!document.querySelector('#media-test [data-testid="player-bar"]')`);
+  if ((await voiceState()) !== 'playing') await mouse(await centre('#media-test [data-testid="voice-item"] button'));
+  await waitFor('the voice playing', async () => (await voiceState()) === 'playing');
+  assert.ok(await barShown());
+
+  const main = await waitFor('the main window', () => mainWindow(display.display));
+  await closeWindow(display.display, main.id);
+  await waitFor('main hidden', async () => (await hostWindows(display.display)).length === 0);
+  assert.equal(host.child.exitCode, null, 'the program keeps running');
+  // a hidden window draws no frames, so the bar's exit is not awaited: the voice is no longer the current track
+  const voiceTime = () => page.evaluate(`document.querySelector('#media-test [data-testid="voice-time"]')?.textContent ?? ''`);
+  await waitFor('the track ended', async () => (await voiceState()) === 'idle' && !(await voiceTime()).includes('/'));
 });
