@@ -54,8 +54,9 @@ export function buildData(dataSet: string): Db {
   if (dataSet === 'empty') return db;
   seedDemo(db);
   seedDirectoryExtras(db);
-  seedMediaDemo(db);
   seedBindingDemo(db);
+  // last: the ids of everything before stay as they were
+  seedMediaDemo(db);
   return db;
 }
 
