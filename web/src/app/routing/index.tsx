@@ -3,6 +3,7 @@ import { AnimatePresence } from 'framer-motion';
 import { useLocation, useRoutes, type Location } from 'react-router';
 import { appService } from '@/entities/app';
 import { viewerStore } from '@/entities/viewer';
+import { Network } from '@/features/app/network';
 import { useProfileGate, useSizeGate, useUpdateGate } from './gates';
 import { preloadSection, routes, sectionOf } from './routes';
 import { SignIn } from './sign-in';
@@ -39,6 +40,7 @@ export function Routing() {
   // keyed by the first segment: moving to another section plays the old one's exit first
   return (
     <Suspense fallback={null}>
+      <Network />
       <AnimatePresence mode="wait">
         <Section key={sectionOf(shown.pathname)} location={shown} />
       </AnimatePresence>
