@@ -240,6 +240,15 @@ test('a tampered update is refused with its message and nothing is installed', {
     // the window stays where the button was pressed
     assert.equal(await page.evaluate('location.pathname'), '/update');
     assert.deepEqual(readdirSync(host.home).filter((f) => f.startsWith('installed')), []);
+
+    // "Пропустить" goes back; the settings list checks again and offers the update with its button
+    await clickText(page, 'Пропустить');
+    await waitFor('back on the chat list', async () => (await page.evaluate('location.pathname')) === '/chats/all');
+    await page.evaluate(`history.pushState({}, '', '/profile/app_settings'), dispatchEvent(new PopStateEvent('popstate')), true`);
+    const button = await waitFor('update button', () =>
+      page.evaluate(`(() => { const b = [...document.querySelectorAll('[data-row="app"] button')].find((x) => x.textContent === 'Обновить'); if (!b) return null; const r = b.getBoundingClientRect(); return { width: r.width, height: r.height }; })()`),
+    );
+    assert.deepEqual(button, { width: 90, height: 30 });
   } finally {
     served.close();
     page.close();

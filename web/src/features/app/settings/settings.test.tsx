@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { MemoryRouter } from 'react-router';
@@ -123,6 +123,22 @@ describe('autostart switch inside the host', () => {
     await waitFor(() => expect(autostartCalls()).toEqual(['plugin:autostart|isEnabled', 'plugin:autostart|enable', 'plugin:autostart|isEnabled']));
     await waitFor(() => expect(autostartSwitch()).toHaveAttribute('aria-checked', 'false'));
     expect(appStore.getState().autostart.value).toBe(false);
+  });
+
+  it.each([
+    ['host://update-available', { version: '0.0.149' }, true],
+    ['host://update-status', { status: 'UPTODATE' }, false],
+    ['host://update-status', { status: 'ERROR', error: 'every endpoint failed' }, false],
+  ])('the check answered with %s %o shows the "Обновить" button: %s', async (event, payload, shown) => {
+    fake = installFakeHost();
+    fake.handlers['plugin:autostart|isEnabled'] = () => false;
+    withProviders(<AppSettings />);
+    await waitFor(() => expect(fake!.listeners.map((l) => l.event)).toEqual(expect.arrayContaining(['host://update-available', 'host://update-status'])));
+    await waitFor(() => expect(sentNames(fake!)).toContain('Event.emit'));
+    act(() => fake!.emit('host://update-status', { status: 'PENDING' }));
+    act(() => fake!.emit(event, payload));
+    await waitFor(() => expect(fake!.listeners.filter((l) => l.event.startsWith('host://update'))).toEqual([]));
+    expect(screen.queryByRole('button', { name: 'Обновить' }) !== null).toBe(shown);
   });
 
   it('rows: the cache row inside the host, the ChatGPT row only with a company', () => {
