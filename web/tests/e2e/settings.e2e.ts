@@ -91,6 +91,34 @@ describe('settings in a browser', () => {
   });
 });
 
+describe('leaving the account from the settings', () => {
+  it('deletion and sign-out ask first; "Отмена" and a failed sign-out change nothing; "Выйти" signs out', async () => {
+    const { page, context, pair } = await openSignedIn('anna_smirnova');
+    await settings(page);
+    await page.locator('[data-row="delete"]').click();
+    const remove = dialog(page, 'Удалить аккаунт');
+    await remove.getByRole('button', { name: 'Удалить' }).waitFor();
+    await remove.getByRole('button', { name: 'Отмена' }).click();
+    await remove.waitFor({ state: 'detached' });
+
+    await backend.fail({ method: 'POST', path: '/api/v2/logout', status: 500 });
+    await page.locator('[data-row="logout"]').click();
+    // listening before the press: the refusal may come back before the click returns
+    const refused = page.waitForResponse((r) => r.url().endsWith('/api/v2/logout'));
+    await dialog(page, 'Выйти из аккаунта').getByRole('button', { name: 'Выйти' }).click();
+    expect((await refused).status()).toBe(500);
+    await dialog(page, 'Выйти из аккаунта').waitFor({ state: 'detached' });
+    expect(new URL(page.url()).pathname).toBe('/profile/app_settings');
+    expect(await profileStatus(pair.access_token)).toBe(200);
+
+    await page.locator('[data-row="logout"]').click();
+    await dialog(page, 'Выйти из аккаунта').getByRole('button', { name: 'Выйти' }).click();
+    await expect.poll(() => page.url(), { timeout: 30000 }).toMatch(/\/oauth\/authorize\?/);
+    expect(await profileStatus(pair.access_token)).toBe(401);
+    await context.close();
+  });
+});
+
 describe('devices dialog', () => {
   it('lists this device and the others; ending one removes it and its token is refused', async () => {
     const tablet = await loginOn('anna_smirnova', 'Планшет на кухне');
@@ -156,8 +184,9 @@ describe('devices dialog', () => {
     await expect.poll(() => d.getByTestId('other-session').count()).toBe(3);
     await backend.fail({ method: 'DELETE', path: '/api/v2/sessions/by-ids', status: 500 });
     await d.getByTestId('other-session').first().getByRole('button', { name: 'Завершить сеанс' }).click();
+    const refused = page.waitForResponse((r) => r.url().includes('/api/v2/sessions/by-ids'));
     await dialog(page, 'Вы действительно хотите завершить этот сеанс?').getByRole('button', { name: 'Да, завершить' }).click();
-    await page.waitForResponse((r) => r.url().includes('/api/v2/sessions/by-ids'));
+    expect((await refused).status()).toBe(500);
     expect(await d.getByTestId('other-session').count()).toBe(3);
     expect((await backend.sessions('anna_smirnova')).sessions).toHaveLength(4);
     await backend.clearFailures();
