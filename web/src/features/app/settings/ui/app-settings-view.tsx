@@ -39,9 +39,7 @@ export function AppSettingsView({ rows, children }: { rows: SettingsRow[]; child
               )}
             </div>
             {row.control && (
-              <div className={styles.control} onClick={(e) => row.onClick || e.stopPropagation()}>
-                {row.control}
-              </div>
+              <div className={styles.control}>{row.control}</div>
             )}
           </div>
         </div>
