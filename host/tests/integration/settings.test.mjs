@@ -62,10 +62,24 @@ let backend;
 const hosts = [];
 before(async () => {
   screen = await startDisplay();
-  // other suites may hold the port for a while
-  await waitFor(`port ${PORT} free`, portFree, 200000, 500);
-  backend = startBackend();
-  await backend.ready;
+  // other suites may hold the port for a while, and may take it again between the look and the start
+  await waitFor(
+    `the development backend on port ${PORT}`,
+    async () => {
+      if (!(await portFree())) return false;
+      const b = startBackend();
+      try {
+        await b.ready;
+      } catch (e) {
+        if (/EADDRINUSE/.test(e.message)) return false;
+        throw e;
+      }
+      backend = b;
+      return true;
+    },
+    200000,
+    500,
+  );
 });
 after(async () => {
   for (const h of hosts) await h.stop();
