@@ -1,4 +1,5 @@
 import { Db, iso, type ChatRec, type EmployeeStatus, type FileKind, type MessageType, type Role, type UserRec } from './db.ts';
+import { seedDirectoryExtras } from './demo-directory.ts';
 import { seedDemoSessions } from './demo-sessions.ts';
 import { avatarPng, landscapePng, pdf, voiceWav, wav, type Rgb } from './media.ts';
 
@@ -51,6 +52,7 @@ export function buildData(dataSet: string): Db {
   const db = new Db();
   if (dataSet === 'empty') return db;
   seedDemo(db);
+  seedDirectoryExtras(db);
   seedDemoSessions(db);
   return db;
 }

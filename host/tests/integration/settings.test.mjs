@@ -28,7 +28,7 @@ const portFree = () =>
 function startBackend() {
   const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
     cwd: backendDir,
-    env: { ...process.env, PORT: String(PORT), TEST_CONTROL: '1' },
+    env: { ...process.env, PORT: String(PORT), TEST_CONTROL: '1', CONFERENCE_PORT: 'off' },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let log = '';

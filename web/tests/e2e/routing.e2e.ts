@@ -64,7 +64,7 @@ describe('routes in a browser', () => {
   it.each([
     ['/chats/all/chat/42', 'Сообщения 42'],
     ['/chats/company/7/chat_gpt', 'Чат-бот'],
-    ['/contacts/company/3/department/4/employee/5', 'Профиль сотрудника'],
+    ['/contacts/company/3/department/4/employee/999', 'Сотрудник не найден'],
     ['/profile/app_settings', 'Удалить аккаунт'],
     ['/tasks', 'Раздел находится в разработке'],
     ['/filling_profile/step2', 'Шаг 2'],
@@ -170,7 +170,7 @@ describe('the gates', () => {
     const { page, context } = await openPage({ viewer: { id: 2, nickname: null } });
     const at = '/call/room/' + encodeURIComponent(JSON.stringify({ roomId: 'abc', avatar: '|storage|a.jpg' }));
     await page.goto(base() + at);
-    await page.getByText('Комната звонка').waitFor();
+    await page.getByTestId('call-page').waitFor();
     expect(path(page)).toBe(at);
     await context.close();
   });

@@ -40,6 +40,11 @@ export const addresses = {
       clientSecret: envText('VITE_CLIENT_SECRET') ?? '',
     },
   },
+  /** Host name (and port) of the video-conference server, on the same side as the API. */
+  conferenceDomain: {
+    production: envText('VITE_PROD_CONFERENCE_DOMAIN') ?? 'meet.tolvek.ru',
+    development: envText('VITE_CONFERENCE_DOMAIN') ?? 'localhost:8766',
+  },
   /** The host's own origins. */
   appOrigin: 'tolvek://localhost',
   fileOrigin: 'tolvek-file://localhost',
