@@ -2,6 +2,7 @@ import { Db, iso, type ChatRec, type EmployeeStatus, type FileKind, type Message
 import { seedDirectoryExtras } from './demo-directory.ts';
 import { seedDemoSessions } from './demo-sessions.ts';
 import { avatarPng, landscapePng, pdf, voiceWav, wav, type Rgb } from './media.ts';
+import { seedBindingDemo } from './demo-binding.ts';
 
 // The demo data set: people, chats with history, contacts and two companies. The same on every start; times are
 // relative to the start so the history always looks recent.
@@ -53,6 +54,7 @@ export function buildData(dataSet: string): Db {
   if (dataSet === 'empty') return db;
   seedDemo(db);
   seedDirectoryExtras(db);
+  seedBindingDemo(db);
   seedDemoSessions(db);
   return db;
 }
