@@ -165,7 +165,9 @@ test('the cache dialog measures the media cache by kind and clears one kind, the
   writeFileSync(path.join(cache, 'indexing'), '[]');
   const { page } = await signedInPage({ route: '/profile/app_settings', home });
   await click(page, '[data-row="cache"]');
-  const rows = () => page.evaluate(`[...document.querySelectorAll('[data-category]')].map((r) => r.textContent)`);
+  // the client keeps its own query-cache file in the cache too ("Системный кэш"), written whenever it likes
+  const rows = () =>
+    page.evaluate(`[...document.querySelectorAll('[data-category]')].filter((r) => r.dataset.category !== 'json').map((r) => r.textContent)`);
   await waitFor('measured rows', async () => (await rows()).length === 3);
   assert.deepEqual(await rows(), ['Изображения2.0 MB', 'Видео4.0 MB', 'Документы500.0 kB']);
   assert.equal(await text(page, '[data-testid="cache-clear-all"]'), 'Очистить все  6.5 MB');
@@ -180,7 +182,8 @@ test('the cache dialog measures the media cache by kind and clears one kind, the
   await click(page, '[data-testid="cache-clear-all"]');
   await clickText(page, 'Да, очистить', '[role=dialog]');
   await waitFor('all cleared', async () => (await text(page, '[data-testid="cache-clear-all"]')) === 'Нет кэшированных файлов');
-  assert.equal(existsSync(cache), false);
+  for (const kind of ['img', 'video', 'document']) assert.equal(existsSync(path.join(cache, kind)), false, kind);
+  assert.equal(existsSync(path.join(cache, 'indexing')), false);
   page.close();
 });
 
