@@ -1,5 +1,6 @@
 import { Db, iso, type ChatRec, type EmployeeStatus, type FileKind, type MessageType, type Role, type UserRec } from './db.ts';
 import { seedDirectoryExtras } from './demo-directory.ts';
+import { seedDemoSessions } from './demo-sessions.ts';
 import { avatarPng, landscapePng, pdf, voiceWav, wav, type Rgb } from './media.ts';
 import { seedMediaDemo } from './demo-media.ts';
 import { seedBindingDemo } from './demo-binding.ts';
@@ -55,6 +56,7 @@ export function buildData(dataSet: string): Db {
   seedDemo(db);
   seedDirectoryExtras(db);
   seedBindingDemo(db);
+  seedDemoSessions(db);
   // last: the ids of everything before stay as they were
   seedMediaDemo(db);
   return db;

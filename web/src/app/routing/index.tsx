@@ -4,6 +4,7 @@ import { useLocation, useRoutes, type Location } from 'react-router';
 import { appService } from '@/entities/app';
 import { viewerStore } from '@/entities/viewer';
 import { chatService } from '@/entities/chat';
+import { Network } from '@/features/app/network';
 import { GlobalPlayer } from '@/pages/main/layout';
 import { AudioEngine } from '@/shared/ui';
 import { useProfileGate, useSizeGate, useUpdateGate } from './gates';
@@ -43,6 +44,7 @@ export function Routing() {
   return (
     <AudioEngine>
       <Suspense fallback={null}>
+        <Network />
         <AnimatePresence mode="wait">
           <Section key={sectionOf(shown.pathname)} location={shown} />
         </AnimatePresence>
