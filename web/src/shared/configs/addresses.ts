@@ -48,6 +48,8 @@ export const addresses = {
   /** The host's own origins. */
   appOrigin: 'tolvek://localhost',
   fileOrigin: 'tolvek-file://localhost',
+  /** The operator's privacy-policy page shown on the profile; a path is read under the API base. */
+  privacyPolicy: envText('VITE_PRIVACY_POLICY_URL') ?? '/public/privacy-policy.html',
   /** Video host names recognised as video links in messages. */
   youTubeHosts: ['www.youtube.com', 'youtu.be'],
 } as const;
