@@ -118,6 +118,11 @@ describe('groups: made, edited and followed live by a member', () => {
     await poll(() => person.getByTestId('chat-file').count()).toBeGreaterThanOrEqual(3);
     await person.getByText('Файлы', { exact: true }).click();
     await person.getByText('Отчёт за квартал.pdf').first().waitFor();
+    // voices are signed by their authors, audio by its file name
+    await person.getByText('Голосовые', { exact: true }).click();
+    await poll(() => person.getByTestId('chat-file').filter({ hasText: /^(Вы|Иван Петров)/ }).count()).toBeGreaterThan(0);
+    await person.getByText('Аудио', { exact: true }).click();
+    await person.getByTestId('chat-file').filter({ hasText: 'Утренняя мелодия.wav' }).filter({ hasText: 'неизвестно' }).waitFor();
     // Escape closes the open dialogs
     await page.keyboard.press('Escape');
     await poll(() => page.getByTestId('private-profile').count()).toBe(0);

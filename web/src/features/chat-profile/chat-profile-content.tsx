@@ -3,8 +3,8 @@ import { appStore } from '@/entities/app';
 import { chatApi, chatService, type Chat, type ChatFilesType } from '@/entities/chat';
 import type { File as ChatFile } from '@/entities/message';
 import { useMedia } from '@/shared/hooks';
-import { momentLocalZone, sizeConverter } from '@/shared/lib/helpers';
-import { Card, Icons, TabBar, Title } from '@/shared/ui';
+import { momentLocalZone } from '@/shared/lib/helpers';
+import { Audio, Card, Document, Icons, Image, TabBar, Video } from '@/shared/ui';
 import type { TabBarItem } from '@/shared/ui/tab-bar/types';
 import type { MemberRow } from './rules';
 import { memberRows } from './rules';
@@ -61,38 +61,33 @@ function FilesList({ chat, kind }: { chat: Chat; kind: ChatFilesType }) {
   if (!files.length) return <div className={styles.filesEmpty}>Здесь пока пусто</div>;
   const view = (type: 'img' | 'video', startIndex: number) =>
     swiper.set({ type, startIndex, items: files.map((f) => ({ id: f.id, name: f.name, url: f.url })) });
-  const row = (f: ChatFile, description: string, author: string) => (
-    <a key={f.id} className={styles.fileRow} href={f.url} target="_blank" rel="noreferrer" data-testid="chat-file">
-      <Icons variant={kind === 'documents' ? 'attach-file' : 'melody'} />
-      <span className={styles.fileTexts}>
-        <Title variant="H4S">{author}</Title>
-        <Title variant="H4M" primary={false}>
-          {description}
-        </Title>
-      </span>
-    </a>
-  );
+  const localDate = (at: string | undefined, format: string) => (at ? momentLocalZone(at).format(format) : '');
+  if (kind === 'documents') {
+    return (
+      <Document.List
+        items={files.map((f) => ({ id: f.id, url: f.url, name: f.name, size: f.size, extension: f.extension, date: localDate(f.updated_at, 'D.MM.YYYY') }))}
+      />
+    );
+  }
   return (
     <div className={styles.files} data-kind={kind}>
-      {(kind === 'images' || kind === 'videos') &&
-        files.map((f, i) => (
-          <button
-            key={f.id}
-            className={kind === 'images' ? styles.imageTile : styles.videoTile}
-            onClick={() => view(kind === 'images' ? 'img' : 'video', i)}
-            data-testid="chat-file"
-            title={f.name}
-          >
-            <span>{f.name}</span>
-          </button>
-        ))}
-      {kind === 'documents' &&
-        files.map((f) =>
-          row(f, [f.extension, f.size !== undefined ? sizeConverter(f.size) : '', f.updated_at ? momentLocalZone(f.updated_at).format('D.MM.YYYY') : ''].filter(Boolean).join(' · '), f.name),
-        )}
-      {kind === 'voices' &&
-        files.map((f) => row(f, f.created_at ? momentLocalZone(f.created_at).format('Do MMMM, HH:mm') : '', chatService.getMemberNameByUserId(chat, f.user_id ?? 0)))}
-      {kind === 'audios' && files.map((f) => row(f, 'неизвестно', f.name))}
+      {files.map((f: ChatFile, i) => (
+        <div key={f.id} data-testid="chat-file" className={kind === 'images' || kind === 'videos' ? undefined : styles.fileRow}>
+          {kind === 'images' && <Image url={f.url} name={f.name} width={122} height={124} objectFit="cover" onClick={() => view('img', i)} />}
+          {kind === 'videos' && <Video url={f.url} name={f.name} width={122} height={120} onClick={() => view('video', i)} />}
+          {kind === 'voices' && (
+            <Audio
+              id={f.id}
+              chatId={chat.id}
+              url={f.url}
+              name={f.name}
+              authorName={chatService.getMemberNameByUserId(chat, f.user_id ?? 0)}
+              description={localDate(f.created_at, 'Do MMMM, HH:mm')}
+            />
+          )}
+          {kind === 'audios' && <Audio id={f.id} chatId={chat.id} url={f.url} name={f.name} authorName={f.name} description="неизвестно" />}
+        </div>
+      ))}
     </div>
   );
 }
