@@ -365,6 +365,21 @@ describe('the chat header', () => {
   });
 });
 
+describe('the chat dialogs from the page', () => {
+  it('the title bar starts a new chat, and the header opens the chat\'s profile', async () => {
+    const chat = (await chatsOf(1)).find((c) => c.name === 'Поход на Эльбрус 🏔')!;
+    const { page, context } = await open(1, `/chats/all/chat/${chat.id}`);
+    await page.getByRole('button', { name: 'Новое сообщение' }).click();
+    await page.getByRole('dialog').getByRole('button', { name: 'Создать группу' }).waitFor();
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
+
+    await page.getByTestId('chat-header').getByRole('button', { name: 'Профиль чата' }).click();
+    await page.getByRole('dialog').getByText('Поход на Эльбрус 🏔').first().waitFor();
+    await context.close();
+  });
+});
+
 describe('the layout', () => {
   it('starts 375 px wide, follows the handle and ignores drags nearer than 375 px', async () => {
     const { page, context } = await open(1);

@@ -1,12 +1,12 @@
 import { openCreateMeet } from '@/entities/call';
-import { ChatHeaderView, chatApi, chatProxy } from '@/entities/chat';
+import { ChatHeaderView, chatApi, chatProxy, type ChatProxy } from '@/entities/chat';
 import { messageStore } from '@/entities/message';
 import { useRouter } from '@/shared/hooks/use-router';
 import { useWidthMediaQuery } from '@/shared/lib/theme';
 
 export type ChatHeaderProps = {
-  /** opens the chat's profile; the profiles come with their own screen */
-  onOpenProfile?: (chatId: number) => void;
+  /** opens the chat's profile, which lives with the chat dialogs */
+  onOpenProfile?: (chat: ChatProxy) => void;
   /** replaces starting a call in the chat */
   onVideoCall?: (chatId: number) => void;
 };
@@ -34,7 +34,7 @@ export function ChatHeader({ onOpenProfile, onVideoCall }: ChatHeaderProps) {
       companyTag={!chat.is_personal}
       backButton={narrow}
       onBack={() => navigate(-1)}
-      onCard={() => onOpenProfile?.(chat.id)}
+      onCard={() => onOpenProfile?.(chat)}
       searchActive={!!searchOpen.value}
       onSearch={() => searchOpen.set(!searchOpen.value)}
       videoCall={chat.isDeleted ? 'none' : chat.meetId ? 'running' : 'idle'}

@@ -1,6 +1,9 @@
 import { motion } from 'framer-motion';
 import { Outlet } from 'react-router';
+import { useRef } from 'react';
 import { useRouter } from '@/shared/hooks/use-router';
+import { useSize } from '@/shared/hooks';
+import { Audio } from '@/shared/ui';
 import { ChatHeader, type ChatHeaderProps } from '../chat-header';
 import { HighlightedMessages } from '../highlighted-messages';
 import styles from './chat.module.css';
@@ -8,9 +11,12 @@ import styles from './chat.module.css';
 /** The open chat: its header, the bar of marked messages, and the message list of the route below. */
 export function Chat(props: ChatHeaderProps) {
   const { params } = useRouter();
+  const box = useRef<HTMLElement>(null);
+  const size = useSize(box);
   return (
-    <section className={styles.chat} aria-label="Чат" data-testid="chat">
+    <section ref={box} className={styles.chat} aria-label="Чат" data-testid="chat">
       <ChatHeader {...props} />
+      <Audio.Player autoHeight width={size.width || undefined} />
       <HighlightedMessages />
       {/* a new list for each chat, faded in */}
       <motion.div

@@ -1,9 +1,10 @@
 import { ChatsList } from '@/features/chat';
+import { openChatDialog } from '@/features/chat-profile';
 import { Button, Icons, Title } from '@/shared/ui';
 import styles from './chats-page.module.css';
 
 /** The list pane: its title bar over the chat list. */
-export function Sidebar({ onNewMessage }: { onNewMessage?: () => void }) {
+export function Sidebar({ onNewMessage = () => openChatDialog('createChat') }: { onNewMessage?: () => void }) {
   return (
     <div className={styles.sidebar}>
       <div className={styles.titleBar}>
