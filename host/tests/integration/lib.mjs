@@ -200,7 +200,8 @@ export async function openSignedIn(host, path = '/chats/all', tokens = { access_
 export const BACKEND_PORT = 8765;
 const backendDir = path.resolve(import.meta.dirname, '../../../dev-backend');
 
-const portFree = (port) =>
+/** True when nothing listens on the loopback port. */
+export const portFree = (port) =>
   new Promise((resolve) => {
     const s = net.createServer();
     s.once('error', () => resolve(false));

@@ -2,12 +2,11 @@
 // the return to the program and the chat list.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, startHost, startDevBackend, waitFor, connectPage } from './lib.mjs';
+import { BACKEND_PORT, startDisplay, startHost, startDevBackend, waitFor, connectPage } from './lib.mjs';
 
 let display;
 let host;
 let backend;
-
 
 before(async () => {
   backend = await startDevBackend();
@@ -52,4 +51,37 @@ test('signs in through the backend page and lands on the chat list', async () =>
   assert.equal(stored, true);
   app.close();
   login.close();  // its script measured the time above
+});
+
+test('after the sign-in the chat list of the program is the viewer\'s, and a chat opens from it', async () => {
+  const app = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/chats/all'), 60000);
+  const expected = await (await fetch(`http://localhost:${BACKEND_PORT}/test/chats?user=1`)).json();
+  const names = await waitFor('the first page of chats', () =>
+    app.evaluate(`(() => {
+      const list = document.querySelector('[data-testid="chats-list"]');
+      if (!list || list.getAttribute('aria-busy') !== 'false') return null;
+      const cards = [...list.querySelectorAll('[data-testid="chat-card"]')].map((c) => c.getAttribute('aria-label'));
+      return cards.length >= 16 ? cards : null;
+    })()`),
+  );
+  // the bot card first, then a page of the viewer's own chats
+  assert.equal(names[0], 'ChatGPT');
+  assert.equal(names.length, 16);
+  const theirs = new Set(expected.chats.map((c) => c.name));
+  for (const name of names.slice(1)) assert.ok(theirs.has(name), `${name} is one of the viewer's chats`);
+
+  // the bot's picture comes from the program's own files
+  const picture = await waitFor('the bot picture', () =>
+    app.evaluate(`(() => { const img = document.querySelector('[data-chat-id="0.1"] img'); return img && img.complete && img.naturalWidth > 0 ? img.src : null; })()`),
+  );
+  assert.match(picture, /^tolvek:\/\/localhost\/static\/media\/1-15-10\./);
+
+  await app.evaluate(`document.querySelector('[data-testid="chat-card"][aria-label="Иван Петров"]').click(), true`);
+  const header = await waitFor('the chat header', () =>
+    app.evaluate(`document.querySelector('[data-testid="chat-header"]')?.textContent || null`),
+  );
+  assert.match(header, /Иван Петров/);
+  const url = await app.evaluate('location.pathname');
+  assert.match(url, /^\/chats\/all\/chat\/\d+$/);
+  app.close();
 });
