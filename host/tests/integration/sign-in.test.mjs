@@ -45,8 +45,11 @@ test('signs in through the backend page and lands on the chat list', async () =>
   // inside the program the bar has no sign-out item
   assert.deepEqual(items, ['Контакты', 'Сообщения', 'Профиль']);
   const shown = await waitFor('the time of the chat list', () => app.evaluate('window.__chatListAfter'));
-  // the program has no position source here: it says so at once, and the sign-in does not wait on it
-  assert.ok(shown < 2000, `the chat list showed ${Math.round(shown)} ms after the return to /callback`);
+  // the program has no position source here: it says so at once, and the sign-in does not wait on it.
+  // The figure is printed; the bound only tells a wait on a position (10 s and more) from none, so a busy
+  // machine does not fail it.
+  console.log(`# sign-in: the chat list showed ${Math.round(shown)} ms after the return to /callback`);
+  assert.ok(shown < 8000, `the chat list showed ${Math.round(shown)} ms after the return to /callback`);
   const stored = await app.evaluate(`JSON.parse(localStorage.getItem('viewer_storage')).tokens.access_token.length > 0`);
   assert.equal(stored, true);
   app.close();
