@@ -60,9 +60,10 @@ async function loadModels(): Promise<Models> {
       import('@/entities/message'),
       import('@/shared/lib/axios-client'),
       import('@/entities/viewer'),
-      import('@/entities/app/lib/socket-dispatch'),
+      import('@/app/socket/dispatch'),
       import('@/shared/hooks/use-web-socket'),
     ]);
+  (await import('@/app/wiring')).wireCore();
   const qc = createQueryClient();
   const profile = await axiosClient.get('/api/v2/profile');
   qc.setQueryData(['get-viewer'], profile);

@@ -2,7 +2,6 @@ import { codeChallenge, newAttempt, randomText } from './pkce';
 import { getClientId, type ClientOrigins } from './client';
 import {
   buildAuthorizeUrl,
-  deviceNameFromUserAgent,
   exchangeCode,
   loadAttempt,
   readCallback,
@@ -105,15 +104,6 @@ describe('return path', () => {
   it('gives the code and the attempt for the matching state', () => {
     expect(readCallback('?code=c1&state=good', sessionStorage)).toEqual({ code: 'c1', attempt: { verifier: 'v'.repeat(128), state: 'good' } });
   });
-});
-
-describe('device name from the user agent', () => {
-  it.each([
-    ['Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit', 'MacOS'],
-    ['Mozilla/5.0 (Windows NT 10.0; Win64; x64)', 'Windows'],
-    ['Mozilla/5.0 (X11; Linux x86_64)', 'Linux'],
-    ['SomeBot/1.0', undefined],
-  ])('%s → %s', (ua, name) => expect(deviceNameFromUserAgent(ua)).toBe(name));
 });
 
 describe('code exchange', () => {

@@ -2,7 +2,7 @@ import axios from 'axios';
 import { appService } from '@/entities/app';
 import { viewerStore } from '@/entities/viewer';
 import { getClientId } from './client';
-import { deviceNameFromUserAgent, type ExchangeDeps, type StartDeps } from './service';
+import type { ExchangeDeps, StartDeps } from './service';
 
 const POSITION_TIMEOUT = 10000;
 
@@ -32,7 +32,7 @@ export function exchangeDeps(): ExchangeDeps {
     redirectUri: redirectUri(),
     prodApi: appService.prodApi,
     storage: sessionStorage,
-    getDeviceName: async () => (await appService.getDeviceName()) ?? deviceNameFromUserAgent(navigator.userAgent),
+    getDeviceName: () => appService.getDeviceName(),
     getPosition: () =>
       new Promise((resolve) => {
         if (!navigator.geolocation) return resolve(undefined);

@@ -1,4 +1,5 @@
 import { codeChallenge, newAttempt, type SignInAttempt } from './pkce';
+import { joinUrl } from '@/shared/lib/axios-client';
 import { getClientSecret } from './client';
 
 export const ATTEMPT_KEY = 'sign_in_attempt';
@@ -31,10 +32,6 @@ export function buildAuthorizeUrl(p: AuthorizeParams): string {
     .map(([k, v]) => `${k}=${v}`)
     .join('&');
   return `${joinUrl(p.backBaseURL, 'oauth/authorize')}?${query}`;
-}
-
-export function joinUrl(base: string, path: string): string {
-  return `${base.replace(/\/+$/, '')}/${path.replace(/^\/+/, '')}`;
 }
 
 export function saveAttempt(storage: Storage, attempt: SignInAttempt): void {
@@ -70,14 +67,6 @@ export function readCallback(search: string, storage: Storage): { code: string; 
     return undefined;
   }
   return { code, attempt };
-}
-
-/** The device name the way a browser can tell it, from the user agent. */
-export function deviceNameFromUserAgent(ua: string): string | undefined {
-  if (/Mac OS X|Macintosh/i.test(ua)) return 'MacOS';
-  if (/Windows/i.test(ua)) return 'Windows';
-  if (/Linux|X11/i.test(ua)) return 'Linux';
-  return undefined;
 }
 
 export interface ExchangeDeps {

@@ -5,7 +5,7 @@ import { getFormData, objectToFormData } from '@/shared/lib/helpers';
 import { chatKeys, chats_limit, companyListName } from '../lib/constants';
 import { chatService } from '../lib/service';
 import { nextPageOf, previousPageOf, record, useAction } from '../lib/query';
-import type { File } from '@/entities/message/model/types';
+import type { File } from '@/entities/message';
 import type {
   Chat,
   ChatFilesType,

@@ -1,6 +1,6 @@
 import type { QueryClient } from '@tanstack/react-query';
-import type { Chat, PagedEntry } from '@/entities/chat/model/types';
-import { editPages, filterOut, hasPages, mapWhere, pageItems } from '@/entities/chat/lib/cache';
+import type { Chat } from '@/entities/chat';
+import { editPages, filterOut, hasPages, mapWhere, pageItems, type PagedEntry } from '@/shared/lib/query-cache';
 import { appSettings, showDesktopNotification } from './notify';
 import { messageProxy } from './proxy';
 import { messageKeys, messages_limit } from './constants';

@@ -8,13 +8,11 @@ import {
 } from '@tanstack/react-query';
 import { axiosClient } from '@/shared/lib/axios-client';
 import { useWebSocket } from '@/shared/hooks/use-web-socket';
-import { viewerKeys } from '@/entities/viewer/model/api';
-import type { ProfileAnswer } from '@/entities/viewer';
-import { chatService } from '@/entities/chat/lib/service';
-import { pageItems, hasPages } from '@/entities/chat/lib/cache';
-import { nextPageOf, previousPageOf, record, useAction } from '@/entities/chat/lib/query';
-import { getRandomString, viewerAccess } from '@/entities/chat/lib/core-access';
-import type { Envelope, PageEnvelope, PagedEntry, ResponseRecord } from '@/entities/chat/model/types';
+import { viewerAccess, viewerKeys, type ProfileAnswer } from '@/entities/viewer';
+import { chatService } from '@/entities/chat';
+import { hasPages, nextPageOf, pageItems, previousPageOf, record, useAction, type PagedEntry } from '@/shared/lib/query-cache';
+import { getRandomString } from '@/shared/lib/helpers';
+import type { Envelope, PagedEnvelope as PageEnvelope, ResponseRecord } from '@/shared/lib/axios-client';
 import type { User } from '@/entities/user';
 import { messageService } from '../lib/service';
 import { mockMessage } from '../lib/mock';

@@ -1,9 +1,8 @@
 import type { QueryClient } from '@tanstack/react-query';
-import { chatService } from '@/entities/chat/lib/service';
-import { chatKeys } from '@/entities/chat/lib/constants';
-import { editSingle } from '@/entities/chat/lib/cache';
-import { viewerAccess } from '@/entities/chat/lib/core-access';
-import type { Chat, SocketFrame, TotalPendingMessages } from '@/entities/chat/model/types';
+import { chatKeys, chatService, type Chat, type TotalPendingMessages } from '@/entities/chat';
+import { viewerAccess } from '@/entities/viewer';
+import { editSingle } from '@/shared/lib/query-cache';
+import type { SocketFrame } from '@/shared/hooks/use-web-socket';
 import { messageService } from '../lib/service';
 import { messageProxy } from '../lib/proxy';
 import { messageKeys } from '../lib/constants';

@@ -7,6 +7,9 @@ import { axiosClient } from '@/shared/lib/axios-client';
 import { fs } from '@/shared/hooks/use-fs';
 import { resetFsState } from '@/shared/hooks/use-fs/lib/fs';
 import { useFetchMediaContent, type FetchMediaOptions } from '.';
+import { wireCore } from '@/app/wiring';
+
+wireCore();
 
 const MiB = 1048576;
 const CACHE = `${DOCS}/Tolvek/cache`;

@@ -1,5 +1,5 @@
-import { startHttpServer, type Reply, type SeenRequest } from '../../../../tests/unit/support/http-server';
-import { startWsServer } from '../../../../tests/unit/support/ws-server';
+import { startHttpServer, type Reply, type SeenRequest } from '../../tests/unit/support/http-server';
+import { startWsServer } from '../../tests/unit/support/ws-server';
 import { WebSocket as NodeWebSocket } from 'ws';
 
 // The page's real client, store and socket, pointed at local servers.
@@ -15,7 +15,8 @@ async function load(refreshReply: Reply) {
   vi.stubGlobal('WebSocket', NodeWebSocket);
   vi.resetModules();
   localStorage.setItem('viewer_storage', JSON.stringify({ tokens: { access_token: 'old-access', refresh_token: 'old-refresh' }, viewer: { id: 1 } }));
-  const client = await import('.');
+  (await import('@/app/wiring')).wireCore();
+  const client = await import('@/shared/lib/axios-client');
   const { viewerStore } = await import('@/entities/viewer');
   const { getSocketConnection } = await import('@/shared/hooks/use-web-socket');
   const reload = vi.fn();

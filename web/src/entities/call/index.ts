@@ -1,0 +1,1 @@
+export { callGateway } from './model/gateway';
