@@ -3,7 +3,7 @@ import type { QueryClient } from '@tanstack/react-query';
 import { appService } from '@/entities/app';
 import { viewerStore, type Tokens } from '@/entities/viewer';
 import { chatKeys, chatService, chatStore, chatActions } from '@/entities/chat';
-import { messageKeys } from '@/entities/message';
+import { keepFailedSends, messageKeys } from '@/entities/message';
 import { configureQueryCache, dropQueryCache, queryClient } from '@/shared/configs/query-client';
 import { configureFs } from '@/shared/hooks/use-fs';
 import { configureSocket, getSocketConnection, onSocketReady } from '@/shared/hooks/use-web-socket';
@@ -94,6 +94,7 @@ export function wireCore() {
   appService.registerHostDeviceName(() => Commands.getDeviceName());
   // a signed-out page must not start the next account from this one's cache
   axiosClient.onSignedOut(() => dropQueryCache(queryClient));
+  keepFailedSends(queryClient);
   if (typeof window !== 'undefined') {
     window.addEventListener('storage', (e) => {
       if (e.key === VIEWER_STORAGE || e.key === null) adoptStoredTokens();

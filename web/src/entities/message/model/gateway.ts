@@ -32,9 +32,19 @@ function onMessageCreated(qc: QueryClient, { message, extra_info: info }: Messag
     const title = `Новое сообщение от ${info.contact_name || proxy.authorName}`;
     messageService.notification(title, proxy.action, !!message.author_employee);
   }
-  const sessionId = viewerAccess.getSessionId();
-  if (sessionId != null && info.written_from_session_id !== sessionId) {
+  // Every window adds it once, the session's other windows included; the window that sent it
+  // already shows its placeholder, which the answer confirms.
+  const fromThisSession = info.written_from_session_id != null && info.written_from_session_id === viewerAccess.getSessionId();
+  if (!(fromThisSession && messageService.hasPendingSend(qc, chatId, message))) {
     messageService.prependMessages(qc, chatId, [{ ...message, is_read: info.is_read }]);
+  }
+  // a chat opened later starts at its real first unread message
+  if (!info.is_read) {
+    chatService.editChat(qc, chatId, (chat) =>
+      Number(chat.last_message?.id) === Number(message.id)
+        ? chat
+        : { ...chat, pending_messages_count: (chat.pending_messages_count ?? 0) + 1, last_message: message },
+    );
   }
   void chatService.invalidateChatLists(qc);
   clearTypingOfChat(qc, chatId);
