@@ -1,5 +1,5 @@
 import { Outlet } from 'react-router';
-import { Navbar } from '@/features/app/navbar';
+import { Navbar } from '@/features/app';
 import styles from './layout.module.css';
 
 /** The frame of every signed-in screen: the navigation column and the routed page beside it. */

@@ -1,0 +1,1 @@
+export { Navbar } from './navbar';
