@@ -5,11 +5,23 @@ import { appService } from '@/entities/app';
 import { viewerStore } from '@/entities/viewer';
 import { useProfileGate, useSizeGate, useUpdateGate } from './gates';
 import { preloadSection, routes, sectionOf } from './routes';
+import { SectionBoundary } from './section-boundary';
 import { SignIn } from './sign-in';
 
-function Section({ location }: { location: Location }) {
+function Routes({ location }: { location: Location }) {
   // the location is fixed per section so that a leaving section keeps showing itself
   return useRoutes(routes, location);
+}
+
+/** One section with its own boundary: a page that fails to load offers "Повторить". */
+function Section({ location }: { location: Location }) {
+  return (
+    <SectionBoundary onRetry={() => preloadSection(location.pathname)}>
+      <Suspense fallback={null}>
+        <Routes location={location} />
+      </Suspense>
+    </SectionBoundary>
+  );
 }
 
 export function Routing() {
