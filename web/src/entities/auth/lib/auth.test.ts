@@ -155,6 +155,18 @@ describe('code exchange', () => {
     expect('client_secret' in calls[0].body).toBe(true);
   });
 
+  it('a look-up that never answers does not hold the exchange: it goes out without the city', async () => {
+    vi.useFakeTimers();
+    const { d, calls } = deps({ prodApi: true, clientId: '8', findCity: () => new Promise(() => {}), cityTimeoutMs: 3000 });
+    const done = exchangeCode(d, 'CODE', attempt);
+    await vi.advanceTimersByTimeAsync(2999);
+    expect(calls).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(await done).toBe('signed-in');
+    expect(calls[0].headers).toEqual({ 'x-device-name': encodeURI('Рабочий ноутбук') });
+    vi.useRealTimers();
+  });
+
   it('names an unknown device "unknown" and skips the city when the position is refused', async () => {
     const findCity = vi.fn();
     const { d, calls } = deps({ prodApi: true, getDeviceName: async () => undefined, getPosition: async () => undefined, findCity });
