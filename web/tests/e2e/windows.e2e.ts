@@ -41,6 +41,8 @@ describe('two windows of one session', () => {
   it('both keep working when their access token expires at once: one refresh, nobody signed out', async () => {
     const { context, a, b } = await twoWindows('anna_smirnova');
     const before = await storedTokens(a);
+    // the windows close their pages first, so no request of an old page takes part
+    for (const page of [a, b]) await page.goto(base + '/health');
     await backend.expireTokens('anna_smirnova');
 
     // Hold the first refresh until the other window has met its own 401, so both are in it together.
@@ -61,8 +63,12 @@ describe('two windows of one session', () => {
         if (r.status() === 401 && r.url().includes('/api/v2/profile')) otherMet401();
       });
     watch(b);
-    // each window asks the backend again, as a reload does
-    await Promise.all([a.reload(), b.reload()]);
+    // both windows open the app again at once, and in the end each gets its profile
+    const answered = [a, b].map((page) =>
+      page.waitForResponse((r) => r.url().endsWith('/api/v2/profile') && r.status() === 200, { timeout: 30000 }),
+    );
+    await Promise.all([a.goto(base + '/chats/all'), b.goto(base + '/chats/all')]);
+    await Promise.all(answered);
     for (const page of [a, b]) {
       await nav(page).getByRole('button', { name: 'Выйти' }).waitFor();
       expect(page.url()).toMatch(/\/chats\/all$/);
