@@ -103,6 +103,7 @@ const reload = async (page) => {
   await page.evaluate('window.__oldDocument = true');
   await page.send('Page.reload');
 };
+const open = (page, url) => page.send('Page.navigate', { url });
 
 let display;
 let host;
@@ -136,13 +137,16 @@ test('an expired token in the main and a second window: one refresh, both keep w
   const second = await windowPage(host, 'second');
   await waitFor('the second window shows the app', () => showsApp(second));
 
+  // the windows leave their pages first, so no request of an old page takes part
+  for (const page of [main, second]) await open(page, 'about:blank');
+  await waitFor('both pages closed', async () => (await main.evaluate('location.href')) === 'about:blank' && (await second.evaluate('location.href')) === 'about:blank');
   await control('/test/expire-tokens', { user: 'anna_smirnova' });
   // The main window's refresh is held until the second window has met its own 401: both are in it together.
   const mainEvents = await events(main.target);
   const secondEvents = await events(second.target);
   await mainEvents.send('Fetch.enable', { patterns: [{ urlPattern: '*/api/v2/oauth/token*', requestStage: 'Request' }] });
   await secondEvents.send('Network.enable');
-  await Promise.all([reload(main), reload(second)]);
+  await Promise.all([open(main, 'tolvek://localhost/chats/all'), open(second, 'tolvek://localhost/chats/all')]);
   const held = await mainEvents.next((m) => m.method === 'Fetch.requestPaused');
   await secondEvents.next(
     (m) => m.method === 'Network.responseReceived' && m.params.response.status === 401 && m.params.response.url.includes('/api/v2/profile'),
