@@ -64,7 +64,7 @@ describe('routes in a browser', () => {
   it.each([
     ['/chats/all/chat/42', 'Сообщения 42'],
     ['/chats/company/7/chat_gpt', 'Чат-бот'],
-    ['/contacts/company/3/department/4/employee/5', 'Профиль сотрудника'],
+    ['/contacts/company/3/department/4/employee/999', 'Сотрудник не найден'],
     ['/profile/app_settings', 'Настройки приложения'],
     ['/tasks', 'Раздел находится в разработке'],
     ['/filling_profile/step2', 'Шаг 2'],
