@@ -72,10 +72,15 @@ async function events(target) {
         answers.set(n, resolve);
         ws.send(JSON.stringify({ id: n, method, params }));
       }),
-    next: (test) => {
+    next: (test, what, timeoutMs = 60000) => {
       const hit = seen.find(test);
-      return hit ? Promise.resolve(hit) : new Promise((resolve) => waiting.push({ test, resolve }));
+      if (hit) return Promise.resolve(hit);
+      return new Promise((resolve, reject) => {
+        const timer = setTimeout(() => reject(new Error(`timed out waiting for ${what}`)), timeoutMs);
+        waiting.push({ test, resolve: (m) => (clearTimeout(timer), resolve(m)) });
+      });
     },
+    dump: () => seen,
     close: () => ws.close(),
   };
 }
@@ -141,18 +146,28 @@ test('an expired token in the main and a second window: one refresh, both keep w
   for (const page of [main, second]) await open(page, 'about:blank');
   await waitFor('both pages closed', async () => (await main.evaluate('location.href')) === 'about:blank' && (await second.evaluate('location.href')) === 'about:blank');
   await control('/test/expire-tokens', { user: 'anna_smirnova' });
-  // The main window's refresh is held until the second window has met its own 401: both are in it together.
-  const mainEvents = await events(main.target);
-  const secondEvents = await events(second.target);
-  await mainEvents.send('Fetch.enable', { patterns: [{ urlPattern: '*/api/v2/oauth/token*', requestStage: 'Request' }] });
-  await secondEvents.send('Network.enable');
+  // Whichever window refreshes first is held until the other has met its own 401: both are in it together.
+  const watched = [];
+  for (const page of [main, second]) {
+    const ev = await events(page.target);
+    await ev.send('Fetch.enable', { patterns: [{ urlPattern: '*/api/v2/oauth/token*', requestStage: 'Request' }] });
+    await ev.send('Network.enable');
+    watched.push(ev);
+  }
   await Promise.all([open(main, 'tolvek://localhost/chats/all'), open(second, 'tolvek://localhost/chats/all')]);
-  const held = await mainEvents.next((m) => m.method === 'Fetch.requestPaused');
-  await secondEvents.next(
+  const paused = (ev) => ev.next((m) => m.method === 'Fetch.requestPaused', 'a refresh');
+  const [first, held] = await Promise.race(watched.map((ev, i) => paused(ev).then((m) => [i, m])));
+  const other = watched[1 - first];
+  await other.next(
     (m) => m.method === 'Network.responseReceived' && m.params.response.status === 401 && m.params.response.url.includes('/api/v2/profile'),
+    "the other window's 401",
   );
-  await mainEvents.send('Fetch.continueRequest', { requestId: held.params.requestId });
-  await mainEvents.send('Fetch.disable');
+  await watched[first].send('Fetch.continueRequest', { requestId: held.params.requestId });
+  // from here on nothing is held
+  for (const ev of watched) {
+    for (const m of ev.dump()) if (m.method === 'Fetch.requestPaused' && m !== held) await ev.send('Fetch.continueRequest', { requestId: m.params.requestId });
+    await ev.send('Fetch.disable');
+  }
 
   for (const [name, page] of [['main', main], ['second', second]]) {
     await waitFor(`the ${name} window shows the app again`, () => showsApp(page), 60000);
@@ -164,5 +179,5 @@ test('an expired token in the main and a second window: one refresh, both keep w
   await reload(second);
   await waitFor('the second window after another load', () => showsApp(second), 60000);
   assert.equal(await main.evaluate(`JSON.parse(localStorage.getItem('viewer_storage')).tokens.access_token`), stored.access_token);
-  for (const c of [mainEvents, secondEvents, main, second]) c.close();
+  for (const c of [...watched, main, second]) c.close();
 });
