@@ -17,9 +17,9 @@ function place(absolute) {
   return { layer, area: WITH_AREAS.has(layer) ? area : undefined, rest: WITH_AREAS.has(layer) ? rest : [] };
 }
 
-function target(spec, file) {
-  if (spec.startsWith('@/')) return path.join(SRC, spec.slice(2));
-  if (spec.startsWith('./') || spec.startsWith('../')) return path.resolve(path.dirname(file), spec);
+function target(source, file) {
+  if (source.startsWith('@/')) return path.join(SRC, source.slice(2));
+  if (source.startsWith('./') || source.startsWith('../')) return path.resolve(path.dirname(file), source);
   return null;
 }
 
@@ -31,13 +31,13 @@ const layers = {
     const file = context.filename;
     const from = place(file);
     if (!from) return {};
-    const check = (node, spec) => {
-      if (typeof spec !== 'string') return;
-      const abs = target(spec, file);
+    const check = (node, source) => {
+      if (typeof source !== 'string') return;
+      const abs = target(source, file);
       const to = abs && place(abs);
       if (!to) return;
       if (RANK[to.layer] > RANK[from.layer]) {
-        context.report({ node, messageId: 'upward', data: { from: from.layer, to: `${to.layer} (${spec})` } });
+        context.report({ node, messageId: 'upward', data: { from: from.layer, to: `${to.layer} (${source})` } });
         return;
       }
       const sameArea = to.layer === from.layer && to.area === from.area;
