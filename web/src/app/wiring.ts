@@ -57,8 +57,9 @@ export function adoptStoredTokens(client: QueryClient = queryClient): void {
  */
 export function recoverAfterReconnect(client: QueryClient = queryClient): void {
   const openChatId = chatService.getOpenChatId();
-  const subscribed = chatStore.getState().chatSubscription.value;
-  if (subscribed) chatActions.subscribe(subscribed);
+  // the chat this window listens to: the one it subscribed, else the one it shows
+  const listening = chatStore.getState().chatSubscription.value ?? openChatId;
+  if (listening) chatActions.subscribe(listening);
   if (openChatId) {
     void client.invalidateQueries({ queryKey: messageKeys.messages(openChatId), exact: true });
     void client.invalidateQueries({ queryKey: chatKeys.chat(openChatId), exact: true });
