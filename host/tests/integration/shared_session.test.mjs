@@ -77,6 +77,8 @@ async function events(target) {
       if (hit) return Promise.resolve(hit);
       return new Promise((resolve, reject) => {
         const timer = setTimeout(() => reject(new Error(`timed out waiting for ${what}`)), timeoutMs);
+        // a wait that lost a race must not keep the run alive
+        timer.unref();
         waiting.push({ test, resolve: (m) => (clearTimeout(timer), resolve(m)) });
       });
     },
