@@ -15,6 +15,7 @@ import { iso } from './db.ts';
 import { HttpError, Router, sendJson } from './http.ts';
 import { attachSocket } from './live.ts';
 import { landscapePng } from './media.ts';
+import { privacyPolicyPage } from './policy.ts';
 import { NO_CONTENT, serviceRoutes } from './services.ts';
 import { serveWebClient } from './static.ts';
 
@@ -36,7 +37,10 @@ function cors(req: http.IncomingMessage, res: http.ServerResponse) {
   );
 }
 
-const publicFiles = new Map([['/public/preview/example.png', { bytes: landscapePng(1, 240, 160), mime: 'image/png' }]]);
+const publicFiles = new Map([
+  ['/public/preview/example.png', { bytes: landscapePng(1, 240, 160), mime: 'image/png' }],
+  ['/public/privacy-policy.html', privacyPolicyPage],
+]);
 
 function buildApi(): Router<Ctx> {
   const r = new Router<Ctx>();
@@ -96,7 +100,7 @@ export async function startServer(config: Config): Promise<RunningServer> {
 
     if (path.startsWith('/storage/')) {
       authenticate(app, bearerOf(req));
-      if (!serveBlob(app.db, path, res)) throw new HttpError(404, 'Файл не найден');
+      if (!serveBlob(app.db, path, res, req.headers.range)) throw new HttpError(404, 'Файл не найден');
       return;
     }
     const pub = publicFiles.get(path);

@@ -191,6 +191,7 @@ async function removeMembers(ctx: Ctx, chatId: string, company: boolean) {
   const chat = groupOfKind(ctx, chatId, company);
   const body = await readBody(ctx.req);
   const before = db.memberUserIds(chat);
+  const countBefore = chat.members.length + chat.employee_members.length;
   if (company) {
     const ids = intList(body.employee_ids);
     const mine = db.employeeOf(ctx.user.id, chat.company_id!)?.id;
@@ -201,7 +202,8 @@ async function removeMembers(ctx: Ctx, chatId: string, company: boolean) {
   }
   const after = db.memberUserIds(chat);
   const gone = before.filter((u) => !after.includes(u));
-  if (gone.length || before.length !== after.length) {
+  // an employee without an account leaves no user id behind, so the rows are counted too
+  if (gone.length || chat.members.length + chat.employee_members.length !== countBefore) {
     chat.updated_at = iso();
     for (const uid of gone) chat.read.delete(uid);
     if (gone.length) systemMessage(app, chat, ctx.user.id, selfName(ctx) + ` удалил(а) из группы: ${names(ctx, gone)}`);
@@ -343,7 +345,8 @@ export function chatRoutes(r: ApiRouter): void {
     if (typeof room !== 'string' || !/^[A-Za-z0-9]{1,64}$/.test(room)) throw badRequest('Неверная комната', 'tolvek_video_room');
     const members = app.db.memberUserIds(chat);
     const targets = intList(body.targets_user_id).filter((id) => id !== ctx.user.id && members.includes(id));
-    const call = { id: app.db.next('call'), chat_id: chat.id, room, initiator_id: ctx.user.id, targets, member_ids: [] as number[], created_at: iso() };
+    const call = { id: app.db.next('call'), chat_id: chat.id, room, initiator_id: ctx.user.id, targets, member_ids: [ctx.user.id], created_at: iso() };
+    // the caller is in the call from the start: an invitee who declines does not end it for the others
     chat.calls.push(call);
     ev.callCreated(app, chat, call);
     return one({ id: call.id, room, chat_id: chat.id, initiator_id: call.initiator_id, targets_user_id: targets, member_ids: call.member_ids });

@@ -65,9 +65,9 @@ describe('routes in a browser', () => {
     ['/chats/all/chat/42', 'Сообщения 42'],
     ['/chats/company/7/chat_gpt', 'Чат-бот'],
     ['/contacts/company/3/department/4/employee/999', 'Сотрудник не найден'],
-    ['/profile/app_settings', 'Настройки приложения'],
+    ['/profile/app_settings', 'Удалить аккаунт'],
     ['/tasks', 'Раздел находится в разработке'],
-    ['/filling_profile/step2', 'Шаг 2'],
+    ['/filling_profile/step2', 'Введите имя и фамилию'],
   ])('%s shows its page', async (at, text) => {
     const { page, context } = await openPage({ viewer: IVAN });
     await page.goto(base() + at);
@@ -191,7 +191,7 @@ describe('the gates', () => {
     for (const from of ['/chats/all', '/profile']) {
       await page.goto(base() + from);
       await waitForPath(page, '/filling_profile');
-      await page.getByText('Шаг 1').waitFor();
+      await page.getByText('Придумайте никнейм').waitFor();
     }
     await context.close();
   });
@@ -207,7 +207,7 @@ describe('the gates', () => {
     const { page, context } = await openPage({ viewer: { id: 2, nickname: null } });
     const at = '/call/room/' + encodeURIComponent(JSON.stringify({ roomId: 'abc', avatar: '|storage|a.jpg' }));
     await page.goto(base() + at);
-    await page.getByText('Комната звонка').waitFor();
+    await page.getByTestId('call-page').waitFor();
     expect(path(page)).toBe(at);
     await context.close();
   });

@@ -1,14 +1,14 @@
 import { useZustand, type UseZustandTypes } from '@/shared/lib/store';
-import type { CreateCall, Meet, Responses } from './types';
+import type { CallResponseRecord, CreateCall, Meet } from './types';
 
 type Store = {
-  /** a call the viewer asks to start; the call provider acts on each new value */
   createCall: CreateCall | null;
   incomingCall: Meet | null;
-  responses: { callId: number; response: Responses }[];
+  responses: CallResponseRecord[];
   socketReady: boolean | null;
 };
 
+// One per window and never persisted: each call window learns its call from its address.
 export const callStore = useZustand<Store>({
   keys: ['createCall', 'incomingCall', 'responses', 'socketReady'],
   default: { responses: [] },
