@@ -1,5 +1,6 @@
 // The layer rule: app > pages > features > entities > shared, each importing only downward, and
-// one area of entities or features reaching another only through that area's index.ts.
+// one area of entities or features reaching another only through that area's index.ts. A page's
+// code split off on its own may be loaded (with import()) from a folder of an area that has an index.
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import tsParser from '@typescript-eslint/parser';
@@ -31,7 +32,7 @@ const layers = {
     const file = context.filename;
     const from = place(file);
     if (!from) return {};
-    const check = (node, source) => {
+    const check = (node, source, lazy = false) => {
       if (typeof source !== 'string') return;
       const abs = target(source, file);
       const to = abs && place(abs);
@@ -41,7 +42,8 @@ const layers = {
         return;
       }
       const sameArea = to.layer === from.layer && to.area === from.area;
-      if (to.area && !sameArea && !isIndex(to.rest)) {
+      const lazyFolder = lazy && to.rest.length === 1 && !/\.[a-z]+$/.test(to.rest[0]);
+      if (to.area && !sameArea && !isIndex(to.rest) && !lazyFolder) {
         context.report({ node, messageId: 'deep', data: { area: `${to.layer}/${to.area}` } });
       }
     };
@@ -49,7 +51,7 @@ const layers = {
       ImportDeclaration: (node) => check(node, node.source.value),
       ExportNamedDeclaration: (node) => node.source && check(node, node.source.value),
       ExportAllDeclaration: (node) => check(node, node.source.value),
-      ImportExpression: (node) => node.source.type === 'Literal' && check(node, node.source.value),
+      ImportExpression: (node) => node.source.type === 'Literal' && check(node, node.source.value, true),
     };
   },
 };

@@ -4,7 +4,7 @@ import { useLocation, useRoutes, type Location } from 'react-router';
 import { appService } from '@/entities/app';
 import { viewerStore } from '@/entities/viewer';
 import { chatService } from '@/entities/chat';
-import { Network } from '@/features/app/network';
+import { Network } from '@/features/app';
 import { GlobalPlayer } from '@/pages/main/layout';
 import { AudioEngine } from '@/shared/ui';
 import { useProfileGate, useSizeGate, useUpdateGate } from './gates';

@@ -1,4 +1,3 @@
-export { callGateway } from './model/gateway';
 export { callStore } from './model/store';
 export type { CallStoreTypes } from './model/store';
 export { callApi, CallApi } from './model/api';

@@ -1,1 +1,2 @@
 export { Navbar } from './navbar';
+export { Network, NetworkView } from './network';

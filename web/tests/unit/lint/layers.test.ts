@@ -20,7 +20,8 @@ describe('the layer rule', () => {
     ['an entity reaching into another one', 'src/entities/message/lib/x.ts', "import { a } from '@/entities/chat/lib/service';", 'through its index.ts'],
     ['a type reaching into another entity', 'src/entities/chat/model/x.ts', "import type { A } from '@/entities/message/model/types';", 'through its index.ts'],
     ['a re-export from inside another entity', 'src/entities/chat/x.ts', "export { a } from '@/entities/viewer/model/store';", 'through its index.ts'],
-    ['the app reaching into a feature', 'src/app/x.ts', "import('@/features/app/navbar');", 'through its index.ts'],
+    ['the app reaching into a feature', 'src/app/x.ts', "import { a } from '@/features/app/navbar';", 'through its index.ts'],
+    ['code loaded later from deep inside an area', 'src/pages/x.ts', "import('@/features/app/settings/app-settings');", 'through its index.ts'],
   ])('refuses %s', async (_n, file, source, message) => {
     expect((await verdict(file, source)).join('\n')).toContain(message);
   });
@@ -31,6 +32,7 @@ describe('the layer rule', () => {
     ['shared inside shared', 'src/shared/hooks/x.ts', "import { a } from '@/shared/lib/axios-client/client';"],
     ['the app wiring the layers below', 'src/app/x.ts', "import { a } from '@/entities/viewer'; import { b } from '@/shared/lib/store';"],
     ['a package', 'src/shared/lib/x.ts', "import { a } from 'axios';"],
+    ['code split off from a folder of an area', 'src/pages/x.ts', "import('@/features/app/settings');"],
   ])('allows %s', async (_n, file, source) => {
     expect(await verdict(file, source)).toEqual([]);
   });
