@@ -2,6 +2,7 @@ import { Db, iso, type ChatRec, type EmployeeStatus, type FileKind, type Message
 import { seedDirectoryExtras } from './demo-directory.ts';
 import { seedDemoSessions } from './demo-sessions.ts';
 import { avatarPng, landscapePng, pdf, voiceWav, wav, type Rgb } from './media.ts';
+import { seedManyChats } from './demo-many-chats.ts';
 import { seedMediaDemo } from './demo-media.ts';
 import { seedBindingDemo } from './demo-binding.ts';
 
@@ -59,6 +60,7 @@ export function buildData(dataSet: string): Db {
   seedDemoSessions(db);
   // last: the ids of everything before stay as they were
   seedMediaDemo(db);
+  if (dataSet === 'many-chats') seedManyChats(db);
   return db;
 }
 

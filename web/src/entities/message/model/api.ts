@@ -20,6 +20,7 @@ import { isLocalId, messageKey, mockMessage } from '../lib/mock';
 import { failedSends, restoreFailedSends } from '../lib/failed-sends';
 import { messageKeys, messages_limit } from '../lib/constants';
 import type { File, Message, MessageType } from './types';
+import { chatGptApi } from './chat-gpt';
 
 const C = '/api/v2/chats';
 const AUDIO_PAGE = 1000;
@@ -312,6 +313,9 @@ export class MessageApi {
     const qc = useQueryClient();
     return useMemo(() => ({ mutate: (input: FailedSendInput) => messageActions.discard(qc, input) }), [qc]);
   };
+  handleGetMessagesWithChatGpt = chatGptApi.handleGetMessagesWithChatGpt;
+  handleSendTextMessageWithChatGpt = chatGptApi.handleSendTextMessageWithChatGpt;
+  handleClearHistoryWithChatGpt = chatGptApi.handleClearHistoryWithChatGpt;
 }
 
 export const messageApi = new MessageApi();
