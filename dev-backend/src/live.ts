@@ -27,7 +27,8 @@ function authenticate(app: App, conn: Conn, data: Data): void {
   if (previous !== null && previous !== conn.userId) wentAway(app, previous);
 }
 
-function wentAway(app: App, userId: number): void {
+/** The user is offline for the peers once no socket of theirs is signed in any more. */
+export function wentAway(app: App, userId: number): void {
   const user = app.db.users.get(userId);
   if (user && !app.hub.isOnline(userId)) ev.setOnline(app, user, false);
 }
@@ -106,6 +107,7 @@ export function handleFrame(app: App, conn: Conn, text: string): void {
   if (conn.sessionId && !app.db.sessions.has(conn.sessionId)) {
     conn.userId = null;
     conn.sessionId = null;
+    wentAway(app, userId);
     return;
   }
   switch (frame.event) {

@@ -142,7 +142,15 @@ export async function startServer(config: Config): Promise<RunningServer> {
   const wss = new WebSocketServer({ noServer: true, maxPayload: 1 << 20 });
   wss.on('connection', (ws) => attachSocket(app, ws));
   server.on('upgrade', (req, socket, head) => {
-    if (new URL(req.url ?? '/', 'http://localhost').pathname !== '/ws') {
+    // a socket that fails mid-upgrade must not take the process with it
+    socket.on('error', () => socket.destroy());
+    let pathname: string | null = null;
+    try {
+      pathname = new URL(req.url ?? '/', 'http://localhost').pathname;
+    } catch {
+      pathname = null;
+    }
+    if (pathname !== '/ws') {
       socket.destroy();
       return;
     }

@@ -57,6 +57,14 @@ export async function serveWebClient(root: string, req: IncomingMessage, res: Se
       return;
     }
   }
-  res.writeHead(200, { 'content-type': types[path.extname(file)] ?? 'application/octet-stream' });
-  createReadStream(file).pipe(res);
+  const stream = createReadStream(file);
+  // a file that vanishes or cannot be read ends this answer, never the process
+  stream.on('error', () => {
+    if (!res.headersSent) res.writeHead(500, { 'content-type': 'text/plain' }).end('read failed');
+    else res.destroy();
+  });
+  stream.once('open', () => {
+    res.writeHead(200, { 'content-type': types[path.extname(file)] ?? 'application/octet-stream' });
+    stream.pipe(res);
+  });
 }

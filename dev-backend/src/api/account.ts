@@ -1,5 +1,6 @@
 import { iso, type UserRec } from '../db.ts';
 import { userUpdated } from '../events.ts';
+import { wentAway } from '../live.ts';
 import { badRequest, HttpError, intOf, readBody, readForm } from '../http.ts';
 import { profileCompanies, sessionView, userView } from '../views.ts';
 import { one, type ApiRouter, type Ctx } from './context.ts';
@@ -21,7 +22,8 @@ function profile(ctx: Ctx) {
 function endSession(ctx: Ctx, sessionId: string): void {
   ctx.app.tokens.revokeSession(sessionId);
   ctx.app.db.sessions.delete(sessionId);
-  ctx.app.hub.signOutSession(sessionId);
+  // its sockets stay open but signed out: a user with no other signed-in socket goes offline
+  for (const userId of ctx.app.hub.signOutSession(sessionId)) wentAway(ctx.app, userId);
 }
 
 async function editProfile(ctx: Ctx) {

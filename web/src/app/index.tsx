@@ -1,13 +1,12 @@
 import moment from 'moment';
 import 'moment/locale/ru';
 import { createRoot } from 'react-dom/client';
-import { getSocketConnection } from '@/shared/hooks/use-web-socket/socket';
 import { App } from './App';
-import { wireCore } from './wiring';
+import { startSocket, wireCore } from './wiring';
 
 // The imports above fixed the endpoints and the host flag and created the stores and the query client.
 wireCore();
-getSocketConnection();
+startSocket();
 moment.locale('ru');
 
 createRoot(document.getElementById('root')!).render(<App />);

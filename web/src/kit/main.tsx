@@ -33,10 +33,13 @@ import { baseIconNames } from '@/shared/ui/icons';
 import { samplePicture } from './sample-picture';
 import { MediaSection } from './media';
 import styles from './kit.module.css';
+import { wireCore } from '@/app/wiring';
 
 const params = new URLSearchParams(location.search);
 const wantedTheme = params.get('theme');
 if (isTheme(wantedTheme)) setTheme(wantedTheme);
+// the kit's media items fetch through the page's HTTP client, as the app's do
+wireCore();
 configureEmoji({ style: params.get('emoji') === 'apple' ? 'apple' : 'native' });
 
 function Section({ title, icon, wide, children, id }: { title: string; icon?: ReactNode; wide?: boolean; children: ReactNode; id?: string }) {

@@ -27,3 +27,28 @@ export async function newPage(browser: Browser, options: Parameters<Browser['new
   const page: Page = await context.newPage();
   return { context, page };
 }
+
+/**
+ * The query-cache snapshot a browser page keeps (idb-keyval's default store, key "queryState"),
+ * parsed, or null. Opens the database the way the page does, so reading never spoils it.
+ */
+export async function readQuerySnapshot(page: Page): Promise<any> {
+  const text = await page.evaluate(
+    () =>
+      new Promise<string | null>((resolve) => {
+        const open = indexedDB.open('keyval-store');
+        open.onupgradeneeded = () => open.result.createObjectStore('keyval');
+        open.onerror = () => resolve(null);
+        open.onsuccess = () => {
+          const db = open.result;
+          const get = db.transaction('keyval', 'readonly').objectStore('keyval').get('queryState');
+          get.onsuccess = () => {
+            db.close();
+            resolve(typeof get.result === 'string' ? get.result : null);
+          };
+          get.onerror = () => resolve(null);
+        };
+      }),
+  );
+  return text ? JSON.parse(text) : null;
+}

@@ -154,6 +154,43 @@ describe('the gates', () => {
     await context.close();
   });
 
+  it('dragging an edge below and above the floor many times ends on the page the user was on', async () => {
+    const { page, context } = await openPage({ viewer: IVAN });
+    await page.goto(base() + '/contacts/personal');
+    await page.getByRole('heading', { name: 'Контакты' }).waitFor();
+    const before = await page.evaluate(() => history.length);
+    for (let round = 0; round < 3; round++) {
+      // a drag passes through many sizes on each side of the floor
+      for (const width of [449, 440, 430, 420]) await page.setViewportSize({ width, height: 600 });
+      await waitForPath(page, '/warning/size');
+      for (const width of [451, 470, 500]) await page.setViewportSize({ width, height: 600 });
+      await waitForPath(page, '/contacts/personal');
+    }
+    await page.getByRole('heading', { name: 'Контакты' }).waitFor();
+    // one entry for the warning, reused by every visit
+    expect(await page.evaluate(() => history.length)).toBe(before + 1);
+    await context.close();
+  });
+
+  it('a section whose code fails to load says so and offers "Повторить", which brings it', async () => {
+    const { page, context } = await openPage({ viewer: IVAN });
+    // the section's code cannot be fetched until the network is back
+    let networkBack = false;
+    await page.route(/\/static\/js\/contacts\.[^/]*\.chunk\.js$/, (route) => (networkBack ? route.continue() : route.abort('connectionreset')));
+    await page.goto(base() + '/chats/all');
+    await page.getByRole('navigation', { name: 'Навигация' }).waitFor();
+    await page.getByRole('navigation', { name: 'Навигация' }).getByRole('button', { name: 'Контакты' }).click();
+    const failure = page.getByRole('alert');
+    await failure.getByText('Не удалось открыть раздел').waitFor();
+    // the rest of the window stays usable
+    await page.getByRole('navigation', { name: 'Навигация' }).waitFor();
+    networkBack = true;
+    await failure.getByRole('button', { name: 'Повторить' }).click();
+    await page.getByRole('heading', { name: 'Контакты' }).waitFor();
+    expect(await page.getByRole('alert').count()).toBe(0);
+    await context.close();
+  });
+
   it('a viewer without a nickname is sent to the profile filling, wherever it starts', async () => {
     const { page, context } = await openPage({ viewer: { id: 2, nickname: null } });
     for (const from of ['/chats/all', '/profile']) {

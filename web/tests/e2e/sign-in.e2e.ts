@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launch, newPage } from './browser';
+import { launch, newPage, readQuerySnapshot } from './browser';
 import { control } from './control';
 
 const base = inject('backendUrl');
@@ -127,14 +127,19 @@ describe('sign-out', () => {
     await waitForAddress(page, /\/oauth\/authorize\?/);
     const stored = await page.evaluate(() => localStorage.getItem('viewer_storage'));
     expect(stored ?? '').not.toMatch(/access_token|anna_smirnova/);
-    expect(await page.evaluate(() => (window as any).indexedDB && 'ok')).toBe('ok');
+    // the cache snapshot of the account is gone with it
+    expect(await readQuerySnapshot(page)).toBeNull();
 
     await page.getByRole('button', { name: /Иван Петров/ }).click();
     await waitForAddress(page, /\/chats\/all$/);
-    await page.waitForTimeout(500);
-    const viewer = await page.evaluate(() => JSON.parse(localStorage.getItem('viewer_storage')!).viewer);
-    expect(viewer?.nickname ?? 'ivan_petrov').toBe('ivan_petrov');
-    expect(await page.content()).not.toContain('anna_smirnova');
+    const viewer = () => page.evaluate(() => JSON.parse(localStorage.getItem('viewer_storage')!).viewer ?? null);
+    await expect.poll(async () => (await viewer())?.nickname, { timeout: 10000 }).toBe('ivan_petrov');
+    // what the window keeps for its next start is the new account's, and only that
+    const ivan = (await viewer()).id;
+    await expect.poll(async () => (await readQuerySnapshot(page))?.owner, { timeout: 10000 }).toBe(ivan);
+    const snapshot = JSON.stringify(await readQuerySnapshot(page));
+    expect(snapshot).toContain('ivan_petrov');
+    expect(snapshot).not.toContain('anna_smirnova');
     await context.close();
   });
 

@@ -3,6 +3,10 @@ import { createRoot, type Root } from 'react-dom/client';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { Audio, AudioEngine, Document, Notification, Video } from '@/shared/ui';
 import type { DocumentListProps } from '@/shared/ui/document/types';
+import { wireCore } from '@/app/wiring';
+
+// this bundle's own copies of the HTTP client and the media cache take the session as the app's do
+wireCore();
 
 // A small test page for the host's integration tests: kit media items put over the running app's window, so that
 // their fetches and saves go through the real host bridge. It never ships in the embedded build.

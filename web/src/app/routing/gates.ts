@@ -19,16 +19,38 @@ function useLatestRouter() {
   return ref;
 }
 
-/** Too small a window shows the size warning; growing again goes back to where it was. */
+const SIZE_WARNING = '/warning/size';
+
+/**
+ * Too small a window shows the size warning; growing again goes back to where it was. The warning
+ * is pushed once per visit and left once, however many sizes the window passes through on the way.
+ */
 export function useSizeGate(signedIn: boolean) {
   const { width, height } = useWindowSize();
   const router = useLatestRouter();
+  const { pathname } = useLocation();
+  const visit = useRef({ pushed: false, leaving: false });
   useEffect(() => {
-    const { navigate, pathname } = router.current;
+    const v = visit.current;
+    const { navigate } = router.current;
+    // a step back is under way: act again once it has landed
+    if (v.leaving) {
+      if (pathname === SIZE_WARNING) return;
+      v.leaving = false;
+    }
     if (!signedIn) return;
-    if (width < MIN_WIDTH || height < MIN_HEIGHT) navigate('/warning/size');
-    else if (pathname === '/warning/size') navigate(-1);
-  }, [width, height, signedIn, router]);
+    const small = width < MIN_WIDTH || height < MIN_HEIGHT;
+    if (small) {
+      if (!v.pushed && pathname !== SIZE_WARNING) {
+        v.pushed = true;
+        navigate(SIZE_WARNING);
+      }
+    } else if (v.pushed || pathname === SIZE_WARNING) {
+      v.pushed = false;
+      v.leaving = true;
+      navigate(-1);
+    }
+  }, [width, height, signedIn, pathname, router]);
 }
 
 /** Once per page load, inside the host and online: a newer version opens the update page. */

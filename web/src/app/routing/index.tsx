@@ -4,16 +4,28 @@ import { useLocation, useRoutes, type Location } from 'react-router';
 import { appService } from '@/entities/app';
 import { viewerStore } from '@/entities/viewer';
 import { chatService } from '@/entities/chat';
-import { Network } from '@/features/app/network';
+import { Network } from '@/features/app';
 import { GlobalPlayer } from '@/pages/main/layout';
 import { AudioEngine } from '@/shared/ui';
 import { useProfileGate, useSizeGate, useUpdateGate } from './gates';
 import { preloadSection, routes, sectionOf } from './routes';
+import { SectionBoundary } from './section-boundary';
 import { SignIn } from './sign-in';
 
-function Section({ location }: { location: Location }) {
+function Routes({ location }: { location: Location }) {
   // the location is fixed per section so that a leaving section keeps showing itself
   return useRoutes(routes, location);
+}
+
+/** One section with its own boundary: a page that fails to load offers "Повторить". */
+function Section({ location }: { location: Location }) {
+  return (
+    <SectionBoundary onRetry={() => preloadSection(location.pathname)}>
+      <Suspense fallback={null}>
+        <Routes location={location} />
+      </Suspense>
+    </SectionBoundary>
+  );
 }
 
 export function Routing() {

@@ -1,4 +1,5 @@
-import { createElement, use, type ComponentType, type ReactElement } from 'react';
+import { createElement, Suspense, use, type ComponentType, type ReactElement } from 'react';
+import { SectionBoundary } from './section-boundary';
 
 export interface LazyPage {
   (): ReactElement;
@@ -12,20 +13,32 @@ export interface LazyPage {
  */
 export function lazyPage(load: () => Promise<{ default: ComponentType }>): LazyPage {
   let loaded: ComponentType | undefined;
-  let pending: Promise<void> | undefined;
-  const preload = () =>
-    (pending ??= load().then(
-      (m) => {
-        loaded = m.default;
-      },
-      (e) => {
-        pending = undefined; // a failed fetch may be tried again
-        throw e;
-      },
-    ));
-  function Page() {
-    if (!loaded) use(preload());
+  let attempt: Promise<void> | undefined;
+  let failed = false;
+  // A failed fetch stays failed for rendering (the section's boundary shows it) until a preload,
+  // such as its "Повторить", starts a new one: a render never starts fetches by itself in a loop.
+  const preload = () => {
+    if (!attempt || failed) {
+      failed = false;
+      attempt = load().then(
+        (m) => {
+          loaded = m.default;
+        },
+        (e) => {
+          failed = true;
+          throw e;
+        },
+      );
+    }
+    return attempt;
+  };
+  function Code() {
+    if (!loaded) use(attempt ?? preload());
     return createElement(loaded!);
+  }
+  // each page has its own boundary: a failed one leaves the layout around it in place
+  function Page() {
+    return createElement(SectionBoundary, { onRetry: preload }, createElement(Suspense, { fallback: null }, createElement(Code)));
   }
   return Object.assign(Page, { preload });
 }

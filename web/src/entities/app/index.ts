@@ -5,4 +5,3 @@ export { appApi } from './model/api';
 export { appService } from './lib/service';
 export type { AppService, NetworkState } from './lib/service';
 export type { Urls } from './lib/urls';
-export { createSocketDispatcher } from './lib/socket-dispatch';

@@ -1,5 +1,5 @@
 export { messageApi, MessageApi, messageQueries, messageActions } from './model/api';
-export type { SendTextInput, SendFileInput, ForwardInput, EditInput, DeleteInput, ReadInput, GetMessagesInput } from './model/api';
+export type { FailedSendInput, SendTextInput, SendFileInput, ForwardInput, EditInput, DeleteInput, ReadInput, GetMessagesInput } from './model/api';
 export { messageStore } from './model/store';
 export { chatBotBase } from './model/chat-gpt';
 export type { ChatGptLine, ChatGptHistory, ChatGptAnswer } from './model/chat-gpt';
@@ -7,7 +7,8 @@ export type { MessageStoreTypes } from './model/store';
 export { messageGateway } from './model/gateway';
 export { messageProxy } from './lib/proxy';
 export { messageService, MessageService, shouldNotify } from './lib/service';
-export { mockMessage } from './lib/mock';
+export { mockMessage, messageKey, isLocalId } from './lib/mock';
+export { failedSends, keepFailedSends, restoreFailedSends } from './lib/failed-sends';
 export { typingChanged, typingLine } from './lib/typing';
 export { messages_limit, messageDictionaries, messageKeys, typingDelays } from './lib/constants';
 export type {

@@ -2,6 +2,7 @@ export { viewerStore } from './model/store';
 export type { ViewerStoreTypes } from './model/store';
 export { viewerApi, viewerKeys } from './model/api';
 export { viewerProxy } from './lib/proxy';
+export { viewerAccess } from './lib/access';
 export type {
   Viewer,
   ViewerProxy,

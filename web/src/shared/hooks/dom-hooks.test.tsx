@@ -106,7 +106,9 @@ describe('useAudioRecorder', () => {
     track.stop.mockClear();
     vi.stubGlobal('MediaRecorder', FakeRecorder);
     Object.defineProperty(navigator, 'mediaDevices', { configurable: true, value: { getUserMedia: vi.fn(async () => stream) } });
-    URL.createObjectURL = vi.fn(() => 'blob:local/1');
+    let n = 0;
+    URL.createObjectURL = vi.fn(() => `blob:local/${++n}`);
+    URL.revokeObjectURL = vi.fn();
   });
   afterEach(() => {
     vi.useRealTimers();
@@ -140,6 +142,32 @@ describe('useAudioRecorder', () => {
     act(() => result.current.cancelRecording());
     expect(result.current.recorderState).toMatchObject({ initRecording: false, audio: null, formData: null });
     expect(track.stop).toHaveBeenCalled();
+  });
+
+  it('unmounted before the microphone answers, it lets the microphone go at once', async () => {
+    let answer!: (s: MediaStream) => void;
+    (navigator.mediaDevices.getUserMedia as ReturnType<typeof vi.fn>).mockImplementationOnce(() => new Promise((r) => (answer = r)));
+    const hook = renderHook(() => useAudioRecorder());
+    let started!: Promise<void>;
+    act(() => {
+      started = hook.result.current.startRecording();
+    });
+    hook.unmount();
+    answer(stream);
+    await started;
+    expect(track.stop).toHaveBeenCalled();
+  });
+
+  it('gives back the local address of a recording once a newer one replaces it and when it goes away', async () => {
+    const { result, unmount } = await start();
+    act(() => result.current.saveRecording());
+    expect(result.current.recorderState.audio).toBe('blob:local/1');
+    await act(() => result.current.startRecording());
+    act(() => result.current.saveRecording());
+    expect(result.current.recorderState.audio).toBe('blob:local/2');
+    expect(vi.mocked(URL.revokeObjectURL).mock.calls).toEqual([['blob:local/1']]);
+    unmount();
+    expect(vi.mocked(URL.revokeObjectURL).mock.calls).toEqual([['blob:local/1'], ['blob:local/2']]);
   });
 
   it('a refused microphone leaves it idle', async () => {

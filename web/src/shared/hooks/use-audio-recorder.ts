@@ -27,6 +27,25 @@ const MAX_MINUTES = 5;
 export function useAudioRecorder() {
   const [recorderState, setRecorderState] = useState<RecorderState>(initialState);
   const discarded = useRef(new WeakSet<MediaRecorder>());
+  const mounted = useRef(true);
+  // each start and each cancel is a new attempt: a microphone that answers late for an old one is let go
+  const attempt = useRef(0);
+
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+      attempt.current += 1;
+    };
+  }, []);
+
+  // A recording's local address lives until the next one replaces it or the component goes away.
+  useEffect(() => {
+    const audio = recorderState.audio;
+    return () => {
+      if (audio) URL.revokeObjectURL(audio);
+    };
+  }, [recorderState.audio]);
 
   // The counter stops at five minutes; the recording itself goes on.
   useEffect(() => {
@@ -72,8 +91,14 @@ export function useAudioRecorder() {
   }, [recorderState.mediaRecorder]);
 
   const startRecording = useCallback(async () => {
+    const mine = ++attempt.current;
     try {
       const stream = await navigator.mediaDevices.getUserMedia({ audio: true });
+      if (!mounted.current || mine !== attempt.current) {
+        stream.getTracks?.().forEach((track) => track.stop());
+        stream.getAudioTracks?.().forEach((track) => track.stop());
+        return;
+      }
       setRecorderState((s) => ({ ...s, initRecording: true, mediaStream: stream }));
     } catch (e) {
       console.log(e);
@@ -86,6 +111,7 @@ export function useAudioRecorder() {
   }, [recorderState.mediaRecorder]);
 
   const cancelRecording = useCallback(() => {
+    attempt.current += 1;
     const recorder = recorderState.mediaRecorder;
     if (recorder) {
       discarded.current.add(recorder);

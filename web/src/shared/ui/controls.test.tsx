@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { Collapse, Icons, Steps, TabBar, Title } from '.';
+import { Button, Collapse, Icons, Steps, TabBar, Title } from '.';
 import { tabScrollLeft } from './tab-bar';
 import { hiddenEmojis } from './emoji/hidden';
 import { configureEmoji, emojiPictureUrl, emojiSettings, isPictureEmoji } from './emoji/settings';
@@ -14,6 +14,22 @@ describe('Steps', () => {
     render(<Steps stepsCount={count} activeStep={active} />);
     expect(screen.queryAllByTestId('step-line')).toHaveLength(lines);
     expect(screen.getByText(String(active))).toHaveAttribute('aria-current', 'step');
+  });
+});
+
+describe('Button.Circle', () => {
+  it.each([
+    ['by default', {}, '44px', 'circle-primary', false],
+    ['with a radius', { radius: 60, variant: 'inherit' as const }, '60px', 'circle-inherit', false],
+    ['while loading', { loading: true, variant: 'secondary' as const }, '44px', 'circle-secondary', true],
+  ])('%s', (_n, props, side, variantClass, busy) => {
+    render(<Button.Circle aria-label="Позвонить" {...props} />);
+    const button = screen.getByRole('button', { name: 'Позвонить' });
+    expect([button.style.width, button.style.height]).toEqual([side, side]);
+    expect(button.className).toContain(variantClass);
+    expect(button.hasAttribute('aria-busy')).toBe(busy);
+    // the glare sweeps over a loading button only
+    expect(button.querySelector('[aria-hidden="true"] > span') !== null).toBe(busy);
   });
 });
 

@@ -111,10 +111,10 @@ describe('messageGateway', () => {
   it.each<[string, Partial<Record<string, unknown>>, string | null, boolean, boolean]>([
     // case, extra_info, stored session, added, notified
     ['from another person', {}, SESSION_ID, true, true],
-    ['written from this very session', { written_from_session_id: SESSION_ID }, SESSION_ID, false, true],
+    ['written from this session in another window', { written_from_session_id: SESSION_ID }, SESSION_ID, true, true],
     ['from another session of the viewer, read', { is_read: true, written_from_session_id: 'phone' }, SESSION_ID, true, false],
     ['muted chat', { muted: true }, SESSION_ID, true, false],
-    ['no session stored', {}, null, false, true],
+    ['no session stored', {}, null, true, true],
   ])('"MessageCreated" %s', (_n, info, session, added, notified) => {
     signIn(VIEWER_ID, session);
     seedChat();
@@ -129,11 +129,30 @@ describe('messageGateway', () => {
     expect(total()).toBe(info.is_read ? 2 : 7);
   });
 
-  it('"MessageCreated" twice adds the message once', () => {
+  it('"MessageCreated" twice adds the message once, even with its id as text the second time', () => {
     seedChat();
     messageGateway(created(message(4, { chat_id: 1 })), qc);
-    messageGateway(created(message(4, { chat_id: 1 })), qc);
-    expect(ids(items<Message>(qc, ['get-messages', 1]))).toEqual([[4, 3, 2], [1]]);
+    messageGateway(created(message('4' as unknown as number, { chat_id: 1 })), qc);
+    expect(items<Message>(qc, ['get-messages', 1])!.flat().filter((m) => Number(m.id) === 4)).toHaveLength(1);
+  });
+
+  it('"MessageCreated" in the window that is still sending it leaves it to the answer', () => {
+    signIn(VIEWER_ID, SESSION_ID);
+    seedChat();
+    const own = message(4, { chat_id: 1, text: 'мой текст' });
+    qc.setQueryData(['get-messages', 1], paged([[{ ...own, id: 99999, isMock: true, sending: true }, message(3)], [message(1)]]));
+    messageGateway(created(own, { written_from_session_id: SESSION_ID, is_read: true }), qc);
+    expect(ids(items<Message>(qc, ['get-messages', 1]))).toEqual([[99999, 3], [1]]);
+  });
+
+  it('an unread "MessageCreated" counts in the chat\'s own entry once, so the chat opens at its first unread', () => {
+    seedChat();
+    const before = chatOf(1)!.pending_messages_count ?? 0;
+    messageGateway(created(message(4, { chat_id: 1 }), { is_read: false }), qc);
+    messageGateway(created(message(4, { chat_id: 1 }), { is_read: false }), qc);
+    expect(chatOf(1)!.pending_messages_count).toBe(before + 1);
+    messageGateway(created(message(5, { chat_id: 1 }), { is_read: true }), qc);
+    expect(chatOf(1)!.pending_messages_count).toBe(before + 1);
   });
 
   it('"MessageCreated" for a chat that is not cached still notifies, refreshes the lists and sets the total', () => {

@@ -60,9 +60,10 @@ async function loadModels(): Promise<Models> {
       import('@/entities/message'),
       import('@/shared/lib/axios-client'),
       import('@/entities/viewer'),
-      import('@/entities/app/lib/socket-dispatch'),
+      import('@/app/socket/dispatch'),
       import('@/shared/hooks/use-web-socket'),
     ]);
+  (await import('@/app/wiring')).wireCore();
   const qc = createQueryClient();
   const profile = await axiosClient.get('/api/v2/profile');
   qc.setQueryData(['get-viewer'], profile);
@@ -160,8 +161,9 @@ describe('live models against the development backend', () => {
     ]);
     // our own "MessageCreated" does not add it a second time
     await vi.waitFor(() => expect(ivan.frames.some((f) => f.event === 'MessageCreated' && f.data.message.id === answer.data.data.id)).toBe(true));
-    const list = message.messageService.getUpdatedList(qc.getQueryData(['get-messages', chatId]));
-    expect(list.filter((m) => m.id === answer.data.data.id)).toHaveLength(1);
+    // read from the cached pages themselves: the displayed list would hide a duplicate
+    const held = qc.getQueryData<any>(['get-messages', chatId]).pages.flatMap((p: any) => p.data.data);
+    expect(held.filter((m: any) => Number(m.id) === Number(answer.data.data.id))).toHaveLength(1);
   });
 
   it("the other user's typing shows in the chat and clears; the other user's delete leaves the cache", async () => {

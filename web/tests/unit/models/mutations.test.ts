@@ -2,6 +2,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { QueryClient } from '@tanstack/react-query';
 import { axiosClient } from '@/shared/lib/axios-client';
 import { messageActions } from '@/entities/message/model/api';
+import { failedSends, keepFailedSends, messageApi, messageKey } from '@/entities/message';
+import { chatApi } from '@/entities/chat';
+import { renderHook } from '@testing-library/react';
+import { QueryClientProvider } from '@tanstack/react-query';
+import { createElement, type ReactNode } from 'react';
 import { chatActions } from '@/entities/chat/model/api';
 import { typingChanged } from '@/entities/message/lib/typing';
 import type { Chat } from '@/entities/chat/model/types';
@@ -28,6 +33,7 @@ const shown = () => items<Message>(qc, ['get-messages', 1])!;
 
 beforeEach(() => {
   signIn();
+  failedSends.clear();
   calls = [];
   sent.length = 0;
   qc = newClient();
@@ -104,11 +110,89 @@ describe('sending a text', () => {
     ]);
   });
 
+  it('a failed text stays at the newest end through refetches until it is sent again, in the same row', async () => {
+    const stop = keepFailedSends(qc);
+    const done = messageActions.sendText(qc, { text: 'не пропади', chatId: 1 });
+    const key = messageKey(shown()[0][0]);
+    calls[0].reject(fail());
+    await expect(done).rejects.toThrow();
+    // a frame, a forward, a restore or a jump fetches the chat again
+    qc.setQueryData(['get-messages', 1], paged([[message(14), message(12)], [message(11)]]));
+    expect(shown()[0].map((m) => [m.text, !!m.sendingError])).toEqual([
+      ['не пропади', true],
+      ['text 14', false],
+      ['text 12', false],
+    ]);
+    const again = messageActions.resend(qc, { chatId: 1, key })!;
+    expect(shown()[0].filter((m) => m.text === 'не пропади').map((m) => [messageKey(m), !!m.sending])).toEqual([[key, true]]);
+    calls[1].resolve(ok(message(15, { text: 'не пропади' })));
+    await again;
+    expect(shown()[0][0]).toMatchObject({ id: 15, key, sendingError: false });
+    // confirmed now: the next refetch brings the server's copy only
+    qc.setQueryData(['get-messages', 1], paged([[message(15, { text: 'не пропади' }), message(14)]]));
+    expect(shown()[0].map((m) => m.id)).toEqual([15, 14]);
+    stop();
+  });
+
+  it('a discarded failed text does not come back with the next refetch', async () => {
+    const stop = keepFailedSends(qc);
+    const done = messageActions.sendText(qc, { text: 'лишнее', chatId: 1 });
+    const key = messageKey(shown()[0][0]);
+    calls[0].reject(fail());
+    await expect(done).rejects.toThrow();
+    messageActions.discard(qc, { chatId: 1, key });
+    qc.setQueryData(['get-messages', 1], paged([[message(12), message(11)]]));
+    expect(shown()[0].map((m) => m.text)).toEqual(['text 12', 'text 11']);
+    stop();
+  });
+
+  it('a placeholder keeps its key from send to confirmation while its id changes', async () => {
+    const done = messageActions.sendText(qc, { text: 'ключ', chatId: 1 });
+    const before = shown()[0][0];
+    calls[0].resolve(ok(message(30, { text: 'ключ' })));
+    await done;
+    const after = shown()[0][0];
+    expect([after.id === before.id, messageKey(after) === messageKey(before)]).toEqual([false, true]);
+  });
+
+  it('the answer confirms the placeholder even when the socket brought the message first', async () => {
+    const done = messageActions.sendText(qc, { text: 'быстрее ответа', chatId: 1 });
+    // another path put the server's copy in before the answer came
+    qc.setQueryData(['get-messages', 1], (v: any) => ({
+      ...v,
+      pages: [{ ...v.pages[0], data: { ...v.pages[0].data, data: [message(31, { text: 'быстрее ответа' }), ...v.pages[0].data.data] } }, ...v.pages.slice(1)],
+    }));
+    calls[0].resolve(ok(message(31, { text: 'быстрее ответа' })));
+    await done;
+    expect(shown()[0].filter((m) => m.id === 31)).toHaveLength(1);
+  });
+
   it('sends the reply id as a query parameter', async () => {
     const spy = vi.mocked(axiosClient.post);
     void messageActions.sendText(qc, { text: 'ok', chatId: 1, params: { reply_to_message_id: 11 }, replyMessage: message(11) });
     expect(spy.mock.calls[0][2]).toEqual({ params: { reply_to_message_id: 11 } });
     expect(shown()[0][0].reply_to_message?.id).toBe(11);
+  });
+});
+
+describe('read marks and handles', () => {
+  it('a read mark goes out for server ids only, never for a placeholder', async () => {
+    void messageActions.sendText(qc, { text: 'ещё в пути', chatId: 1 });
+    const local = shown()[0][0].id;
+    messageActions.read(qc, { chat_id: 1, message_id: local });
+    messageActions.read(qc, { chat_id: 1, message_id: 12 });
+    expect(sent.map(([event, data]) => [event, (data as { message_id: number }).message_id])).toEqual([['MessageRead', 12]]);
+  });
+
+  it('the read, typing and subscribe handles stay the same between renders', () => {
+    const wrapper = ({ children }: { children: ReactNode }) => createElement(QueryClientProvider, { client: qc }, children);
+    const { result, rerender } = renderHook(
+      () => [messageApi.handleReadMessage(), messageApi.handleMessageTyping(), chatApi.handleSubscribeToChat(), chatApi.handleUnsubscribeFromChat()],
+      { wrapper },
+    );
+    const first = result.current;
+    rerender();
+    expect(result.current.map((h, i) => h === first[i])).toEqual([true, true, true, true]);
   });
 });
 

@@ -10,6 +10,7 @@ import { chat, newClient, signIn } from './fixtures';
 
 let gets: string[];
 let location: string;
+let northName: string;
 
 function Where() {
   location = useLocation().pathname;
@@ -28,13 +29,14 @@ function pageOf(path: string, page: number) {
 }
 
 beforeEach(() => {
+  northName = 'Север';
   signIn();
   viewerStore.setStateOutsideComponent({ tokens: { access_token: 'a', refresh_token: 'r' } });
   gets = [];
   vi.spyOn(axiosClient, 'get').mockImplementation((async (path: string, options?: { params?: { page?: number } }) => {
     gets.push(options?.params?.page !== undefined ? `${path}?page=${options.params.page}` : path);
     if (path === '/api/v2/profile')
-      return { status: 200, data: { data: { user: { id: 1 }, session: { id: 's' }, companies: [{ id: 7, name: 'Север' }, { id: 8, name: null }] } } };
+      return { status: 200, data: { data: { user: { id: 1 }, session: { id: 's' }, companies: [{ id: 7, name: northName }, { id: 8, name: null }] } } };
     if (path.startsWith('/api/v2/search/chats')) return { status: 200, data: { data: [chat(40)] } };
     return pageOf(path, options?.params?.page ?? 0);
   }) as any);
@@ -79,6 +81,13 @@ describe('useChatsTabsAndLists', () => {
     await waitFor(() => expect(result.current.activeTab?.id).toBe(2));
     await waitFor(() => expect(result.current.activeList.map((c) => c.id)).toEqual([10]));
     expect(gets.filter((g) => g.includes('for-company'))).toEqual(['/api/v2/chats/for-company/7?page=0']);
+  });
+
+  it.each([['Все'], ['Личные']])('a company called "%s" shows its own list, not the list of that name', async (name) => {
+    northName = name;
+    const { result } = render('/chats/company/7');
+    await waitFor(() => expect(result.current.activeTab?.payload).toEqual({ type: 'company', companyId: 7 }));
+    await waitFor(() => expect(result.current.activeList.map((c) => c.id)).toEqual([10]));
   });
 
   it('choosing a tab stores it and goes to its route', async () => {

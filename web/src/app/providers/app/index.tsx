@@ -1,8 +1,8 @@
 import { useEffect, useRef, type ReactNode } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { useLocation, useNavigate, type NavigateFunction } from 'react-router';
-import { createSocketDispatcher } from '@/entities/app';
-import { onMessage } from '@/shared/hooks/use-web-socket/socket';
+import { onMessage } from '@/shared/hooks/use-web-socket';
+import { createSocketDispatcher } from '@/app/socket/dispatch';
 import { chatActions, chatService, chatStore } from '@/entities/chat';
 
 // The page has one socket listener for its whole life.

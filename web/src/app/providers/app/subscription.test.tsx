@@ -3,6 +3,9 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { MemoryRouter } from 'react-router';
 import { chatActions, chatStore } from '@/entities/chat';
 import { Provider } from '.';
+import { wireCore } from '@/app/wiring';
+
+wireCore();
 
 function renderAt(path: string) {
   return render(

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { addresses } from '@/shared/configs/addresses';
+import { hostIsRunning } from '@/shared/lib/host';
 import { computeUrls, readProdApi, type Urls } from './urls';
 
 const env = import.meta.env;
@@ -70,7 +71,7 @@ export const appService = {
   prodApi,
   /** True inside the desktop host (its page global exists). */
   get hostIsRunning() {
-    return typeof window !== 'undefined' && '__HOST__' in window;
+    return hostIsRunning();
   },
   getUrls: (): Urls => urls,
   getProjectInfo: () => ({ name: 'tolvek', version: '0.0.148' }),

@@ -1,19 +1,11 @@
-import { useState } from 'react';
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { axiosClient, type ResponseRecord } from '@/shared/lib/axios-client';
+import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { axiosClient } from '@/shared/lib/axios-client';
+import { useLazyGetFile } from '@/shared/lib/media-fetch';
 
 export const appApi = {
-  /** [enable, query]: fetches `url` as raw bytes once enabled; never stale. */
+  /** [enable, query]: fetches `url` as raw bytes once enabled (for that address); never stale. */
   handleLazyGetFile<T extends ArrayBuffer | Blob = ArrayBuffer>(url: string, type: 'arraybuffer' | 'blob') {
-    const [enabled, setEnabled] = useState(false);
-    const query = useQuery({
-      queryKey: ['get-files', url],
-      queryFn: () => axiosClient.get<T>(url, { responseType: type }),
-      enabled: enabled && !!url,
-      staleTime: Infinity,
-      select: (res: ResponseRecord<T>) => res.data,
-    });
-    return [() => setEnabled(true), query] as const;
+    return useLazyGetFile<T>(url, type);
   },
 
   handleGlobalMute() {

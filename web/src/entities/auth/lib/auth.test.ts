@@ -2,7 +2,6 @@ import { codeChallenge, newAttempt, randomText } from './pkce';
 import { getClientId, type ClientOrigins } from './client';
 import {
   buildAuthorizeUrl,
-  deviceNameFromUserAgent,
   exchangeCode,
   loadAttempt,
   readCallback,
@@ -107,15 +106,6 @@ describe('return path', () => {
   });
 });
 
-describe('device name from the user agent', () => {
-  it.each([
-    ['Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit', 'MacOS'],
-    ['Mozilla/5.0 (Windows NT 10.0; Win64; x64)', 'Windows'],
-    ['Mozilla/5.0 (X11; Linux x86_64)', 'Linux'],
-    ['SomeBot/1.0', undefined],
-  ])('%s → %s', (ua, name) => expect(deviceNameFromUserAgent(ua)).toBe(name));
-});
-
 describe('code exchange', () => {
   const attempt = { verifier: 'V'.repeat(128), state: 's' };
   function deps(over: Partial<ExchangeDeps> = {}) {
@@ -163,6 +153,18 @@ describe('code exchange', () => {
     await exchangeCode(d, 'CODE', attempt);
     expect(calls[0].headers).toEqual(headers);
     expect('client_secret' in calls[0].body).toBe(true);
+  });
+
+  it('a look-up that never answers does not hold the exchange: it goes out without the city', async () => {
+    vi.useFakeTimers();
+    const { d, calls } = deps({ prodApi: true, clientId: '8', findCity: () => new Promise(() => {}), cityTimeoutMs: 3000 });
+    const done = exchangeCode(d, 'CODE', attempt);
+    await vi.advanceTimersByTimeAsync(2999);
+    expect(calls).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(await done).toBe('signed-in');
+    expect(calls[0].headers).toEqual({ 'x-device-name': encodeURI('Рабочий ноутбук') });
+    vi.useRealTimers();
   });
 
   it('names an unknown device "unknown" and skips the city when the position is refused', async () => {

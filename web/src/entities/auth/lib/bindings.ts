@@ -2,9 +2,13 @@ import axios from 'axios';
 import { appService } from '@/entities/app';
 import { viewerStore } from '@/entities/viewer';
 import { getClientId } from './client';
-import { deviceNameFromUserAgent, type ExchangeDeps, type StartDeps } from './service';
+import { CITY_TIMEOUT, type ExchangeDeps, type StartDeps } from './service';
 
-const POSITION_TIMEOUT = 10000;
+// Counted by the browser from the user's answer on: an open permission question still waits, but
+// once the position is allowed the sign-in waits at most this long for it.
+const POSITION_TIMEOUT = 1500;
+// A position fixed in the last ten minutes will do, and comes at once.
+const POSITION_MAX_AGE = 600000;
 
 /** The reverse-geocoding service asked once at sign-in for the device's city. */
 export const geocoderBase: string = import.meta.env.VITE_GEOCODER_BASE ?? 'https://nominatim.openstreetmap.org';
@@ -32,22 +36,21 @@ export function exchangeDeps(): ExchangeDeps {
     redirectUri: redirectUri(),
     prodApi: appService.prodApi,
     storage: sessionStorage,
-    getDeviceName: async () => (await appService.getDeviceName()) ?? deviceNameFromUserAgent(navigator.userAgent),
+    getDeviceName: () => appService.getDeviceName(),
     getPosition: () =>
       new Promise((resolve) => {
         if (!navigator.geolocation) return resolve(undefined);
         navigator.geolocation.getCurrentPosition(
           (p) => resolve({ latitude: p.coords.latitude, longitude: p.coords.longitude }),
           () => resolve(undefined),
-          // counted from the user's answer on: an open question still waits, but a system that
-          // has no position source does not hold the sign-in forever
-          { timeout: POSITION_TIMEOUT },
+          { timeout: POSITION_TIMEOUT, maximumAge: POSITION_MAX_AGE },
         );
       }),
     findCity: async (lat, lon) => {
       const { data } = await axios.get(`${geocoderBase.replace(/\/+$/, '')}/reverse`, {
         params: { format: 'json', lat, lon },
         withCredentials: false,
+        timeout: CITY_TIMEOUT,
       });
       const city = data?.address?.city;
       return typeof city === 'string' && city ? city : undefined;

@@ -1,4 +1,5 @@
 import { codeChallenge, newAttempt, type SignInAttempt } from './pkce';
+import { joinUrl } from '@/shared/lib/axios-client';
 import { getClientSecret } from './client';
 
 export const ATTEMPT_KEY = 'sign_in_attempt';
@@ -31,10 +32,6 @@ export function buildAuthorizeUrl(p: AuthorizeParams): string {
     .map(([k, v]) => `${k}=${v}`)
     .join('&');
   return `${joinUrl(p.backBaseURL, 'oauth/authorize')}?${query}`;
-}
-
-export function joinUrl(base: string, path: string): string {
-  return `${base.replace(/\/+$/, '')}/${path.replace(/^\/+/, '')}`;
 }
 
 export function saveAttempt(storage: Storage, attempt: SignInAttempt): void {
@@ -72,14 +69,6 @@ export function readCallback(search: string, storage: Storage): { code: string; 
   return { code, attempt };
 }
 
-/** The device name the way a browser can tell it, from the user agent. */
-export function deviceNameFromUserAgent(ua: string): string | undefined {
-  if (/Mac OS X|Macintosh/i.test(ua)) return 'MacOS';
-  if (/Windows/i.test(ua)) return 'Windows';
-  if (/Linux|X11/i.test(ua)) return 'Linux';
-  return undefined;
-}
-
 export interface ExchangeDeps {
   backBaseURL: string;
   clientId: string;
@@ -91,6 +80,27 @@ export interface ExchangeDeps {
   findCity(latitude: number, longitude: number): Promise<string | undefined>;
   post(url: string, body: unknown, headers: Record<string, string>): Promise<{ status: number; data: any }>;
   setTokens(tokens: Tokens): void;
+  /** How long the city look-up may take before the exchange goes out without it. */
+  cityTimeoutMs?: number;
+}
+
+export const CITY_TIMEOUT = 3000;
+
+/** The value, or undefined once `ms` have passed or it failed: an outside service never holds us up. */
+function within<T>(work: Promise<T>, ms: number): Promise<T | undefined> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => resolve(undefined), ms);
+    work.then(
+      (v) => {
+        clearTimeout(timer);
+        resolve(v);
+      },
+      () => {
+        clearTimeout(timer);
+        resolve(undefined);
+      },
+    );
+  });
 }
 
 export type ExchangeOutcome = 'signed-in' | 'restart' | 'failed';
@@ -100,7 +110,7 @@ export async function exchangeCode(deps: ExchangeDeps, code: string, attempt: Si
   const deviceName = await deps.getDeviceName().catch(() => undefined);
   let city: string | undefined;
   const position = await deps.getPosition().catch(() => undefined);
-  if (position) city = await deps.findCity(position.latitude, position.longitude).catch(() => undefined);
+  if (position) city = await within(deps.findCity(position.latitude, position.longitude), deps.cityTimeoutMs ?? CITY_TIMEOUT);
 
   const headers: Record<string, string> = {};
   // The device headers belong to the production backend only.

@@ -3,13 +3,15 @@ import { dropQueryCache } from '@/shared/configs/query-client';
 
 /** After the server has ended the session: forget the account here, then start afresh. */
 export async function clearSignedInState(reload: () => void = () => window.location.reload()): Promise<void> {
-  const { tokens, viewer, session } = viewerStore.getState();
-  tokens.clear();
-  viewer.clear();
-  session.clear();
   try {
+    // The snapshot goes first (after a write under way has landed), while the tokens are still
+    // stored: no window then writes this account's cache back after it.
     await dropQueryCache();
   } finally {
+    const { tokens, viewer, session } = viewerStore.getState();
+    tokens.clear();
+    viewer.clear();
+    session.clear();
     reload();
   }
 }

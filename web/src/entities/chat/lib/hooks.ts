@@ -67,10 +67,12 @@ export function useChatsTabsAndLists({ redirect = true }: { redirect?: boolean }
   const personalList = useMemo(() => chatService.getUpdatedChatsList(personal.data) ?? [], [personal.data]);
   const companyList = useMemo(() => chatService.getUpdatedChatsList(company.data) ?? [], [company.data]);
 
+  // chosen by the tab's list, never its title: a company may well be called "Все" or "Личные"
   const activeList = useMemo(() => {
-    if (activeTab?.title === 'Личные' && personalList.length) return personalList;
-    if (activeTab?.title === 'Все' && allList.length) return allList;
-    if (companyList.length) return companyList;
+    const type = activeTab?.payload?.type;
+    if (type === 'personal') return personalList;
+    if (type === 'company') return companyList;
+    if (type === 'all') return allList;
     return [];
   }, [activeTab, allList, personalList, companyList]);
 

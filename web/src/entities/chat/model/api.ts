@@ -5,7 +5,7 @@ import { getFormData, objectToFormData } from '@/shared/lib/helpers';
 import { chatKeys, chats_limit, companyListName } from '../lib/constants';
 import { chatService } from '../lib/service';
 import { nextPageOf, previousPageOf, record, useAction } from '../lib/query';
-import type { File } from '@/entities/message/model/types';
+import type { File } from '@/entities/message';
 import type {
   Chat,
   ChatFilesType,
@@ -194,6 +194,9 @@ export const chatActions = {
   unsubscribe: (chatId: number) => sendChatFrame({ unsub: chatId }),
 };
 
+const subscribeHandle = { mutate: chatActions.subscribe };
+const unsubscribeHandle = { mutate: chatActions.unsubscribe };
+
 export const chatApi = {
   handleGetChat: ({ chatId }: { chatId: number | string | null | undefined }) => useQuery(chatQueries.chat(chatId)),
   handleGetChatWithUser: ({ userId }: { userId: number | null | undefined }) =>
@@ -222,6 +225,7 @@ export const chatApi = {
   handleChatMute: () => useAction(chatActions.chatMute),
   handleLeaveChat: () => useAction(chatActions.leaveChat),
   handleDeleteChat: () => useAction(chatActions.deleteChat),
-  handleSubscribeToChat: () => ({ mutate: chatActions.subscribe }),
-  handleUnsubscribeFromChat: () => ({ mutate: chatActions.unsubscribe }),
+  // the same handle on every render, so effects that depend on it run once
+  handleSubscribeToChat: () => subscribeHandle,
+  handleUnsubscribeFromChat: () => unsubscribeHandle,
 };

@@ -1,6 +1,5 @@
-import type { InfiniteData } from '@tanstack/react-query';
 import type { Employee, EmployeeProxy } from '@/entities/company';
-import type { Message } from '@/entities/message/model/types';
+import type { Message } from '@/entities/message';
 import type { User, UserProxy } from '@/entities/user';
 
 import type { Envelope, PagedEnvelope, PageMeta, ResponseRecord } from '@/shared/lib/axios-client';
@@ -8,7 +7,7 @@ import type { Envelope, PagedEnvelope, PageMeta, ResponseRecord } from '@/shared
 export type { Envelope, PageMeta, ResponseRecord };
 export type PageEnvelope<T> = PagedEnvelope<T>;
 
-export type PagedEntry<T> = InfiniteData<ResponseRecord<PageEnvelope<T>>, unknown>;
+export type { PagedEntry } from '@/shared/lib/query-cache';
 
 export type ChatRole = 'Owner' | 'Chat member';
 
@@ -75,6 +74,6 @@ export type TotalPendingMessages = { total_pending_messages_count: number };
 
 export type ChatFilesType = 'images' | 'videos' | 'audios' | 'voices' | 'documents';
 
-export type { SocketFrame } from '@/shared/hooks/use-web-socket/connection';
+export type { SocketFrame } from '@/shared/hooks/use-web-socket';
 
 export type ChatTabPayload = { type: ChatsTypes; companyId?: number };

@@ -1,6 +1,6 @@
 import { createRecordProxy } from '@/shared/lib/record-proxy';
 import { userProxy } from '@/entities/user';
-import { viewerAccess } from '@/entities/chat/lib/core-access';
+import { viewerAccess } from '@/entities/viewer';
 import type { Employee, EmployeeProxy, EmployeeProxyDerived } from '../model/types';
 
 export function employeeProxy(employee: Employee | null | undefined): EmployeeProxy | null {

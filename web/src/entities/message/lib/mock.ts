@@ -2,6 +2,13 @@ import type { User } from '@/entities/user';
 import type { File, Message, MessageType } from '../model/types';
 
 let lastLocalId = 0;
+const localIds = new Set<number>();
+
+/** True for an id this page gave a placeholder; such an id is never sent to the backend. */
+export const isLocalId = (id: unknown) => localIds.has(Number(id));
+
+/** The key a list row of this message keeps for its whole life. */
+export const messageKey = (m: Pick<Message, 'id' | 'key'>): string => m.key ?? `id-${m.id}`;
 
 /**
  * A local id for a placeholder: the current time in milliseconds, moved on by one when two
@@ -9,6 +16,7 @@ let lastLocalId = 0;
  */
 export function nextLocalId(): number {
   lastLocalId = Math.max(Date.now(), lastLocalId + 1);
+  localIds.add(lastLocalId);
   return lastLocalId;
 }
 
@@ -20,11 +28,15 @@ export type MockMessageInput = {
   reply?: Message | null;
   forward?: Message | null;
   chatId?: number;
+  /** Kept when a failed text is sent again. */
+  key?: string;
 };
 
-export function mockMessage({ author, text, files, type, reply, forward, chatId }: MockMessageInput): Message {
+export function mockMessage({ author, text, files, type, reply, forward, chatId, key }: MockMessageInput): Message {
+  const id = nextLocalId();
   return {
-    id: nextLocalId(),
+    id,
+    key: key ?? `local-${id}`,
     chat_id: chatId ?? 0,
     author: author ?? {},
     text: text ?? '',

@@ -2,7 +2,8 @@ import moment from 'moment';
 import { createRecordProxy } from '@/shared/lib/record-proxy';
 import { employeeProxy } from '@/entities/company';
 import { userProxy, type User } from '@/entities/user';
-import { dateConverter, momentLocalZone, viewerAccess } from '@/entities/chat/lib/core-access';
+import { viewerAccess } from '@/entities/viewer';
+import { dateConverter, momentLocalZone } from '@/shared/lib/helpers';
 import type { Message, MessageProxy, MessageProxyDerived, MessageProxyInput } from '../model/types';
 
 const ACTIONS: Record<string, string> = {

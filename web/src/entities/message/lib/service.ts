@@ -1,6 +1,6 @@
 import type { QueryClient } from '@tanstack/react-query';
-import type { Chat, PagedEntry } from '@/entities/chat/model/types';
-import { editPages, filterOut, hasPages, mapWhere, pageItems } from '@/entities/chat/lib/cache';
+import type { Chat } from '@/entities/chat';
+import { editPages, filterOut, hasPages, mapWhere, pageItems, type PagedEntry } from '@/shared/lib/query-cache';
 import { appSettings, showDesktopNotification } from './notify';
 import { messageProxy } from './proxy';
 import { messageKeys, messages_limit } from './constants';
@@ -53,28 +53,39 @@ export class MessageService {
     if (shouldNotify(appSettings(), isCompany)) showDesktopNotification(title, body);
   }
 
-  /** Settles the placeholder of one request: confirmed with the server's id and readers, or failed. */
+  /**
+   * Settles the placeholder of one request: confirmed with the server's id and readers, or failed.
+   * A copy of the confirmed message that a socket frame brought in first is dropped, so the
+   * placeholder (with its key and place) is the one that stays.
+   */
   updateMockMessage(input: UpdateMockInput, qc: QueryClient, failed: boolean): boolean {
     const key = messageKeys.messages(input.chatId);
-    let settled = false;
-    editPages<Message>(qc, key, (items) =>
-      mapWhere(
-        items,
-        (m) => !settled && !!m.isMock && !!m.sending && m.id === input.mockId,
-        (m) => {
-          settled = true;
-          return {
-            ...m,
-            id: !failed && input.id !== undefined ? input.id : m.id,
-            sending: false,
-            isMock: failed ? m.isMock : false,
-            sendingError: failed,
-            users_have_read: !failed && input.users_have_read ? input.users_have_read : m.users_have_read,
-          };
-        },
-      ),
+    const confirmedId = !failed && input.id !== undefined ? Number(input.id) : null;
+    const isPlaceholder = (m: Message) => !!m.isMock && !!m.sending && m.id === input.mockId;
+    const value = qc.getQueryData<PagedEntry<Message>>(key);
+    const present = (value?.pages ?? []).some((p) => pageItems(p).some(isPlaceholder));
+    if (!present) return false;
+    editPages<Message>(qc, key, (items) => {
+      const kept =
+        confirmedId === null ? items : filterOut(items, (m) => !m.isMock && Number(m.id) === confirmedId);
+      return mapWhere(kept, isPlaceholder, (m) => ({
+        ...m,
+        id: confirmedId ?? m.id,
+        sending: false,
+        isMock: failed ? m.isMock : false,
+        sendingError: failed,
+        users_have_read: !failed && input.users_have_read ? input.users_have_read : m.users_have_read,
+      }));
+    });
+    return true;
+  }
+
+  /** True while this page waits for the answer to a send of the same text in that chat. */
+  hasPendingSend(qc: QueryClient, chatId: number, message: Pick<Message, 'text' | 'type'>): boolean {
+    const value = qc.getQueryData<PagedEntry<Message>>(messageKeys.messages(chatId));
+    return (value?.pages ?? []).some((p) =>
+      pageItems(p).some((m) => !!m.isMock && !!m.sending && m.text === message.text && m.type === message.type),
     );
-    return settled;
   }
 
   /** Puts messages in front of the newest loaded page, leaving out ids the entry already holds. */
@@ -82,8 +93,9 @@ export class MessageService {
     const key = messageKeys.messages(chatId);
     const value = qc.getQueryData<PagedEntry<Message>>(key);
     if (!hasPages<Message>(value)) return;
-    const held = new Set(value.pages.flatMap((p) => pageItems(p).map((m) => m.id)));
-    const fresh = messages.filter((m) => !held.has(m.id));
+    // ids compared as numbers: a frame may carry one as text
+    const held = new Set(value.pages.flatMap((p) => pageItems(p).map((m) => Number(m.id))));
+    const fresh = messages.filter((m) => !held.has(Number(m.id)));
     if (!fresh.length) return;
     editPages<Message>(qc, key, (items, i) => (i === 0 ? [...fresh, ...items] : items));
   }

@@ -1,8 +1,7 @@
 import type { QueryClient } from '@tanstack/react-query';
 import { useThrottle } from '@/shared/hooks/use-throttle';
-import { chatService } from '@/entities/chat/lib/service';
-import type { Chat } from '@/entities/chat/model/types';
-import { viewerAccess } from '@/entities/chat/lib/core-access';
+import { chatService, type Chat } from '@/entities/chat';
+import { viewerAccess } from '@/entities/viewer';
 import { typingDelays } from './constants';
 import type { TypingData } from '../model/types';
 

@@ -1,3 +1,4 @@
+import { useMemo } from 'react';
 import {
   infiniteQueryOptions,
   queryOptions,
@@ -8,16 +9,15 @@ import {
 } from '@tanstack/react-query';
 import { axiosClient } from '@/shared/lib/axios-client';
 import { useWebSocket } from '@/shared/hooks/use-web-socket';
-import { viewerKeys } from '@/entities/viewer/model/api';
-import type { ProfileAnswer } from '@/entities/viewer';
-import { chatService } from '@/entities/chat/lib/service';
-import { pageItems, hasPages } from '@/entities/chat/lib/cache';
-import { nextPageOf, previousPageOf, record, useAction } from '@/entities/chat/lib/query';
-import { getRandomString, viewerAccess } from '@/entities/chat/lib/core-access';
-import type { Envelope, PageEnvelope, PagedEntry, ResponseRecord } from '@/entities/chat/model/types';
+import { viewerAccess, viewerKeys, type ProfileAnswer } from '@/entities/viewer';
+import { chatService } from '@/entities/chat';
+import { hasPages, nextPageOf, pageItems, previousPageOf, record, useAction, type PagedEntry } from '@/shared/lib/query-cache';
+import { getRandomString } from '@/shared/lib/helpers';
+import type { Envelope, PagedEnvelope as PageEnvelope, ResponseRecord } from '@/shared/lib/axios-client';
 import type { User } from '@/entities/user';
 import { messageService } from '../lib/service';
-import { mockMessage } from '../lib/mock';
+import { isLocalId, messageKey, mockMessage } from '../lib/mock';
+import { failedSends, restoreFailedSends } from '../lib/failed-sends';
 import { messageKeys, messages_limit } from '../lib/constants';
 import type { File, Message, MessageType } from './types';
 import { chatGptApi } from './chat-gpt';
@@ -95,7 +95,10 @@ export type SendTextInput = {
   chatId: number;
   params?: { reply_to_message_id?: number };
   replyMessage?: Message | null;
+  /** The key of a failed text sent again: its row stays the same one. */
+  key?: string;
 };
+export type FailedSendInput = { chatId: number; key: string };
 export type SendFileInput = {
   files: FormData;
   chatId: number;
@@ -139,8 +142,8 @@ function restoreMessages(qc: QueryClient, chatId: number, removed: { page: numbe
  * text, which stays as its placeholder with the error mark so that nothing typed is lost.
  */
 export const messageActions = {
-  async sendText(qc: QueryClient, { text, chatId, params, replyMessage }: SendTextInput): Promise<ResponseRecord<Envelope<Message>>> {
-    const placeholder = mockMessage({ author: viewerUser(qc), text, reply: replyMessage ?? null, chatId });
+  async sendText(qc: QueryClient, { text, chatId, params, replyMessage, key }: SendTextInput): Promise<ResponseRecord<Envelope<Message>>> {
+    const placeholder = mockMessage({ author: viewerUser(qc), text, reply: replyMessage ?? null, chatId, key });
     messageService.prependMessages(qc, chatId, [placeholder]);
     chatService.moveChatToFront(qc, chatId);
     let answer: ResponseRecord<Envelope<Message>>;
@@ -153,9 +156,10 @@ export const messageActions = {
         ),
       );
     } catch (error) {
-      const settled = messageService.updateMockMessage({ chatId, filesType: 'text', mockId: placeholder.id }, qc, true);
-      // A refetch meanwhile dropped the placeholder: put the failed text back.
-      if (!settled) messageService.prependMessages(qc, chatId, [{ ...placeholder, sending: false, sendingError: true }]);
+      // Kept for the chat until the user sends it again or discards it: no refetch may lose it.
+      failedSends.add(chatId, { ...placeholder, sending: false, sendingError: true, isMock: true });
+      messageService.updateMockMessage({ chatId, filesType: 'text', mockId: placeholder.id }, qc, true);
+      restoreFailedSends(qc, chatId);
       throw error;
     }
     const sent = answer.data?.data;
@@ -170,8 +174,29 @@ export const messageActions = {
       qc,
       false,
     );
-    if (!settled && sent) messageService.prependMessages(qc, chatId, [sent]);
+    if (!settled && sent) messageService.prependMessages(qc, chatId, [{ ...sent, key: placeholder.key }]);
     return answer;
+  },
+
+  /** Sends a failed text again, in the same row. */
+  resend(qc: QueryClient, { chatId, key }: FailedSendInput): Promise<ResponseRecord<Envelope<Message>>> | null {
+    const failed = failedSends.take(chatId, key);
+    if (!failed) return null;
+    messageService.removeMessages(qc, chatId, (m) => messageKey(m) === key);
+    const reply = failed.reply_to_message ?? null;
+    return messageActions.sendText(qc, {
+      text: failed.text,
+      chatId,
+      replyMessage: reply,
+      params: reply && !isLocalId(reply.id) ? { reply_to_message_id: reply.id } : undefined,
+      key,
+    });
+  },
+
+  /** Forgets a failed text for good. */
+  discard(qc: QueryClient, { chatId, key }: FailedSendInput): void {
+    failedSends.take(chatId, key);
+    messageService.removeMessages(qc, chatId, (m) => messageKey(m) === key);
   },
 
   async sendFiles(qc: QueryClient, { files, chatId, params }: SendFileInput): Promise<ResponseRecord<Envelope<Message>>> {
@@ -244,7 +269,8 @@ export const messageActions = {
   },
 
   read(qc: QueryClient, { chat_id, message_id }: ReadInput): void {
-    if (!message_id) return;
+    // only ids the server gave: a placeholder's local id means nothing to the backend
+    if (!message_id || isLocalId(message_id) || messageService.findMessage(qc, chat_id, message_id)?.isMock) return;
     useWebSocket().sendMessage('MessageRead', { chat_id, message_id, log_id: logId() });
     messageService.editMessages(qc, chat_id, (m) => m.id <= message_id && !m.is_read, (m) => ({ ...m, is_read: true }));
   },
@@ -253,6 +279,8 @@ export const messageActions = {
     useWebSocket().sendMessage('Typing', { chat_id: chatId });
   },
 };
+
+const typingHandle = { mutate: messageActions.typing };
 
 export class MessageApi {
   handleGetMessages = (input: GetMessagesInput) => useInfiniteQuery(messageQueries.messages(input));
@@ -273,9 +301,18 @@ export class MessageApi {
   handleDeleteMessage = () => useAction(messageActions.remove);
   handleReadMessage = () => {
     const qc = useQueryClient();
-    return { mutate: (input: ReadInput) => messageActions.read(qc, input) };
+    // one handle per query client: effects that depend on it do not run again on every render
+    return useMemo(() => ({ mutate: (input: ReadInput) => messageActions.read(qc, input) }), [qc]);
   };
-  handleMessageTyping = () => ({ mutate: messageActions.typing });
+  handleMessageTyping = () => typingHandle;
+  handleResendMessage = () => {
+    const qc = useQueryClient();
+    return useMemo(() => ({ mutate: (input: FailedSendInput) => messageActions.resend(qc, input) }), [qc]);
+  };
+  handleDiscardMessage = () => {
+    const qc = useQueryClient();
+    return useMemo(() => ({ mutate: (input: FailedSendInput) => messageActions.discard(qc, input) }), [qc]);
+  };
   handleGetMessagesWithChatGpt = chatGptApi.handleGetMessagesWithChatGpt;
   handleSendTextMessageWithChatGpt = chatGptApi.handleSendTextMessageWithChatGpt;
   handleClearHistoryWithChatGpt = chatGptApi.handleClearHistoryWithChatGpt;

@@ -1,9 +1,8 @@
 import type { QueryClient } from '@tanstack/react-query';
-import { chatService } from '@/entities/chat/lib/service';
-import { chatKeys } from '@/entities/chat/lib/constants';
-import { editSingle } from '@/entities/chat/lib/cache';
-import { viewerAccess } from '@/entities/chat/lib/core-access';
-import type { Chat, SocketFrame, TotalPendingMessages } from '@/entities/chat/model/types';
+import { chatKeys, chatService, type Chat, type TotalPendingMessages } from '@/entities/chat';
+import { viewerAccess } from '@/entities/viewer';
+import { editSingle } from '@/shared/lib/query-cache';
+import type { SocketFrame } from '@/shared/hooks/use-web-socket';
 import { messageService } from '../lib/service';
 import { messageProxy } from '../lib/proxy';
 import { messageKeys } from '../lib/constants';
@@ -33,9 +32,19 @@ function onMessageCreated(qc: QueryClient, { message, extra_info: info }: Messag
     const title = `Новое сообщение от ${info.contact_name || proxy.authorName}`;
     messageService.notification(title, proxy.action, !!message.author_employee);
   }
-  const sessionId = viewerAccess.getSessionId();
-  if (sessionId != null && info.written_from_session_id !== sessionId) {
+  // Every window adds it once, the session's other windows included; the window that sent it
+  // already shows its placeholder, which the answer confirms.
+  const fromThisSession = info.written_from_session_id != null && info.written_from_session_id === viewerAccess.getSessionId();
+  if (!(fromThisSession && messageService.hasPendingSend(qc, chatId, message))) {
     messageService.prependMessages(qc, chatId, [{ ...message, is_read: info.is_read }]);
+  }
+  // a chat opened later starts at its real first unread message
+  if (!info.is_read) {
+    chatService.editChat(qc, chatId, (chat) =>
+      Number(chat.last_message?.id) === Number(message.id)
+        ? chat
+        : { ...chat, pending_messages_count: (chat.pending_messages_count ?? 0) + 1, last_message: message },
+    );
   }
   void chatService.invalidateChatLists(qc);
   clearTypingOfChat(qc, chatId);

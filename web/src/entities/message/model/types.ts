@@ -38,6 +38,11 @@ export type Message = {
   isMy?: boolean;
   sending?: boolean;
   sendingError?: boolean;
+  /**
+   * Client only: a key that stays the same from a placeholder's send to its confirmation (its
+   * id changes then). Lists key their rows by `messageKey`, which falls back to the id.
+   */
+  key?: string;
 };
 
 export type MessageProxyDerived = {

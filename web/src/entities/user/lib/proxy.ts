@@ -1,7 +1,8 @@
 // A person's record with its display fields.
 import moment from 'moment';
 import { createRecordProxy } from '@/shared/lib/record-proxy';
-import { momentLocalZone, viewerAccess } from '@/entities/chat/lib/core-access';
+import { viewerAccess } from '@/entities/viewer';
+import { momentLocalZone } from '@/shared/lib/helpers';
 import type { User, UserProxy, UserProxyDerived } from '../model/types';
 
 export function userProxy(user: User | null | undefined): UserProxy | null {

@@ -1,18 +1,17 @@
 import moment from 'moment';
 import 'moment/locale/ru';
-import { appService } from '@/entities/app/lib/service';
+import { appService } from '@/entities/app';
+import { isAbsoluteUrl, joinUrl } from '@/shared/lib/axios-client';
 import type { Viewer, ViewerProxy } from '../model/types';
 
-const isAbsolute = (path: string) => /^[a-z][a-z0-9+.-]*:\/\//i.test(path) || path.startsWith('//');
 
 function derived(viewer: Viewer, field: PropertyKey): { hit: boolean; value?: unknown } {
   switch (field) {
     case 'full_avatar_url': {
       const avatar = viewer.avatar;
       if (!avatar) return { hit: true, value: undefined };
-      if (isAbsolute(avatar)) return { hit: true, value: avatar };
-      const base = appService.getUrls().backBaseURL.replace(/\/+$/, '');
-      return { hit: true, value: `${base}/${avatar.replace(/^\/+/, '')}` };
+      if (isAbsoluteUrl(avatar)) return { hit: true, value: avatar };
+      return { hit: true, value: joinUrl(appService.getUrls().backBaseURL, avatar) };
     }
     case 'full_name':
       return { hit: true, value: `${viewer.first_name ?? ''} ${viewer.last_name ?? ''}` };

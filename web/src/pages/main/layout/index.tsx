@@ -1,5 +1,5 @@
 import { Outlet, useLocation } from 'react-router';
-import { Navbar } from '@/features/app/navbar';
+import { Navbar } from '@/features/app';
 import { chatService } from '@/entities/chat';
 import { useWindowSize } from '@/shared/hooks';
 import { Audio, audioStore } from '@/shared/ui';

@@ -1,10 +1,10 @@
 import { QueryClient } from '@tanstack/react-query';
 import type { PersistQueryClientProviderProps } from '@tanstack/react-query-persist-client';
-import { createPersister, keepQuery, MAX_AGE, type PagePersister } from './persister';
+import { createPersister, keepQuery, MAX_AGE, type PagePersister, type SnapshotOwnership } from './persister';
 import { pageSnapshotStore } from './snapshot-store';
 
 export { createPersister, keepQuery, validSnapshot, SAVE_DELAY, INVALIDATE_DELAY, MAX_AGE } from './persister';
-export type { PagePersister } from './persister';
+export type { PagePersister, SnapshotOwnership, OwnedSnapshot } from './persister';
 export { fileSnapshotStore, idbSnapshotStore, pageSnapshotStore, IDB_KEY } from './snapshot-store';
 export type { SnapshotStore } from './snapshot-store';
 
@@ -27,12 +27,18 @@ export function createQueryClient() {
 export const queryClient = createQueryClient();
 
 const persisters = new WeakMap<QueryClient, PagePersister>();
+let ownership: SnapshotOwnership | null = null;
+
+/** The composition root says whose cache this is and when it may no longer be written. */
+export function configureQueryCache(rules: SnapshotOwnership) {
+  ownership = rules;
+}
 
 /** The persister of a query client (one per client). */
 export function usePersister(client: QueryClient = queryClient): PagePersister {
   let persister = persisters.get(client);
   if (!persister) {
-    persister = createPersister(client, pageSnapshotStore());
+    persister = createPersister(client, pageSnapshotStore(), () => ownership);
     persisters.set(client, persister);
   }
   return persister;
@@ -53,7 +59,7 @@ export function persistOptions(client: QueryClient = queryClient): PersistQueryC
  */
 export async function dropQueryCache(client: QueryClient = queryClient): Promise<void> {
   const persister = usePersister(client);
-  persister.stop();
+  await persister.stop();
   client.clear();
   try {
     await persister.removeClient();

@@ -164,3 +164,65 @@ describe('the snapshot file inside the host', () => {
     fake.uninstall();
   });
 });
+
+describe('whose snapshot it is', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  const rules = (owner: number | null, canWrite = true) => () => ({ owner: () => owner, canWrite: () => canWrite });
+
+  it.each([
+    ['the same viewer', 1, { owner: 1 }, true],
+    ['another viewer', 2, { owner: 1 }, false],
+    ['no viewer known yet', null, { owner: 1 }, false],
+    ['a snapshot that names nobody', 1, {}, false],
+  ])('a restore for %s %#', async (_n, viewer, extra, restored) => {
+    const client = createQueryClient();
+    const mem = memoryStore(snapshot(HOUR, undefined, extra));
+    await persistQueryClientRestore({ queryClient: client, persister: createPersister(client, mem.store, rules(viewer)) });
+    expect(client.getQueryData(['get-viewer']) !== undefined).toBe(restored);
+  });
+
+  it('a write names its viewer, and none happens once the stored tokens are gone or no viewer is known', async () => {
+    const client = createQueryClient();
+    const mem = memoryStore();
+    let tokens = true;
+    let viewer: number | null = 7;
+    const persister = createPersister(client, mem.store, () => ({ owner: () => viewer, canWrite: () => tokens }));
+    client.setQueryData(['get-chat', 1], { v: 1 });
+    await persistQueryClientSave({ queryClient: client, persister });
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(mem.writes.map((w) => (w as { owner?: number }).owner)).toEqual([7]);
+
+    // another window signed out between the change and the write
+    client.setQueryData(['get-chat', 1], { v: 2 });
+    await persistQueryClientSave({ queryClient: client, persister });
+    tokens = false;
+    await vi.advanceTimersByTimeAsync(1000);
+    viewer = null;
+    tokens = true;
+    await persistQueryClientSave({ queryClient: client, persister });
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(mem.writes).toHaveLength(1);
+  });
+
+  it('dropping the cache waits for a write under way, so nothing lands after the delete', async () => {
+    const client = createQueryClient();
+    let land!: () => void;
+    const order: string[] = [];
+    const store: SnapshotStore = {
+      read: async () => undefined,
+      write: () => new Promise<void>((r) => (land = () => (order.push('written'), r()))),
+      remove: async () => void order.push('removed'),
+    };
+    const persister = createPersister(client, store, rules(1));
+    client.setQueryData(['get-chat', 1], { v: 1 });
+    await persistQueryClientSave({ queryClient: client, persister });
+    await vi.advanceTimersByTimeAsync(1000);
+    const stopping = persister.stop().then(() => persister.removeClient());
+    await vi.advanceTimersByTimeAsync(10);
+    land();
+    await stopping;
+    expect(order).toEqual(['written', 'removed']);
+  });
+});

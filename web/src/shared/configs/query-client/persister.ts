@@ -15,9 +15,23 @@ export function keepQuery(q: Pick<DehydratedQuery, 'queryHash' | 'state'> | Quer
 
 const isObject = (v: unknown): v is Record<string, any> => typeof v === 'object' && v !== null && !Array.isArray(v);
 
-/** A snapshot that can be put into the cache as it is, or null. */
-export function validSnapshot(value: unknown, now = Date.now()): PersistedClient | null {
+/** Who the page's cache belongs to, and whether it may still be written. */
+export type SnapshotOwnership = {
+  /** The signed-in viewer's id, or null while it is not known. */
+  owner: () => number | string | null | undefined;
+  /** False once the session's tokens are gone (this window or another signed out). */
+  canWrite: () => boolean;
+};
+
+export type OwnedSnapshot = PersistedClient & { owner?: number | string | null };
+
+/**
+ * A snapshot that can be put into the cache as it is, or null. With an owner to match, a
+ * snapshot of anyone else (or of nobody known) is refused.
+ */
+export function validSnapshot(value: unknown, now = Date.now(), owner?: number | string | null): OwnedSnapshot | null {
   if (!isObject(value)) return null;
+  if (owner !== undefined && (owner === null || value.owner !== owner)) return null;
   const { timestamp, buster = '', clientState } = value;
   if (typeof timestamp !== 'number' || !Number.isFinite(timestamp) || now - timestamp > MAX_AGE) return null;
   if (buster !== '') return null;
@@ -28,7 +42,7 @@ export function validSnapshot(value: unknown, now = Date.now()): PersistedClient
     (q: unknown) => isObject(q) && Array.isArray(q.queryKey) && typeof q.queryHash === 'string' && isObject(q.state),
   );
   if (!queriesOk || !mutations.every(isObject)) return null;
-  return { timestamp, buster, clientState: { queries: clientState.queries, mutations } } as PersistedClient;
+  return { timestamp, buster, clientState: { queries: clientState.queries, mutations }, ...(owner !== undefined ? { owner } : {}) } as OwnedSnapshot;
 }
 
 function snapshotKeys(value: unknown): unknown[][] {
@@ -38,30 +52,40 @@ function snapshotKeys(value: unknown): unknown[][] {
 }
 
 export interface PagePersister extends Persister {
-  /** Stops every further write; the page is about to start over. */
-  stop(): void;
+  /** Stops every further write and waits for one already under way; the page is about to start over. */
+  stop(): Promise<void>;
 }
 
 /**
  * Saves the newest snapshot once the cache has been quiet for a second, and restores a
  * snapshot younger than a day, refreshing its entries a second after the restore.
  */
-export function createPersister(queryClient: QueryClient, store: SnapshotStore): PagePersister {
+export function createPersister(
+  queryClient: QueryClient,
+  store: SnapshotStore,
+  ownership?: () => SnapshotOwnership | null,
+): PagePersister {
   let timer: ReturnType<typeof setTimeout> | undefined;
   let stopped = false;
+  let writing: Promise<void> = Promise.resolve();
 
   return {
     persistClient(client) {
       if (stopped) return;
-      const snapshot: PersistedClient = {
-        ...client,
-        clientState: { ...client.clientState, queries: client.clientState.queries.filter(keepQuery) },
-      };
+      const queries = client.clientState.queries.filter(keepQuery);
       clearTimeout(timer);
       timer = setTimeout(() => {
         timer = undefined;
         if (stopped) return;
-        store.write(snapshot).catch((e) => console.error('saving the query cache failed', e));
+        const rules = ownership?.();
+        let snapshot: OwnedSnapshot = { ...client, clientState: { ...client.clientState, queries } };
+        if (rules) {
+          // Decided when the write happens: another window may have signed out meanwhile.
+          const owner = rules.owner();
+          if (!rules.canWrite() || owner === null || owner === undefined) return;
+          snapshot = { ...snapshot, owner };
+        }
+        writing = store.write(snapshot).catch((e) => console.error('saving the query cache failed', e));
       }, SAVE_DELAY);
     },
 
@@ -78,7 +102,8 @@ export function createPersister(queryClient: QueryClient, store: SnapshotStore):
       setTimeout(() => {
         for (const queryKey of keys) void queryClient.invalidateQueries({ queryKey });
       }, INVALIDATE_DELAY);
-      const snapshot = validSnapshot(stored);
+      const rules = ownership?.();
+      const snapshot = validSnapshot(stored, Date.now(), rules ? rules.owner() ?? null : undefined);
       if (!snapshot) {
         await store.remove().catch((e) => console.error('removing the query cache failed', e));
         return undefined;
@@ -92,10 +117,11 @@ export function createPersister(queryClient: QueryClient, store: SnapshotStore):
       await store.remove();
     },
 
-    stop() {
+    async stop() {
       stopped = true;
       clearTimeout(timer);
       timer = undefined;
+      await writing;
     },
   };
 }

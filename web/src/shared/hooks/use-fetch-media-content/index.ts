@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { appApi } from '@/entities/app';
+import { useLazyGetFile } from '@/shared/lib/media-fetch';
 import { axios } from '@/shared/lib/axios-client';
 import { fileConverter } from '@/shared/lib/file-converter';
 import { cacheFileName, fs, SMALL_PICTURE_BYTES, type FileType } from '@/shared/hooks/use-fs';
@@ -24,7 +24,7 @@ const cacheTarget = (url: string, name: string, fileType: FileType) => {
  */
 export function useFetchMediaContent({ url, name, fileType }: FetchMediaOptions) {
   const [src, setSrc] = useState('');
-  const [enable, query] = appApi.handleLazyGetFile<ArrayBuffer>(url, 'arraybuffer');
+  const [enable, query] = useLazyGetFile<ArrayBuffer>(url, 'arraybuffer');
   const enableRef = useRef(enable);
   enableRef.current = enable;
 

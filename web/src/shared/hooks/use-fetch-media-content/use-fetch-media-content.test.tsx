@@ -7,6 +7,9 @@ import { axiosClient } from '@/shared/lib/axios-client';
 import { fs } from '@/shared/hooks/use-fs';
 import { resetFsState } from '@/shared/hooks/use-fs/lib/fs';
 import { useFetchMediaContent, type FetchMediaOptions } from '.';
+import { wireCore } from '@/app/wiring';
+
+wireCore();
 
 const MiB = 1048576;
 const CACHE = `${DOCS}/Tolvek/cache`;
@@ -14,7 +17,7 @@ const CACHE = `${DOCS}/Tolvek/cache`;
 function render(options: FetchMediaOptions) {
   const client = new QueryClient({ defaultOptions: { queries: { retry: 0 } } });
   const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
-  return renderHook(() => useFetchMediaContent(options), { wrapper });
+  return renderHook((props: FetchMediaOptions) => useFetchMediaContent(props), { wrapper, initialProps: options });
 }
 
 describe('showing a media file', () => {
@@ -70,6 +73,16 @@ describe('showing a media file', () => {
     // the decision is taken when the bytes are shown
     else expect(save).not.toHaveBeenCalled();
     save.mockRestore();
+  });
+
+  it('a view that moves to another item looks for that item on disk before fetching it', async () => {
+    const onDisk = `${CACHE}/video/storagev2.mp4second.mp4`;
+    fake.files.set(onDisk, 'x');
+    const { result, rerender } = render({ url: '/storage/v1.mp4', name: 'first.mp4', fileType: 'video' });
+    await waitFor(() => expect(result.current.src).toMatch(/^blob:test\//));
+    rerender({ url: '/storage/v2.mp4', name: 'second.mp4', fileType: 'video' });
+    await waitFor(() => expect(result.current.src).toBe(`tolvek-file://localhost/${encodeURIComponent(onDisk)}`));
+    expect(get.mock.calls.map((c: unknown[]) => c[0])).toEqual(['/storage/v1.mp4']);
   });
 
   it('in a browser every view fetches the bytes', async () => {

@@ -12,3 +12,5 @@ export function useFs() {
 }
 
 export { fs };
+export { configureFs } from './lib/deps';
+export type { FsDeps } from './lib/deps';

@@ -4,6 +4,9 @@ import { checkCacheSize, resetFsState, scheduleSizeCheck, SIZE_CHECK_DELAY } fro
 import { appService } from '@/entities/app';
 import { viewerStore } from '@/entities/viewer';
 import { cacheFileName, fs, plainFileName } from '.';
+import { configureFs } from './lib/deps';
+
+configureFs({ accessToken: () => viewerStore.getState().tokens.value?.access_token, apiBase: () => appService.getUrls().backBaseURL });
 
 const MiB = 1048576;
 const CACHE = `${DOCS}/Tolvek/cache`;
@@ -97,7 +100,7 @@ describe('downloads through the host', () => {
     expect(await fs.getFileUrl(opts)).toBeNull();
   });
 
-  it('two requests for one target share one download; the file is hidden until complete', async () => {
+  it('two views of one file in the same moment share one download; the file is hidden until complete', async () => {
     let finish!: () => void;
     fake.handlers['plugin:upload|download'] = (m) =>
       new Promise((resolve) => {
@@ -109,15 +112,42 @@ describe('downloads through the host', () => {
     const opts = { url: '/a.mp3', fileName: 'a.mp3', baseDir: 'document', folder: 'cache', fileType: 'audio' } as const;
     const first: number[] = [];
     const second: number[] = [];
-    const p1 = fs.downLoadAndSave({ ...opts, progressCallback: (p) => first.push(p) });
+    // both start before either has reached the host
+    const both = [first, second].map((seen) => fs.downLoadAndSave({ ...opts, progressCallback: (p) => seen.push(p) }));
     await vi.waitFor(() => expect(finish).toBeTypeOf('function'));
-    await fs.downLoadAndSave({ ...opts, progressCallback: (p) => second.push(p) });
     expect(await fs.getFileUrl(opts)).toBeNull();
     finish();
-    await p1;
+    expect(await Promise.all(both)).toEqual([true, true]);
     expect(sentNames(fake).filter((n) => n === 'plugin:upload|download')).toHaveLength(1);
     expect([first, second]).toEqual([[100], [100]]);
     expect(await fs.getFileUrl(opts)).toBe(`tolvek-file://localhost/${encodeURIComponent(`${CACHE}/audio/a.mp3`)}`);
+  });
+
+  it('a twin of a failed download reports the failure and a later view finds nothing half-written', async () => {
+    serveDownload(fake, [10], 100, 'connection reset');
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const opts = { url: '/b.mp3', fileName: 'b.mp3', baseDir: 'document', folder: 'cache', fileType: 'audio' } as const;
+    const both = await Promise.all([fs.downLoadAndSave(opts), fs.downLoadAndSave(opts)]);
+    expect(both).toEqual([false, false]);
+    expect(sentNames(fake).filter((n) => n === 'plugin:upload|download')).toHaveLength(1);
+    // the next view downloads afresh and keeps its file
+    serveDownload(fake, [5], 5);
+    expect(await fs.downLoadAndSave(opts)).toBe(true);
+    expect(fake.files.has(`${CACHE}/audio/b.mp3`)).toBe(true);
+  });
+
+  it.each([
+    ['a path under the API base', '/storage/x.pdf', true],
+    ['an absolute address on the API origin', `${new URL(appService.getUrls().backBaseURL).origin}/storage/y.pdf`, true],
+    ['another origin', 'https://elsewhere.example/x.pdf', false],
+    ['a scheme-relative address elsewhere', '//elsewhere.example/x.pdf', false],
+  ])('%s carries the bearer token only to the backend', async (_n, url, bearer) => {
+    serveDownload(fake, [1], 1);
+    await fs.downLoadAndSave({ url, fileName: `f${url.length}.pdf`, baseDir: 'download' });
+    const call = fake.sent.find((m) => m.cmd === 'plugin:upload|download')!;
+    const base = appService.getUrls().backBaseURL;
+    expect(call.url).toBe(url.startsWith('/') && !url.startsWith('//') ? base + url : new URL(url, base).href);
+    expect(call.headers).toEqual(bearer ? { Authorization: 'Bearer A1' } : {});
   });
 
   it('without an access token nothing is downloaded', async () => {

@@ -35,19 +35,36 @@ function connect(getToken: () => string | null) {
 const events = (i: number) => server.connections[i]?.frames.map((f) => f.event) ?? [];
 
 describe('socket', () => {
-  it('holds frames sent while connecting and sends them before "Auth"', async () => {
+  it('holds frames sent while connecting until "Auth" has succeeded, so the server takes them', async () => {
     const c = connect(() => TOKEN);
     expect(c.readyState).toBe(0);
-    c.sendMessage('ChatListenersUpdated', { chat_ids: [1] });
+    c.sendMessage('ChatListenersUpdated', { sub: 1 });
     c.sendMessage('Typing', { chat_id: 1 });
-    await vi.waitFor(() => expect(events(0)).toEqual(['ChatListenersUpdated', 'Typing', 'Auth']));
-    expect(server.connections[0].frames[2]).toEqual({ event: 'Auth', data: { token: TOKEN } });
+    await vi.waitFor(() => expect(events(0)).toEqual(['Auth', 'ChatListenersUpdated', 'Typing']));
+    expect(server.connections[0].frames[0]).toEqual({ event: 'Auth', data: { token: TOKEN } });
+    expect(server.connections[0].dropped).toEqual([]);
   });
 
-  it('sends frames queued while down at the next opening, then "Auth" with the token held then', async () => {
+  it('keeps the queue while "Auth" is refused and sends it after a later "Auth" succeeds', async () => {
+    await server.close();
+    server = await startWsServer({ accepts: (t) => t === 'access-secret-2' });
+    const c = connect(() => TOKEN);
+    c.sendMessage('MessageRead', { chat_id: 3, message_id: 9 });
+    await vi.waitFor(() => expect(server.connections[0]?.frames.map((f) => f.event)).toEqual(['Auth']));
+    await vi.waitFor(() => expect(c.readyState).toBe(1));
+    // the refresh's new token signs the same connection in
+    c.sendMessage('Auth', { token: 'access-secret-2' });
+    await vi.waitFor(() => expect(events(0)).toEqual(['Auth', 'Auth', 'MessageRead']));
+    expect(server.connections[0].dropped).toEqual([]);
+  });
+
+  it('sends frames queued while down after the next opening\'s "Auth", with the token held then, and says it is back', async () => {
     let token = TOKEN;
     const c = connect(() => token);
+    const ready: boolean[] = [];
+    c.onReady(({ reconnected }) => ready.push(reconnected));
     await vi.waitFor(() => expect(events(0)).toEqual(['Auth']));
+    await vi.waitFor(() => expect(ready).toEqual([false]));
     // Sent while the socket is closed, before the retry.
     c.socket.addEventListener('close', () => {
       expect(c.readyState).toBe(3);
@@ -55,17 +72,18 @@ describe('socket', () => {
       token = 'access-secret-2';
     });
     server.dropAll();
-    await vi.waitFor(() => expect(events(1)).toEqual(['MessageRead', 'Auth']));
-    expect(server.connections[1].frames[1].data.token).toBe('access-secret-2');
+    await vi.waitFor(() => expect(events(1)).toEqual(['Auth', 'MessageRead']));
+    expect(server.connections[1].frames[0].data.token).toBe('access-secret-2');
+    await vi.waitFor(() => expect(ready).toEqual([false, true]));
   });
 
-  it('sends no "Auth" without a token', async () => {
+  it('without a token sends no "Auth" and lets frames go once open', async () => {
     const c = connect(() => null);
     c.sendMessage('Ping', {});
-    await vi.waitFor(() => expect(events(0)).toEqual(['Ping']));
-    await vi.waitFor(() => expect(c.readyState).toBe(1));
+    await vi.waitFor(() => expect(server.connections[0]?.dropped.map((f) => f.event)).toEqual(['Ping']));
     c.sendMessage('Typing', {});
-    await vi.waitFor(() => expect(events(0)).toEqual(['Ping', 'Typing']));
+    await vi.waitFor(() => expect(server.connections[0].dropped.map((f) => f.event)).toEqual(['Ping', 'Typing']));
+    expect(events(0)).toEqual([]);
   });
 
   it('parses incoming frames; a bad frame or a failing listener costs only that frame', async () => {
@@ -76,7 +94,9 @@ describe('socket', () => {
       seen.push(`first:${f.event}`);
     });
     c.onMessage((f) => seen.push(`second:${f.event}`));
-    await vi.waitFor(() => expect(server.connections).toHaveLength(1));
+    await vi.waitFor(() => expect(c.ready).toBe(true));
+    seen.length = 0;
+    logs.length = 0;
     const s = server.connections[0].socket;
     s.send(JSON.stringify({ event: 'MessageCreated', data: { message: { id: 1 } } }));
     s.send('{not json');
@@ -94,6 +114,7 @@ describe('socket', () => {
 
   it('never prints a token', async () => {
     const c = connect(() => TOKEN);
+    await vi.waitFor(() => expect(c.ready).toBe(true));
     c.sendMessage('Auth', { token: 'access-secret-3' });
     await vi.waitFor(() => expect(events(0)).toEqual(['Auth', 'Auth']));
     server.connections[0].socket.send(JSON.stringify({ event: 'Echo', data: { access_token: 'access-secret-4' } }));

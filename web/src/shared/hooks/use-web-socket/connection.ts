@@ -30,25 +30,54 @@ export function redact(value: unknown): unknown {
   return value;
 }
 
+/** Frames held for a socket that is not signed in yet; past this the oldest go. */
+const QUEUE_LIMIT = 1000;
+
 /**
- * The page's one socket. Frames sent before it opens, or while it is down between retries,
- * wait in the reconnecting socket's queue and go out, in order, before that opening's "Auth".
+ * The page's one socket. The backend drops every frame that comes before a successful "Auth" on a
+ * connection, so frames wait in our own queue until then and go out, in order, right after it.
+ * Without a token there is nothing to wait for: the queue goes out when the connection opens.
  */
 export function createSocketConnection({ url, getToken, WebSocket, logger = console, reconnect }: SocketConnectionDeps) {
   const socket = new ReconnectingWebSocket(url, undefined, { ...reconnect, ...(WebSocket ? { WebSocket } : {}) });
   const listeners: FrameListener[] = [];
+  const readyListeners: ((info: { reconnected: boolean }) => void)[] = [];
+  const queue: string[] = [];
+  let ready = false;
+  let openings = 0;
+  let announced = 0;
 
   const write = (event: string, data: unknown) => {
-    const text = JSON.stringify({ event, data });
     logger.log(event, JSON.stringify(redact({ event, data })));
-    socket.send(text);
+    return JSON.stringify({ event, data });
+  };
+  const flush = () => {
+    while (ready && queue.length && socket.readyState === 1) socket.send(queue.shift()!);
+  };
+  const becomeReady = () => {
+    ready = true;
+    flush();
+    if (announced === openings) return;
+    announced = openings;
+    for (const listener of readyListeners) {
+      try {
+        listener({ reconnected: openings > 1 });
+      } catch (e) {
+        logger.error(e);
+      }
+    }
   };
 
   socket.addEventListener('open', () => {
+    openings += 1;
+    ready = false;
     const token = getToken();
-    if (token) write('Auth', { token });
+    if (token) socket.send(write('Auth', { token }));
+    else becomeReady();
   });
-
+  socket.addEventListener('close', () => {
+    ready = false;
+  });
   socket.addEventListener('message', (message) => {
     let frame: SocketFrame;
     try {
@@ -58,6 +87,10 @@ export function createSocketConnection({ url, getToken, WebSocket, logger = cons
       return;
     }
     logger.log('socket-event', redact(frame));
+    if (frame?.event === 'Auth') {
+      if (frame.success === true) becomeReady();
+      else ready = false;
+    }
     for (const listener of listeners) {
       try {
         listener(frame);
@@ -70,12 +103,33 @@ export function createSocketConnection({ url, getToken, WebSocket, logger = cons
 
   return {
     socket,
-    sendMessage: (event: string, data?: unknown) => write(event, data),
+    sendMessage: (event: string, data?: unknown) => {
+      const text = write(event, data);
+      // A new "Auth" must reach the server itself; every opening sends one with the token held then.
+      if (event === 'Auth') {
+        if (socket.readyState === 1) socket.send(text);
+        return;
+      }
+      if (ready && socket.readyState === 1) {
+        socket.send(text);
+        return;
+      }
+      queue.push(text);
+      if (queue.length > QUEUE_LIMIT) queue.shift();
+    },
     onMessage: (listener: FrameListener) => {
       listeners.push(listener);
     },
+    /** Called each time a connection is signed in (or opened without a token); `reconnected` after the first. */
+    onReady: (listener: (info: { reconnected: boolean }) => void) => {
+      readyListeners.push(listener);
+    },
     get readyState() {
       return socket.readyState;
+    },
+    /** True while frames go straight out. */
+    get ready() {
+      return ready && socket.readyState === 1;
     },
   };
 }

@@ -1,6 +1,7 @@
 import { onMessage, sendMessage } from './socket';
 
-export { getSocketConnection } from './socket';
+export { getSocketConnection, configureSocket, onSocketReady, sendMessage, onMessage } from './socket';
+export type { PageSocketDeps } from './socket';
 export { createSocketConnection, redact } from './connection';
 export type { SocketFrame, FrameListener, SocketConnection, SocketConnectionDeps } from './connection';
 

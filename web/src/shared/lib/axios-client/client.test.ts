@@ -147,6 +147,74 @@ describe('token refresh', () => {
   });
 });
 
+describe('several windows sharing one stored session', () => {
+  /** A backend that rotates the refresh token: each one works once. */
+  function rotating() {
+    let generation = 1;
+    const refreshes: string[] = [];
+    const handler = async (req: SeenRequest): Promise<Reply> => {
+      if (req.path === '/api/v2/oauth/token') {
+        const sent = JSON.parse(req.body).refresh_token;
+        refreshes.push(sent);
+        // slow enough that both windows' 401s are in before it answers
+        await new Promise((r) => setTimeout(r, 30));
+        if (sent !== `refresh-${generation}`) return { status: 401 };
+        generation += 1;
+        return { status: 200, body: { data: { access_token: `access-${generation}`, refresh_token: `refresh-${generation}` } } };
+      }
+      return req.auth === `Bearer access-${generation}` ? { status: 200, body: { data: { ok: true } } } : { status: 401 };
+    };
+    return { handler, refreshes };
+  }
+
+  /** One shared token store, like local storage; one lock, like the origin's Web Lock. */
+  function windows(server: Server, count: number) {
+    const shared = { tokens: { access_token: 'access-0', refresh_token: 'refresh-1' } as AuthTokens | null };
+    let chain: Promise<unknown> = Promise.resolve();
+    const exclusive = <T,>(run: () => Promise<T>) => {
+      const next = chain.then(run);
+      chain = next.catch(() => undefined);
+      return next;
+    };
+    return Array.from({ length: count }, () => {
+      const state = { reloads: 0 };
+      const client = createAxiosClient({
+        baseURL: () => server.url,
+        getTokens: () => shared.tokens,
+        setTokens: (t) => (shared.tokens = t),
+        clearTokens: () => (shared.tokens = null),
+        sendAuth: () => undefined,
+        refreshClient: () => ({ client_id: '7', client_secret: '' }),
+        reload: () => state.reloads++,
+        exclusive,
+      });
+      return { client, state, shared };
+    });
+  }
+
+  it('two windows meeting 401 at once refresh once and both keep working', async () => {
+    const backendRules = rotating();
+    const server = await serve(backendRules.handler);
+    const [a, b] = windows(server, 2);
+    const results = await Promise.all([a.client.get('/api/x'), b.client.get('/api/y')]);
+    expect(results.map((r) => r.status)).toEqual([200, 200]);
+    expect(backendRules.refreshes).toEqual(['refresh-1']);
+    expect([a.state.reloads, b.state.reloads]).toEqual([0, 0]);
+    expect(a.shared.tokens).toEqual({ access_token: 'access-2', refresh_token: 'refresh-2' });
+  });
+});
+
+describe('answers of other origins', () => {
+  it('a 401 from another service is passed on and neither refreshes nor signs out', async () => {
+    const own = await serve(backend(() => ({ status: 200, body: { data: { access_token: NEW, refresh_token: 'r2' } } })));
+    const other = await serve(() => ({ status: 401 }));
+    const { client, state } = makeClient(own);
+    await expect(client.get(`${other.url}/api/elsewhere`)).rejects.toMatchObject({ response: { status: 401 } });
+    expect(own.seen).toEqual([]);
+    expect(state).toMatchObject({ reloads: 0, signedOut: 0, tokens: { access_token: OLD } });
+  });
+});
+
 describe('requests', () => {
   const ok = (req: SeenRequest): Reply =>
     req.path === '/api/boom' ? { status: 500 } : { status: 200, body: { data: { path: req.path, query: req.query, body: req.body } } };

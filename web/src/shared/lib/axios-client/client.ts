@@ -20,6 +20,12 @@ export type AxiosClientDeps = {
   refreshClient: () => { client_id: string; client_secret: string };
   /** Leaves the signed-out page; the start-up then shows the sign-in. */
   reload: () => void;
+  /**
+   * Runs a refresh while no other window of the origin runs one (a Web Lock); without it the
+   * refresh runs at once. Inside it the stored tokens are read again: another window may have
+   * refreshed them already, and the spent refresh token must not be sent a second time.
+   */
+  exclusive?: <T>(run: () => Promise<T>) => Promise<T>;
   adapter?: AxiosAdapter;
 };
 
@@ -71,7 +77,8 @@ export function createAxiosClient(deps: AxiosClientDeps) {
   };
 
   async function signOut() {
-    deps.clearTokens();
+    // The cache and its snapshot go first: while the tokens are still stored no other window
+    // takes the sign-out as its own and writes its cache back in between.
     for (const listener of signedOutListeners) {
       try {
         await listener();
@@ -79,11 +86,19 @@ export function createAxiosClient(deps: AxiosClientDeps) {
         console.error(e);
       }
     }
+    deps.clearTokens();
     deps.reload();
   }
 
-  async function runRefresh(): Promise<void> {
+  const usable = (t: unknown): t is AuthTokens =>
+    !!t && typeof t === 'object' && !Array.isArray(t) && typeof (t as AuthTokens).access_token === 'string' && !!(t as AuthTokens).access_token;
+
+  /** 'fresh': the stored tokens now differ from the spent ones; 'failed': the window signs out. */
+  async function exchange(spent: string | null): Promise<'fresh' | 'failed'> {
     const tokens = deps.getTokens();
+    if (!tokens?.access_token) return 'failed';
+    // Another window refreshed while this one waited for its turn.
+    if (tokens.access_token !== spent) return 'fresh';
     const pair = deps.refreshClient();
     let answer: ResponseRecord | null = null;
     try {
@@ -92,7 +107,7 @@ export function createAxiosClient(deps: AxiosClientDeps) {
           method: 'post',
           url: REFRESH_PATH,
           data: {
-            refresh_token: tokens?.refresh_token ?? '',
+            refresh_token: tokens.refresh_token ?? '',
             grant_type: 'refresh_token',
             client_secret: pair.client_secret ?? '',
             client_id: pair.client_id ?? '',
@@ -105,17 +120,22 @@ export function createAxiosClient(deps: AxiosClientDeps) {
       answer = null;
     }
     const fresh = answer?.data?.data;
-    if (!fresh || typeof fresh !== 'object' || Array.isArray(fresh) || typeof fresh.access_token !== 'string' || !fresh.access_token) {
-      await signOut();
-      throw new Error('token refresh failed');
-    }
-    deps.setTokens(fresh as AuthTokens);
+    if (!usable(fresh)) return 'failed';
+    deps.setTokens(fresh);
     deps.sendAuth(fresh.access_token);
+    return 'fresh';
+  }
+
+  async function runRefresh(spent: string | null): Promise<void> {
+    const outcome = await (deps.exclusive ? deps.exclusive(() => exchange(spent)) : exchange(spent));
+    if (outcome === 'fresh') return;
+    await signOut();
+    throw new Error('token refresh failed');
   }
 
   /** At most one refresh in flight; every 401 meanwhile waits for the same one. */
-  function refresh(): Promise<void> {
-    refreshing ??= runRefresh().finally(() => {
+  function refresh(spent: string | null): Promise<void> {
+    refreshing ??= runRefresh(spent).finally(() => {
       refreshing = null;
     });
     return refreshing;
@@ -135,12 +155,14 @@ export function createAxiosClient(deps: AxiosClientDeps) {
     } catch (error) {
       scrub(error);
       if (isRefresh || replayed || !axios.isAxiosError(error) || error.response?.status !== 401) throw error;
+      // Only the backend's own answers speak about our tokens.
+      if (!isOwnOrigin(url)) throw error;
       const current = deps.getTokens()?.access_token || null;
       if (!current) throw error;
       // Sent with a token that a finished refresh has already replaced: the replay alone will do.
       if (!(current !== sentWith && !refreshing)) {
         try {
-          await refresh();
+          await refresh(sentWith);
         } catch {
           throw error;
         }

@@ -77,21 +77,46 @@ function Button({
 
 export type ButtonCircleProps = ButtonHTMLAttributes<HTMLButtonElement> & {
   variant?: 'primary' | 'secondary' | 'inherit';
+  /** Width and height in pixels. */
+  radius?: number;
+  /** Older name of `radius`. */
   size?: number;
   active?: boolean;
+  loading?: boolean;
   disabled?: boolean;
 };
 
-function Circle({ variant = 'inherit', size = 40, active, disabled, className, style, children, type = 'button', ...rest }: ButtonCircleProps) {
+/** A round button holding an icon; a glare sweeps over it while loading. */
+function Circle({
+  variant = 'primary',
+  radius,
+  size,
+  active,
+  loading,
+  disabled,
+  className,
+  style,
+  children,
+  type = 'button',
+  ...rest
+}: ButtonCircleProps) {
+  const side = radius ?? size ?? 44;
   return (
     <button
       type={type}
       disabled={disabled}
-      className={cn(styles.circle, styles[`circle-${variant}`], { [styles.active]: active, [styles.disabled]: disabled }, className)}
-      style={{ width: size, height: size, ...style }}
+      aria-busy={loading || undefined}
+      className={cn(
+        styles.circle,
+        styles[`circle-${variant}`],
+        { [styles.active]: active, [styles.deaf]: loading || disabled },
+        className,
+      )}
+      style={{ width: side, height: side, ...style }}
       {...rest}
     >
       {children}
+      <LoadingIndicator.Glare visible={!!loading} />
     </button>
   );
 }

@@ -3,6 +3,10 @@ import { viewerStore } from '@/entities/viewer';
 import { resetFsState } from '@/shared/hooks/use-fs/lib/fs';
 import { NotificationStore } from '../notification/store';
 import { numberedName, saveFile } from './save';
+import { wireCore } from '@/app/wiring';
+
+// the media cache takes the session from the composition root
+wireCore();
 
 const DIR = `${DOWNLOADS}/Tolvek`;
 const toasts = () => NotificationStore.getState().notifications.map((n) => n.title);

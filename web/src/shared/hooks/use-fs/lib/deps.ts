@@ -1,12 +1,19 @@
-// What the media cache needs of the session and the endpoints.
-import { appService } from '@/entities/app';
-import { viewerStore } from '@/entities/viewer';
+// What the media cache needs of the session and the endpoints; the composition root hands it in.
+export type FsDeps = {
+  accessToken: () => string | null | undefined;
+  apiBase: () => string;
+};
+
+let deps: FsDeps = { accessToken: () => null, apiBase: () => '' };
+
+export function configureFs(provide: FsDeps) {
+  deps = provide;
+}
 
 export function accessToken(): string | null {
-  const token = viewerStore.getState().tokens.value?.access_token;
-  return token ? token : null;
+  return deps.accessToken() || null;
 }
 
 export function apiBase(): string {
-  return appService.getUrls().backBaseURL;
+  return deps.apiBase();
 }

@@ -1,4 +1,5 @@
 import { Commands, Fs, HostEvents, Path, Plugins, hostIsRunning, isLocalFileUrl, localFileUrl, uid } from '@/shared/lib/host';
+import { joinUrl } from '@/shared/lib/axios-client/client';
 import { accessToken, apiBase } from './deps';
 import { cacheExcess, evict, isIndex, parseLimit, type CacheIndexEntry } from './eviction';
 import { FileTypes, MIB, plainFileName, type BaseDir, type FileType } from './names';
@@ -39,7 +40,7 @@ async function ensureDir(path: string) {
 }
 
 // Targets being downloaded in this page, with the callbacks waiting for them.
-const running = new Map<string, Array<(percent: number) => void>>();
+const running = new Map<string, unknown[]>();
 const progressHandlers = new Map<number, (chunk: number, total: number) => void>();
 let progressListener: Promise<unknown> | null = null;
 
@@ -126,31 +127,58 @@ export async function downLoadAndSave(options: DownloadOptions): Promise<boolean
   }
 }
 
-async function download(options: DownloadOptions): Promise<boolean | null> {
-  const { url, baseDir, folder, fileType, progressCallback } = options;
-  if (!hostIsRunning() || !url || isLocalFileUrl(url) || url.includes('blob')) return null;
-  const fileName = plainFileName(options.fileName);
-  if (!fileName) return null;
-  const report = (n: number) => progressCallback?.(n);
+/** The download address under the API base, and whether the bearer token may travel with it. */
+export function downloadAddress(url: string, base: string): { href: string; ownOrigin: boolean } | null {
+  try {
+    const api = new URL(base);
+    const href = new URL(joinUrl(api.href, url));
+    return { href: href.href, ownOrigin: href.origin === api.origin };
+  } catch {
+    return null;
+  }
+}
 
+const runningKey = ({ baseDir, folder, fileType }: DownloadOptions, fileName: string) =>
+  JSON.stringify([baseDir, baseDir === 'download' ? '' : folder ?? '', baseDir === 'download' ? '' : fileType ?? '', fileName]);
+
+// Downloads in flight in this page, by target; a second view of the same file waits for the first.
+const inFlight = new Map<string, Promise<boolean | null>>();
+
+function download(options: DownloadOptions): Promise<boolean | null> {
+  const { url, progressCallback } = options;
+  if (!hostIsRunning() || !url || isLocalFileUrl(url) || url.includes('blob')) return Promise.resolve(null);
+  const fileName = plainFileName(options.fileName);
+  if (!fileName) return Promise.resolve(null);
+  const report = (n: number) => progressCallback?.(n);
+  // The mark is set before anything is awaited, so two views never both start the download.
+  const key = runningKey(options, fileName);
+  const twin = inFlight.get(key);
+  if (twin) {
+    return twin.then((done) => {
+      if (done) report(100);
+      return done;
+    });
+  }
+  const job = runDownload(options, fileName, report).finally(() => inFlight.delete(key));
+  inFlight.set(key, job);
+  return job;
+}
+
+async function runDownload(options: DownloadOptions, fileName: string, report: (n: number) => void): Promise<boolean | null> {
+  const { url, baseDir, folder, fileType } = options;
   const dir = baseDir === 'download' ? await rootDir('download') : await buildPath({ baseDir, folder, fileType });
   await ensureDir(dir);
   const target = await Path.join(dir, fileName);
-
-  const waiting = running.get(target);
-  if (waiting) {
-    waiting.push(report);
-    return null;
-  }
   if (await Fs.exists(target)) {
     report(100);
     return true;
   }
   const token = accessToken();
   if (!token) return null;
+  const address = downloadAddress(url, apiBase());
+  if (!address) return false;
 
-  const waiters: Array<(n: number) => void> = [];
-  running.set(target, waiters);
+  running.set(target, []);
   const id = uid();
   let received = 0;
   progressHandlers.set(id, (chunk, total) => {
@@ -159,7 +187,8 @@ async function download(options: DownloadOptions): Promise<boolean | null> {
   });
   try {
     await listenForProgress();
-    await Plugins.download({ id, url: apiBase() + url, filePath: target, headers: { Authorization: `Bearer ${token}` } });
+    const headers: Record<string, string> = address.ownOrigin ? { Authorization: `Bearer ${token}` } : {};
+    await Plugins.download({ id, url: address.href, filePath: target, headers });
   } catch (e) {
     console.error('download failed', e);
     // never leave a partial file where a later view would take it for the whole
@@ -170,7 +199,6 @@ async function download(options: DownloadOptions): Promise<boolean | null> {
     running.delete(target);
   }
   report(100);
-  for (const w of waiters) w(100);
 
   if (folder === 'cache') {
     try {
@@ -248,6 +276,7 @@ export async function removeJson(options: { baseDir: BaseDir; folder?: string; f
 /** Forgets the page's download state (tests start each case on a fresh host). */
 export function resetFsState() {
   running.clear();
+  inFlight.clear();
   progressHandlers.clear();
   progressListener = null;
   clearTimeout(sizeCheckTimer);

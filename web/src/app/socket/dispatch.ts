@@ -1,10 +1,10 @@
 import type { QueryClient } from '@tanstack/react-query';
 import type { NavigateFunction } from 'react-router';
-import type { FrameListener } from '@/shared/hooks/use-web-socket/connection';
-import { messageGateway } from '@/entities/message/model/gateway';
-import { chatGateway } from '@/entities/chat/model/gateway';
-import { userGateway } from '@/entities/user/model/gateway';
-import { callGateway } from '@/entities/call/model/gateway';
+import type { FrameListener } from '@/shared/hooks/use-web-socket';
+import { messageGateway } from '@/entities/message';
+import { chatGateway } from '@/entities/chat';
+import { userGateway } from '@/entities/user';
+import { callGateway } from '@/entities/call';
 
 /**
  * The page's one socket listener: each frame goes to the message, chat, user and call handlers,

@@ -1,5 +1,5 @@
-import { startHttpServer, type Reply, type SeenRequest } from '../../../../tests/unit/support/http-server';
-import { startWsServer } from '../../../../tests/unit/support/ws-server';
+import { startHttpServer, type Reply, type SeenRequest } from '../../tests/unit/support/http-server';
+import { startWsServer } from '../../tests/unit/support/ws-server';
 import { WebSocket as NodeWebSocket } from 'ws';
 
 // The page's real client, store and socket, pointed at local servers.
@@ -15,7 +15,8 @@ async function load(refreshReply: Reply) {
   vi.stubGlobal('WebSocket', NodeWebSocket);
   vi.resetModules();
   localStorage.setItem('viewer_storage', JSON.stringify({ tokens: { access_token: 'old-access', refresh_token: 'old-refresh' }, viewer: { id: 1 } }));
-  const client = await import('.');
+  (await import('@/app/wiring')).wireCore();
+  const client = await import('@/shared/lib/axios-client');
   const { viewerStore } = await import('@/entities/viewer');
   const { getSocketConnection } = await import('@/shared/hooks/use-web-socket');
   const reload = vi.fn();
@@ -57,5 +58,52 @@ describe('the page client', () => {
     expect(t.signedOut).toHaveBeenCalledOnce();
     expect(t.reload).toHaveBeenCalledOnce();
     expect(t.signedOut.mock.invocationCallOrder[0]).toBeLessThan(t.reload.mock.invocationCallOrder[0]);
+  });
+});
+
+describe('the page socket after a reconnection', () => {
+  it("renews the open chat's listening after the new connection's Auth and fetches what was missed", async () => {
+    const t = await load({ status: 401 });
+    cleanup.push(t.http.close, t.ws.close, async () => t.getSocketConnection().socket.close());
+    window.history.pushState({}, '', '/chats/all/chat/5');
+    const { chatStore } = await import('@/entities/chat');
+    chatStore.getState().chatSubscription.set(5);
+    const { queryClient } = await import('@/shared/configs/query-client');
+    const invalidate = vi.spyOn(queryClient, 'invalidateQueries');
+    (await import('@/app/wiring')).startSocket(queryClient);
+    await vi.waitFor(() => expect(t.ws.connections[0]?.signedIn).toBe(true));
+    expect(invalidate).not.toHaveBeenCalled();
+
+    t.ws.dropAll();
+    await vi.waitFor(() => expect(t.ws.connections[1]?.frames.map((f) => f.event)).toEqual(['Auth', 'ChatListenersUpdated']), {
+      timeout: 12000,
+    });
+    expect(t.ws.connections[1].frames[1].data).toEqual({ sub: 5 });
+    expect(t.ws.connections[1].dropped).toEqual([]);
+    const keys = invalidate.mock.calls.map((c) => JSON.stringify(c[0]?.queryKey));
+    expect(keys).toEqual(
+      expect.arrayContaining([JSON.stringify(['get-messages', 5]), JSON.stringify(['get-chats']), JSON.stringify(['get-total-pending-messages'])]),
+    );
+    window.history.pushState({}, '', '/');
+  }, 20000);
+});
+
+describe('tokens written by another window', () => {
+  it('are taken over without writing back; gone tokens sign this window out too', async () => {
+    const t = await load({ status: 401 });
+    cleanup.push(t.http.close, t.ws.close);
+    const wiring = await import('@/app/wiring');
+    const fresh = { access_token: 'new-access', refresh_token: 'new-refresh' };
+    localStorage.setItem('viewer_storage', JSON.stringify({ tokens: fresh, viewer: { id: 1 } }));
+    window.dispatchEvent(new StorageEvent('storage', { key: 'viewer_storage' }));
+    expect(t.viewerStore.getState().tokens.value).toEqual(fresh);
+    // the next request carries what the other window stored
+    await expect(t.client.axiosClient.get('/api/v2/profile')).resolves.toMatchObject({ status: 200 });
+    expect(t.http.seen.filter((r) => r.path === '/api/v2/oauth/token')).toEqual([]);
+
+    localStorage.setItem('viewer_storage', JSON.stringify({ viewer: { id: 1 } }));
+    wiring.adoptStoredTokens();
+    expect(t.viewerStore.getState().tokens.value).toBeNull();
+    expect(stored()).toEqual({ viewer: { id: 1 } });
   });
 });

@@ -1,0 +1,2 @@
+export { Navbar } from './navbar';
+export { Network, NetworkView } from './network';
