@@ -1,4 +1,5 @@
 import { Db, iso, type ChatRec, type EmployeeStatus, type FileKind, type MessageType, type Role, type UserRec } from './db.ts';
+import { seedLongChat } from './demo-long-chat.ts';
 import { avatarPng, landscapePng, pdf, voiceWav, wav, type Rgb } from './media.ts';
 
 // The demo data set: people, chats with history, contacts and two companies. The same on every start; times are
@@ -50,6 +51,7 @@ export function buildData(dataSet: string): Db {
   const db = new Db();
   if (dataSet === 'empty') return db;
   seedDemo(db);
+  seedLongChat(db);
   return db;
 }
 

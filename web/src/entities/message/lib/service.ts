@@ -4,6 +4,7 @@ import { editPages, filterOut, hasPages, mapWhere, pageItems } from '@/entities/
 import { appSettings, showDesktopNotification } from './notify';
 import { messageProxy } from './proxy';
 import { messageKeys, messages_limit } from './constants';
+import { parkedMessages } from './parked';
 import type { Message, MessageProxy, MessageType } from '../model/types';
 
 export type NotificationSwitches = { enableNotifications: boolean; enableCompanyNotifications: boolean };
@@ -56,13 +57,12 @@ export class MessageService {
   /** Settles the placeholder of one request: confirmed with the server's id and readers, or failed. */
   updateMockMessage(input: UpdateMockInput, qc: QueryClient, failed: boolean): boolean {
     const key = messageKeys.messages(input.chatId);
-    let settled = false;
-    editPages<Message>(qc, key, (items) =>
+    const settle = (items: Message[], done: () => void) =>
       mapWhere(
         items,
-        (m) => !settled && !!m.isMock && !!m.sending && m.id === input.mockId,
+        (m) => !!m.isMock && !!m.sending && m.id === input.mockId,
         (m) => {
-          settled = true;
+          done();
           return {
             ...m,
             id: !failed && input.id !== undefined ? input.id : m.id,
@@ -72,16 +72,63 @@ export class MessageService {
             users_have_read: !failed && input.users_have_read ? input.users_have_read : m.users_have_read,
           };
         },
-      ),
-    );
-    return settled;
+      );
+    let settled = false;
+    editPages<Message>(qc, key, (items) => (settled ? items : settle(items, () => (settled = true))));
+    // a copy held aside during a jump settles too, so that it never comes back as still sending
+    let parked = false;
+    parkedMessages.edit(input.chatId, (items) => settle(items, () => (parked = true)));
+    return settled || parked;
   }
 
-  /** Puts messages in front of the newest loaded page, leaving out ids the entry already holds. */
+  /** True while the newest loaded page of the entry is the chat's newest page. */
+  isAtNewest(value: PagedEntry<Message> | null | undefined): boolean {
+    if (!hasPages<Message>(value)) return true;
+    const current = value.pages[0]?.data?.meta?.current_page;
+    return current === undefined || current <= 1;
+  }
+
+  /** Holds aside the unconfirmed placeholders of the entry, so that a refetch from an older page keeps them. */
+  parkUnsettled(qc: QueryClient, chatId: number): void {
+    const value = qc.getQueryData<PagedEntry<Message>>(messageKeys.messages(chatId));
+    if (!hasPages<Message>(value)) return;
+    parkedMessages.add(chatId, value.pages.flatMap((p) => pageItems(p).filter((m) => !!m.isMock)));
+  }
+
+  /** Once the newest page is loaded again, puts the held-aside messages back in front of it. */
+  unpark(qc: QueryClient, chatId: number): void {
+    if (!parkedMessages.get(chatId).length) return;
+    const value = qc.getQueryData<PagedEntry<Message>>(messageKeys.messages(chatId));
+    if (!hasPages<Message>(value) || !this.isAtNewest(value)) return;
+    this.prependMessages(qc, chatId, parkedMessages.take(chatId));
+  }
+
+  /** Makes the entry start again at the chat's newest page: one page, fetched anew. */
+  showNewest(qc: QueryClient, chatId: number): Promise<void> {
+    const key = messageKeys.messages(chatId);
+    const value = qc.getQueryData<PagedEntry<Message>>(key);
+    if (!hasPages<Message>(value) || this.isAtNewest(value)) return Promise.resolve();
+    qc.setQueryData<PagedEntry<Message>>(key, { pages: [value.pages[0]], pageParams: [1] });
+    return qc.refetchQueries({ queryKey: key, exact: true }).then(() => this.unpark(qc, chatId));
+  }
+
+  /**
+   * Puts messages in front of the newest loaded page, leaving out ids the entry already holds. While the
+   * loaded pages show an older stretch of the chat (after a jump), a new message does not belong there:
+   * others' messages come with the newest page when it loads, and own placeholders are held aside
+   * while the entry goes back to the newest page.
+   */
   prependMessages(qc: QueryClient, chatId: number, messages: Message[]): void {
     const key = messageKeys.messages(chatId);
     const value = qc.getQueryData<PagedEntry<Message>>(key);
     if (!hasPages<Message>(value)) return;
+    if (!this.isAtNewest(value)) {
+      const own = messages.filter((m) => m.isMock);
+      if (!own.length) return;
+      parkedMessages.add(chatId, own);
+      void this.showNewest(qc, chatId);
+      return;
+    }
     const held = new Set(value.pages.flatMap((p) => pageItems(p).map((m) => m.id)));
     const fresh = messages.filter((m) => !held.has(m.id));
     if (!fresh.length) return;

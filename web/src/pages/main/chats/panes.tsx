@@ -1,5 +1,6 @@
 import { useParams } from 'react-router';
 import { Placeholder } from '@/pages/placeholder';
+import { MessageList } from '@/features/message';
 
 export function ChatPane() {
   return <Placeholder title="Чат" />;
@@ -7,7 +8,8 @@ export function ChatPane() {
 
 export function MessagesList() {
   const { chat_id } = useParams();
-  return <Placeholder title={`Сообщения ${chat_id ?? ''}`} outlet={false} />;
+  // a list of its own for each chat opened
+  return <MessageList key={chat_id} />;
 }
 
 export function ChatGpt() {

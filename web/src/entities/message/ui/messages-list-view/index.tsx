@@ -1,0 +1,301 @@
+import { memo, useEffect, useRef, type ComponentType, type Ref } from 'react';
+import { AnimatePresence, motion } from 'framer-motion';
+import { useInView } from 'react-intersection-observer';
+import cn from 'classnames';
+import Button from '@/shared/ui/button';
+import Counter from '@/shared/ui/counter';
+import Icons from '@/shared/ui/icons';
+import { animationVariants } from '@/shared/ui/animation';
+import type { ChatProxy } from '@/entities/chat';
+import { useMessagesScroll } from '../../lib/use-messages-scroll';
+import type { Message, MessageProxy } from '../../model/types';
+import { MessageView, SystemMessage } from '../message-view';
+import styles from './messages-list-view.module.css';
+
+/** Sentinels report only what stays in view a little while, not what flies past. */
+const SENTINEL = { delay: 200 } as const;
+
+export type MessagesListViewProps = {
+  chat: ChatProxy;
+  messages: MessageProxy[];
+  MessageMenu?: ComponentType<{ message: MessageProxy }>;
+  getNextPage: () => void;
+  getPrevPage: () => void;
+  readMessage: (messageId: number) => void;
+  subscribeToChat: (kind: 'sub' | 'unsub') => void;
+  chatSubscription: number | null;
+  openChatProfileModal: (who: { user?: unknown; employee?: unknown }) => void;
+  highlightedMessages: MessageProxy[];
+  voiceRecordingInProgress: boolean | null;
+  foundMessage: MessageProxy | null;
+  deleteFoundMessage: () => void;
+  loading: boolean;
+  clickMessageReply: (message: MessageProxy) => void;
+  dropContainerRef: Ref<HTMLDivElement>;
+  goDownList: boolean | null;
+  isFileDrag: boolean | null;
+  initialOpenChat: boolean | null;
+  isFetching: boolean;
+  menuMessageId: number | null;
+  clearDownloadFile: () => void;
+  /** the first positioning is done */
+  endInitialOpen: () => void;
+  /** the loaded pages hold the chat's newest page */
+  atNewest: boolean;
+  /** brings the newest page back when an older stretch is shown */
+  showNewest: () => void;
+  clickRow: (message: MessageProxy) => void;
+};
+
+const recordOf = (m: MessageProxy | undefined): Message | undefined =>
+  m ? (m as unknown as { toJSON(): Message }).toJSON() : undefined;
+
+function Sentinel({ onVisible, kind }: { onVisible: () => void; kind: string }) {
+  const { ref } = useInView({ ...SENTINEL, onChange: (inView) => inView && onVisible() });
+  return <div ref={ref} className={styles.sentinel} data-sentinel={kind} />;
+}
+
+function FirstUnreadLine({ text, onVisible, found, onEnter }: { text: string; onVisible: () => void; found: boolean; onEnter: () => void }) {
+  const { ref } = useInView({ ...SENTINEL, onChange: (inView) => inView && onVisible() });
+  return (
+    <div ref={ref} className={styles.line} data-first-unread-marker="" data-found-marker={found ? '' : undefined} onMouseEnter={onEnter}>
+      <SystemMessage text={text} />
+    </div>
+  );
+}
+
+type ItemProps = {
+  chat: ChatProxy;
+  message: MessageProxy;
+  record: Message | undefined;
+  older: Message | undefined;
+  newer: Message | undefined;
+  newerSentinel: boolean;
+  olderSentinel: boolean;
+  found: boolean;
+  active: boolean;
+  selecting: boolean;
+  menuMessageId: number | null;
+  voiceRecordingInProgress: boolean | null;
+  MessageMenu?: ComponentType<{ message: MessageProxy }>;
+  getNextPage: () => void;
+  getPrevPage: () => void;
+  readMessage: (id: number) => void;
+  readFirstUnread: () => void;
+  clickRow: (message: MessageProxy) => void;
+  clickMessageReply: (message: MessageProxy) => void;
+  openChatProfileModal: (who: { user?: unknown; employee?: unknown }) => void;
+  clearDownloadFile: () => void;
+};
+
+/** One message with its separator lines above it and, at its place, a page sentinel. */
+const MessageItem = memo(
+  function MessageItem(p: ItemProps) {
+    const { message } = p;
+    const lines = message.systemMessages;
+    const enter = () => {
+      if (!message.is_read) p.readMessage(message.id);
+    };
+    const isRow = message.type !== 'system';
+    return (
+      <>
+        {p.newerSentinel && <Sentinel kind="newer" onVisible={p.getPrevPage} />}
+        {isRow && (
+          <div
+            className={cn(styles.row, { [styles.mine]: message.isMy, [styles.selecting]: p.selecting })}
+            data-message-id={message.id}
+            data-found-marker={p.found && !lines.length ? '' : undefined}
+            onMouseEnter={enter}
+            onClick={() => p.clickRow(message)}
+          >
+            <MessageView
+              chat={p.chat}
+              message={message}
+              MessageMenu={p.MessageMenu}
+              openChatProfileModal={p.openChatProfileModal}
+              voiceRecordingInProgress={p.voiceRecordingInProgress}
+              clickMessageReply={p.clickMessageReply}
+              menuMessageId={p.menuMessageId}
+              clearDownloadFile={p.clearDownloadFile}
+              active={p.active}
+            />
+          </div>
+        )}
+        {lines.map((text, i) => {
+          const top = i === lines.length - 1;
+          if (top && message.isFirstUnread)
+            return <FirstUnreadLine key={`u${message.id}`} text={text} found={p.found} onVisible={p.readFirstUnread} onEnter={enter} />;
+          return (
+            <div
+              key={i}
+              className={styles.line}
+              data-found-marker={top && p.found ? '' : undefined}
+              onMouseEnter={enter}
+            >
+              <SystemMessage text={text} />
+            </div>
+          );
+        })}
+        {p.olderSentinel && <Sentinel kind="older" onVisible={p.getNextPage} />}
+      </>
+    );
+  },
+  (a, b) =>
+    a.record === b.record &&
+    a.older === b.older &&
+    a.newer === b.newer &&
+    a.chat === b.chat &&
+    a.newerSentinel === b.newerSentinel &&
+    a.olderSentinel === b.olderSentinel &&
+    a.found === b.found &&
+    a.active === b.active &&
+    a.selecting === b.selecting &&
+    a.menuMessageId === b.menuMessageId &&
+    a.voiceRecordingInProgress === b.voiceRecordingInProgress &&
+    a.MessageMenu === b.MessageMenu,
+);
+
+export function MessagesListView(props: MessagesListViewProps) {
+  const { chat, messages, foundMessage, initialOpenChat, highlightedMessages } = props;
+  const rootRef = useRef<HTMLDivElement | null>(null);
+  const bottomRef = useRef<HTMLDivElement | null>(null);
+  const { onWheel, Scrollbar } = useMessagesScroll(rootRef);
+  const { ref: bottomSentinel, inView: bottomInView } = useInView(SENTINEL);
+
+  // the newest values for callbacks that outlive a render
+  const latest = useRef(props);
+  latest.current = props;
+
+  const setRoot = (el: HTMLDivElement | null) => {
+    rootRef.current = el;
+    const drop = props.dropContainerRef;
+    if (typeof drop === 'function') drop(el);
+    else if (drop) (drop as { current: HTMLDivElement | null }).current = el;
+  };
+  const setBottom = (el: HTMLDivElement | null) => {
+    bottomRef.current = el;
+    bottomSentinel(el);
+  };
+
+  const toBottom = () => {
+    const root = rootRef.current;
+    if (root) root.scrollTop = 0;
+    bottomRef.current?.scrollIntoView({ block: 'end', inline: 'nearest' });
+  };
+  const wantsBottom = useRef(false);
+  const goDown = () => {
+    if (latest.current.atNewest) return toBottom();
+    wantsBottom.current = true;
+    latest.current.showNewest();
+  };
+
+  // positioning: the found message first, then the place at which the chat opens
+  const foundTimer = useRef<{ id: number; timer: ReturnType<typeof setTimeout> } | null>(null);
+  useEffect(() => {
+    const root = rootRef.current;
+    if (!root || props.loading) return;
+    if (wantsBottom.current && props.atNewest) {
+      wantsBottom.current = false;
+      toBottom();
+    }
+    const found = foundMessage ? root.querySelector<HTMLElement>('[data-found-marker]') : null;
+    if (found && foundMessage) {
+      if (foundTimer.current?.id !== foundMessage.id) {
+        if (foundTimer.current) clearTimeout(foundTimer.current.timer);
+        foundTimer.current = { id: foundMessage.id, timer: setTimeout(() => latest.current.deleteFoundMessage(), 1000) };
+      }
+      found.scrollIntoView({ block: 'center', inline: 'nearest' });
+      return;
+    }
+    if (initialOpenChat && messages.length) {
+      const line = chat.pending_messages_count ? root.querySelector<HTMLElement>('[data-first-unread-marker]') : null;
+      if (line) line.scrollIntoView({ block: 'end', inline: 'nearest' });
+      else root.scrollTop = 0;
+      props.endInitialOpen();
+    }
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [messages, props.chatSubscription, initialOpenChat, props.loading]);
+  useEffect(() => () => clearTimeout(foundTimer.current?.timer), []);
+
+  // the chat stays subscribed while its newest end is in view
+  useEffect(() => {
+    if (initialOpenChat !== false) return;
+    const { subscribeToChat, readMessage, messages: list } = latest.current;
+    if (bottomInView) {
+      subscribeToChat('sub');
+      const newest = list[0];
+      if (newest?.is_read && !newest.isMock) readMessage(newest.id);
+    } else {
+      subscribeToChat('unsub');
+    }
+  }, [bottomInView, chat.pending_messages_count, initialOpenChat]);
+
+  useEffect(() => {
+    if (props.goDownList) goDown();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [props.goDownList]);
+
+  const readFirstUnread = useRef(() => {
+    const first = latest.current.messages.find((m) => m.isFirstUnread);
+    if (first) latest.current.readMessage(first.id);
+  }).current;
+
+  const selected = new Set(highlightedMessages.map((m) => m.id));
+  const selecting = selected.size > 0;
+  const foundId = foundMessage?.id ?? null;
+  const newerAt = Math.min(10, messages.length - 1);
+  const olderAt = Math.max(0, messages.length - 10);
+
+  return (
+    <div className={styles.frame}>
+      <div
+        ref={setRoot}
+        className={cn(styles.list, { [styles.drag]: props.isFileDrag })}
+        onWheel={onWheel}
+        data-testid="messages-list"
+        data-fetching={props.isFetching || undefined}
+      >
+        <div className={styles.downBox}>
+          <AnimatePresence>
+            {!bottomInView && !props.loading && (
+              <motion.div className={styles.down} {...animationVariants.visibleHidden}>
+                <Counter>{chat.pending_messages_count}</Counter>
+                <Button.Circle size={34} variant="secondary" onClick={goDown} aria-label="Вниз" data-testid="messages-down">
+                  <Icons variant="arrow-drop-down" />
+                </Button.Circle>
+              </motion.div>
+            )}
+          </AnimatePresence>
+        </div>
+        <Scrollbar />
+        <div ref={setBottom} className={styles.bottom} data-testid="messages-bottom" />
+        {messages.map((message, i) => (
+          <MessageItem
+            key={message.id}
+            chat={chat}
+            message={message}
+            record={recordOf(message)}
+            older={recordOf(messages[i + 1])}
+            newer={recordOf(messages[i - 1])}
+            newerSentinel={i === newerAt}
+            olderSentinel={i === olderAt}
+            found={message.id === foundId}
+            active={selected.has(message.id) || message.id === foundId}
+            selecting={selecting}
+            menuMessageId={props.menuMessageId}
+            voiceRecordingInProgress={props.voiceRecordingInProgress}
+            MessageMenu={props.MessageMenu}
+            getNextPage={props.getNextPage}
+            getPrevPage={props.getPrevPage}
+            readMessage={props.readMessage}
+            readFirstUnread={readFirstUnread}
+            clickRow={props.clickRow}
+            clickMessageReply={props.clickMessageReply}
+            openChatProfileModal={props.openChatProfileModal}
+            clearDownloadFile={props.clearDownloadFile}
+          />
+        ))}
+      </div>
+    </div>
+  );
+}
