@@ -39,6 +39,8 @@ type Opened = {
   pages: number[];
   /** "MessageRead" frames the page sent */
   reads: { chat_id: number; message_id: number }[];
+  /** socket frames the page received */
+  received: { event: string; data: any }[];
   errors: string[];
 };
 
@@ -48,24 +50,32 @@ async function openChat(user: number, chatId: number): Promise<Opened> {
   const { page, context } = await newPage(browser);
   const pages: number[] = [];
   const reads: Opened['reads'] = [];
+  const received: Opened['received'] = [];
   const errors: string[] = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('request', (r) => {
     const url = new URL(r.url());
     if (url.pathname === `/api/v2/chats/${chatId}/messages` && !url.searchParams.has('text')) pages.push(Number(url.searchParams.get('page')));
   });
-  page.on('websocket', (ws) =>
+  page.on('websocket', (ws) => {
     ws.on('framesent', ({ payload }) => {
       const frame = JSON.parse(String(payload));
       if (frame.event === 'MessageRead') reads.push(frame.data);
-    }),
-  );
+    });
+    ws.on('framereceived', ({ payload }) => {
+      try {
+        received.push(JSON.parse(String(payload)));
+      } catch {
+        // not a frame of ours
+      }
+    });
+  });
   await page.addInitScript(STAND_IN_LAYOUT);
   await page.goto(base() + '/health');
   await page.evaluate(tokensScript(tokens));
   await page.goto(`${base()}/chats/all/chat/${chatId}`);
   await page.getByTestId('messages-list').waitFor();
-  return { page, pages, reads, errors, close: () => context.close() };
+  return { page, pages, reads, received, errors, close: () => context.close() };
 }
 
 const list = (page: Page) => page.getByTestId('messages-list');
@@ -81,6 +91,13 @@ async function placeInView(page: Page, selector: string) {
   }, selector);
 }
 
+const inView = (page: Page, selector: string) =>
+  page.evaluate((sel) => {
+    const root = document.querySelector('[data-testid="messages-list"]')!.getBoundingClientRect();
+    const el = document.querySelector(sel)?.getBoundingClientRect();
+    return !!el && el.bottom >= root.top && el.top <= root.bottom;
+  }, selector);
+
 const scrollTopOf = (page: Page) => list(page).evaluate((el) => el.scrollTop);
 
 describe('opening a chat', () => {
@@ -92,6 +109,115 @@ describe('opening a chat', () => {
     expect(Math.abs(bottom.bottom)).toBeLessThan(12);
     expect(ivan.pages).toEqual([1]);
     expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+});
+
+describe('a chat with 45 unread messages', () => {
+  it('opens at page 2 with the "Непрочитанные" line at the bottom of the view; page 1 loads once the newer sentinel shows', async () => {
+    const anna = await openChat(ANNA, longChatId);
+    const line = list(anna.page).locator('[data-first-unread-marker]');
+    await line.waitFor();
+    expect(await line.textContent()).toBe('Непрочитанные');
+    // the line stands above the oldest unread message, №2956
+    expect(await numbered(anna.page, 2956).count()).toBe(1);
+    // its sentinel reads that message: the line moves on to the next one, just below the view,
+    // and №2956 is left at the bottom of the view, where its line stood
+    const first = await numbered(anna.page, 2956).getAttribute('data-message-id');
+    await expect.poll(() => anna.reads.map((r) => r.message_id)).toEqual([Number(first)]);
+    await expect.poll(async () => (await placeInView(anna.page, '[data-first-unread-marker]')).bottom).toBeLessThan(0);
+    const lowest = await placeInView(anna.page, `[data-message-id="${first}"]`);
+    expect(Math.abs(lowest.bottom)).toBeLessThan(60);
+    // older pages may follow through their own sentinel, the newer one not yet
+    expect(anna.pages[0]).toBe(2);
+    expect(anna.pages).not.toContain(1);
+
+    // turning the wheel down brings the newer sentinel into view
+    const box = (await list(anna.page).boundingBox())!;
+    await anna.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    for (let i = 0; i < 20 && !(await inView(anna.page, '[data-sentinel="newer"]')); i++) await anna.page.mouse.wheel(0, 120);
+    await expect.poll(() => anna.pages.filter((p) => p === 1)).toEqual([1]);
+    await numbered(anna.page, 2999).waitFor();
+    expect(anna.errors).toEqual([]);
+    await anna.close();
+  });
+});
+
+/** Waits until the page has taken a socket frame of `event` whose data passes `match`, and has rendered after it. */
+async function frameTaken(opened: Opened, event: string, match: (data: any) => boolean) {
+  await expect.poll(() => opened.received.some((f) => f.event === event && match(f.data))).toBe(true);
+  await opened.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+}
+
+/** Presses "down" until the newest end of the chat is in view. */
+async function goToNewest(page: Page) {
+  const down = page.getByTestId('messages-down');
+  await expect
+    .poll(async () => {
+      if (await down.isVisible()) await down.click().catch(() => undefined);
+      return inView(page, '[data-testid="messages-bottom"]');
+    })
+    .toBe(true);
+}
+
+describe('paging and scrolling', () => {
+  it('scrolling up loads each older page once', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    const box = (await list(ivan.page).boundingBox())!;
+    await ivan.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    for (let i = 0; i < 400 && !ivan.pages.includes(5); i++) await ivan.page.mouse.wheel(0, -120);
+    await expect.poll(() => list(ivan.page).getAttribute('data-fetching')).toBeNull();
+    expect(ivan.pages.slice(0, 5)).toEqual([1, 2, 3, 4, 5]);
+    expect(new Set(ivan.pages).size).toBe(ivan.pages.length);
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+
+  it('a wheel step of 120 moves 60 px, one of 3 moves 12 px, both ways', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    await expect.poll(() => scrollTopOf(ivan.page)).toBe(0);
+    const box = (await list(ivan.page).boundingBox())!;
+    await ivan.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    const steps: Array<[delta: number, scrollTop: number]> = [
+      [-120, -60],
+      [-3, -72],
+      [-250, -132],
+      [3, -120],
+      [120, -60],
+    ];
+    for (const [delta, expected] of steps) {
+      await ivan.page.mouse.wheel(0, delta);
+      await expect.poll(() => scrollTopOf(ivan.page), { message: `after a delta of ${delta}` }).toBe(expected);
+    }
+    await expect.poll(() => ivan.page.getByTestId('messages-scrollbar').evaluate((el) => getComputedStyle(el).opacity)).toBe('1');
+    await ivan.close();
+  });
+});
+
+describe('read marks', () => {
+  it('hovering an unread message sends one "MessageRead" and the author sees the double tick', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    const anna = await openChat(ANNA, longChatId);
+    await list(anna.page).locator('[data-first-unread-marker]').waitFor();
+
+    const { data: sent } = (await api().as(IVAN, 'send', { chat_id: longChatId, text: 'Свежая новость для Анны' })) as { data: { id: number } };
+    const ivanRow = list(ivan.page).locator(`[data-message-id="${sent.id}"]`);
+    await expect.poll(() => ivanRow.locator('[data-tick]').getAttribute('data-tick')).toBe('sent');
+
+    const before = anna.reads.length;
+    await goToNewest(anna.page);
+    const annaRow = list(anna.page).locator(`[data-message-id="${sent.id}"]`);
+    await annaRow.hover();
+    await expect.poll(() => ivanRow.locator('[data-tick]').getAttribute('data-tick')).toBe('read');
+    // the server's answer settles the count; the newest message, read now, is not sent again
+    await expect.poll(() => anna.page.getByTestId('messages-down').count()).toBe(0);
+    await anna.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+    expect(anna.reads.slice(before).map((r) => r.message_id)).toEqual([sent.id]);
+    expect([...anna.errors, ...ivan.errors]).toEqual([]);
+    await anna.close();
     await ivan.close();
   });
 });
