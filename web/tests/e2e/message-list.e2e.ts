@@ -80,7 +80,8 @@ async function openChat(user: number, chatId: number): Promise<Opened> {
 
 const list = (page: Page) => page.getByTestId('messages-list');
 /** The row of the message whose text starts with "№n." */
-const numbered = (page: Page, n: number) => list(page).locator('[data-message-id]', { hasText: `№${n}.` });
+const numbered = (page: Page, n: number) =>
+  list(page).locator('[data-message-id]', { hasText: `№${n}.`, hasNot: page.getByTestId('message-reply') });
 
 /** Where an element stands inside the list's view, in px from the view's top and bottom. */
 async function placeInView(page: Page, selector: string) {
@@ -218,6 +219,82 @@ describe('read marks', () => {
     expect(anna.reads.slice(before).map((r) => r.message_id)).toEqual([sent.id]);
     expect([...anna.errors, ...ivan.errors]).toEqual([]);
     await anna.close();
+    await ivan.close();
+  });
+});
+
+describe('jumping to a quoted message', () => {
+  it('centres the quoted message; messages written after the jump appear at the newest end, not on the old page', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    await list(ivan.page).getByTestId('message-reply').click();
+    const quoted = numbered(ivan.page, 2900);
+    await quoted.waitFor();
+    // the list starts again at the quoted message's page, 4
+    expect(ivan.pages.slice(0, 2)).toEqual([1, 4]);
+    await expect.poll(async () => Math.abs((await placeInView(ivan.page, `[data-message-id="${await quoted.getAttribute('data-message-id')}"]`)).middle)).toBeLessThan(40);
+
+    // Мария answers and Иван writes from another device while the old stretch is shown
+    const { data: fromMaria } = (await api().as('maria_kuz', 'send', { chat_id: longChatId, text: 'Новое от Марии после перехода' })) as { data: { id: number } };
+    const { data: fromIvan } = (await api().as(IVAN, 'send', { chat_id: longChatId, text: 'Новое от Ивана после перехода' })) as { data: { id: number } };
+    await frameTaken(ivan, 'MessageCreated', (d) => d.message.id === fromIvan.id);
+    expect(await list(ivan.page).getByText(/после перехода/).count()).toBe(0);
+
+    await goToNewest(ivan.page);
+    const rows = list(ivan.page).locator('[data-message-id]');
+    await expect.poll(() => rows.first().getAttribute('data-message-id')).toBe(String(fromIvan.id));
+    expect(await rows.nth(1).getAttribute('data-message-id')).toBe(String(fromMaria.id));
+    expect(await rows.nth(2).textContent()).toContain('Возвращаясь к этому');
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+});
+
+describe('dropping files on the list', () => {
+  it('opens the files-to-send dialog with the files sorted by kind; a file of no known type is left out', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    const dragging = await list(ivan.page).evaluate((el) => {
+      const dt = new DataTransfer();
+      const files: Array<[string, string]> = [
+        ['схема.png', 'image/png'],
+        ['отчёт.pdf', 'application/pdf'],
+        ['заметки.txt', 'text/plain'],
+        ['без типа', ''],
+        ['песня.mp3', 'audio/mpeg'],
+        ['ролик.mp4', 'video/mp4'],
+        ['шрифт.woff2', 'font/woff2'],
+      ];
+      for (const [name, type] of files) dt.items.add(new File(['x'], name, { type }));
+      el.dispatchEvent(new DragEvent('dragenter', { dataTransfer: dt, bubbles: true, cancelable: true }));
+      const over = new DragEvent('dragover', { dataTransfer: dt, bubbles: true, cancelable: true });
+      el.dispatchEvent(over);
+      (window as unknown as { dropped: DataTransfer }).dropped = dt;
+      return over.defaultPrevented;
+    });
+    // the page does not take the files itself, and the list shows it is a target
+    expect(dragging).toBe(true);
+    await expect.poll(() => list(ivan.page).evaluate((el) => getComputedStyle(el).outlineStyle)).toBe('dashed');
+    const dropped = await list(ivan.page).evaluate((el) => {
+      const drop = new DragEvent('drop', { dataTransfer: (window as unknown as { dropped: DataTransfer }).dropped, bubbles: true, cancelable: true });
+      el.dispatchEvent(drop);
+      return drop.defaultPrevented;
+    });
+    expect(dropped).toBe(true);
+
+    const dialog = ivan.page.getByTestId('files-to-send');
+    await dialog.waitFor();
+    await expect.poll(() => list(ivan.page).evaluate((el) => getComputedStyle(el).outlineStyle)).toBe('none');
+    const names = Object.fromEntries(
+      await dialog
+        .locator('section[data-kind]')
+        .evaluateAll((sections) => sections.map((s) => [s.getAttribute('data-kind'), [...s.querySelectorAll('li')].map((li) => li.dataset.name)])),
+    );
+    expect(names).toEqual({ image: ['схема.png'], audio: ['песня.mp3'], video: ['ролик.mp4'], document: ['отчёт.pdf', 'заметки.txt'] });
+    await expect.poll(() => dialog.getByText('Отправить 5 файлов').count()).toBe(1);
+
+    await dialog.getByRole('button', { name: 'Отмена' }).click();
+    await expect.poll(() => dialog.count()).toBe(0);
     await ivan.close();
   });
 });

@@ -62,7 +62,7 @@ describe('routes in a browser', () => {
   });
 
   it.each([
-    ['/chats/all/chat/42', 'Сообщения 42'],
+    ['/chats/all/chat/1', 'Завтра в 10:00 планёрка'],
     ['/chats/company/7/chat_gpt', 'Чат-бот'],
     ['/contacts/company/3/department/4/employee/5', 'Профиль сотрудника'],
     ['/profile/app_settings', 'Настройки приложения'],

@@ -24,7 +24,7 @@ export const countFiles = (files: FilesToSend) => GROUPS.reduce((n, [kind]) => n
 
 function Item({ item, kind, remove }: { item: PickedFile; kind: FilesToSendKind; remove: () => void }) {
   return (
-    <li className={styles.item}>
+    <li className={styles.item} data-name={item.name}>
       {kind === 'image' && <img className={styles.preview} src={item.fileUrl} alt="" />}
       <span className={styles.name}>{item.name}</span>
       <span className={styles.size}>{sizeConverter(Number(item.size))}</span>
