@@ -1,7 +1,8 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launch, newPage } from './browser';
-import { control, tokensScript } from './control';
+import { launch } from './browser';
+import { control } from './control';
+import { chatIdByName, openChat as openChatIn, type OpenedChat } from './chat';
 
 // The message list against the development backend: Анна (1) and Иван (2) in the demo group
 // «Архив проекта «Маяк»» of 3,000 messages, 45 of them unread for Анна; its newest message, by Иван,
@@ -23,60 +24,11 @@ afterAll(async () => {
 });
 beforeEach(async () => {
   await api().reset();
-  const { chats } = (await fetch(`${base()}/test/chats?user=${ANNA}`).then((r) => r.json())) as { chats: { id: number; name: string }[] };
-  longChatId = chats.find((c) => c.name === LONG_CHAT)!.id;
+  longChatId = await chatIdByName(base(), ANNA, LONG_CHAT);
 });
 
-// Until the chats page frames the chat, its placeholder pages get the height of the window here.
-const STAND_IN_LAYOUT = `addEventListener('DOMContentLoaded', () => document.head.appendChild(Object.assign(document.createElement('style'), {
-  textContent: 'section[data-page] { display: flex; flex-direction: column; flex: 1; min-height: 0 } section[data-page] > h1, section[data-page] > p { flex: none }',
-})))`;
-
-type Opened = {
-  page: Page;
-  close: () => Promise<void>;
-  /** page numbers of the chat's message requests, in order */
-  pages: number[];
-  /** "MessageRead" frames the page sent */
-  reads: { chat_id: number; message_id: number }[];
-  /** socket frames the page received */
-  received: { event: string; data: any }[];
-  errors: string[];
-};
-
-/** Signs `user` in and opens the chat at its route, as the chats page does. */
-async function openChat(user: number, chatId: number): Promise<Opened> {
-  const tokens = await api().login(user);
-  const { page, context } = await newPage(browser);
-  const pages: number[] = [];
-  const reads: Opened['reads'] = [];
-  const received: Opened['received'] = [];
-  const errors: string[] = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  page.on('request', (r) => {
-    const url = new URL(r.url());
-    if (url.pathname === `/api/v2/chats/${chatId}/messages` && !url.searchParams.has('text')) pages.push(Number(url.searchParams.get('page')));
-  });
-  page.on('websocket', (ws) => {
-    ws.on('framesent', ({ payload }) => {
-      const frame = JSON.parse(String(payload));
-      if (frame.event === 'MessageRead') reads.push(frame.data);
-    });
-    ws.on('framereceived', ({ payload }) => {
-      try {
-        received.push(JSON.parse(String(payload)));
-      } catch {
-        // not a frame of ours
-      }
-    });
-  });
-  await page.addInitScript(STAND_IN_LAYOUT);
-  await page.goto(base() + '/health');
-  await page.evaluate(tokensScript(tokens));
-  await page.goto(`${base()}/chats/all/chat/${chatId}`);
-  await page.getByTestId('messages-list').waitFor();
-  return { page, pages, reads, received, errors, close: () => context.close() };
-}
+type Opened = OpenedChat;
+const openChat = (user: number, chatId: number) => openChatIn(browser, base(), user, chatId);
 
 const list = (page: Page) => page.getByTestId('messages-list');
 /** The row of the message whose text starts with "№n." */
@@ -288,7 +240,7 @@ describe('dropping files on the list', () => {
     const names = Object.fromEntries(
       await dialog
         .locator('section[data-kind]')
-        .evaluateAll((sections) => sections.map((s) => [s.getAttribute('data-kind'), [...s.querySelectorAll('li')].map((li) => li.dataset.name)])),
+        .evaluateAll((sections) => sections.map((s) => [s.getAttribute('data-kind'), Array.from(s.querySelectorAll('li'), (li) => li.getAttribute('data-name'))])),
     );
     expect(names).toEqual({ image: ['схема.png'], audio: ['песня.mp3'], video: ['ролик.mp4'], document: ['отчёт.pdf', 'заметки.txt'] });
     await expect.poll(() => dialog.getByText('Отправить 5 файлов').count()).toBe(1);

@@ -19,14 +19,21 @@ export type UpdateMockInput = {
 };
 
 /** The notification rule: the main switch, and for messages of company employees the company switch too. */
+/** The record a message proxy reads through to. */
+export const recordOf = (m: MessageProxy): Message => (m as unknown as { toJSON(): Message }).toJSON();
+
 export function shouldNotify(switches: NotificationSwitches, isCompany: boolean): boolean {
   if (!switches.enableNotifications) return false;
   return !(isCompany && !switches.enableCompanyNotifications);
 }
 
 export class MessageService {
-  /** The displayed list of a `get-messages` entry: newest first, each id once, with neighbours. */
-  getUpdatedList(value: PagedEntry<Message> | null | undefined): MessageProxy[] {
+  /**
+   * The displayed list of a `get-messages` entry: newest first, each id once, with neighbours.
+   * Given the list built before, a message whose record and neighbours' records are the same keeps
+   * its proxy, so that a new page or a read mark does not make every bubble new.
+   */
+  getUpdatedList(value: PagedEntry<Message> | null | undefined, previous?: MessageProxy[]): MessageProxy[] {
     if (!value?.pages) return [];
     const seen = new Set<number>();
     const messages: Message[] = [];
@@ -37,9 +44,13 @@ export class MessageService {
         messages.push(m);
       }
     }
-    return messages.map(
-      (message, i) => messageProxy({ message, prevMessage: messages[i + 1], nextMessage: messages[i - 1] })!,
-    );
+    const before = previous?.length ? previous.map(recordOf) : [];
+    const at = new Map<Message, number>(before.map((r, j) => [r, j]));
+    return messages.map((message, i) => {
+      const j = at.get(message);
+      if (j !== undefined && before[j + 1] === messages[i + 1] && before[j - 1] === messages[i - 1]) return previous![j];
+      return messageProxy({ message, prevMessage: messages[i + 1], nextMessage: messages[i - 1] })!;
+    });
   }
 
   /** The page a chat opens at: the one that holds its oldest unread message. */

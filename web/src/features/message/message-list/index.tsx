@@ -51,7 +51,8 @@ export function MessageList() {
   const startPage = initialPage.value ?? messageService.getInitialPage(chatRecord);
   const messagesQuery = messageApi.handleGetMessages({ chatId, initialPage: startPage });
   const entry = messagesQuery.data as PagedEntry<Message> | undefined;
-  const messages = useMemo(() => messageService.getUpdatedList(entry), [entry]);
+  const built = useRef<MessageProxy[]>([]);
+  const messages = useMemo(() => (built.current = messageService.getUpdatedList(entry, built.current)), [entry]);
   const atNewest = messageService.isAtNewest(entry);
 
   const [lookupId, setLookupId] = useState<number | null>(null);

@@ -1,4 +1,4 @@
-import { memo, useEffect, useRef, type ComponentType, type Ref } from 'react';
+import { memo, useEffect, useMemo, useRef, useSyncExternalStore, type ComponentType, type Ref } from 'react';
 import { AnimatePresence, motion } from 'framer-motion';
 import { useInView } from 'react-intersection-observer';
 import cn from 'classnames';
@@ -8,7 +8,7 @@ import Icons from '@/shared/ui/icons';
 import { animationVariants } from '@/shared/ui/animation';
 import type { ChatProxy } from '@/entities/chat';
 import { useMessagesScroll } from '../../lib/use-messages-scroll';
-import type { Message, MessageProxy } from '../../model/types';
+import type { MessageProxy } from '../../model/types';
 import { MessageView, SystemMessage } from '../message-view';
 import styles from './messages-list-view.module.css';
 
@@ -47,11 +47,32 @@ export type MessagesListViewProps = {
   clickRow: (message: MessageProxy) => void;
 };
 
-const recordOf = (m: MessageProxy | undefined): Message | undefined =>
-  m ? (m as unknown as { toJSON(): Message }).toJSON() : undefined;
+/** Whether a request of the list's entry runs; read by the two page sentinels alone, so that it renders nothing else. */
+function busyFlag() {
+  let value = false;
+  const listeners = new Set<() => void>();
+  return {
+    get: () => value,
+    set(next: boolean) {
+      if (next === value) return;
+      value = next;
+      listeners.forEach((l) => l());
+    },
+    subscribe(listener: () => void) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
+}
+type BusyFlag = ReturnType<typeof busyFlag>;
 
-function Sentinel({ onVisible, kind }: { onVisible: () => void; kind: string }) {
-  const { ref } = useInView({ ...SENTINEL, onChange: (inView) => inView && onVisible() });
+/** Asks for a page while it is in view; one that stays in view asks again once the running request ends. */
+function Sentinel({ onVisible, kind, busyFlag: flag }: { onVisible: () => void; kind: string; busyFlag: BusyFlag }) {
+  const { ref, inView } = useInView(SENTINEL);
+  const busy = useSyncExternalStore(flag.subscribe, flag.get);
+  useEffect(() => {
+    if (inView && !busy) onVisible();
+  }, [inView, busy, onVisible]);
   return <div ref={ref} className={styles.sentinel} data-sentinel={kind} />;
 }
 
@@ -66,12 +87,11 @@ function FirstUnreadLine({ text, onVisible, found, onEnter }: { text: string; on
 
 type ItemProps = {
   chat: ChatProxy;
+  /** the same proxy as long as the message and its neighbours are unchanged */
   message: MessageProxy;
-  record: Message | undefined;
-  older: Message | undefined;
-  newer: Message | undefined;
   newerSentinel: boolean;
   olderSentinel: boolean;
+  busyFlag: BusyFlag;
   found: boolean;
   active: boolean;
   selecting: boolean;
@@ -99,7 +119,7 @@ const MessageItem = memo(
     const isRow = message.type !== 'system';
     return (
       <>
-        {p.newerSentinel && <Sentinel kind="newer" onVisible={p.getPrevPage} />}
+        {p.newerSentinel && <Sentinel kind="newer" busyFlag={p.busyFlag} onVisible={p.getPrevPage} />}
         {isRow && (
           <div
             className={cn(styles.row, { [styles.mine]: message.isMy, [styles.selecting]: p.selecting })}
@@ -136,14 +156,12 @@ const MessageItem = memo(
             </div>
           );
         })}
-        {p.olderSentinel && <Sentinel kind="older" onVisible={p.getNextPage} />}
+        {p.olderSentinel && <Sentinel kind="older" busyFlag={p.busyFlag} onVisible={p.getNextPage} />}
       </>
     );
   },
   (a, b) =>
-    a.record === b.record &&
-    a.older === b.older &&
-    a.newer === b.newer &&
+    a.message === b.message &&
     a.chat === b.chat &&
     a.newerSentinel === b.newerSentinel &&
     a.olderSentinel === b.olderSentinel &&
@@ -240,11 +258,45 @@ export function MessagesListView(props: MessagesListViewProps) {
     if (first) latest.current.readMessage(first.id);
   }).current;
 
-  const selected = new Set(highlightedMessages.map((m) => m.id));
-  const selecting = selected.size > 0;
+  const busy = useMemo(busyFlag, []);
+  useEffect(() => busy.set(props.isFetching), [busy, props.isFetching]);
+
+  // the rows change with the messages and the marks on them, not with the list's other state
+  const { getNextPage, getPrevPage, readMessage, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile, menuMessageId, voiceRecordingInProgress, MessageMenu } = props;
   const foundId = foundMessage?.id ?? null;
-  const newerAt = Math.min(10, messages.length - 1);
-  const olderAt = Math.max(0, messages.length - 10);
+  const rows = useMemo(() => {
+    const selected = new Set(highlightedMessages.map((m) => m.id));
+    const selecting = selected.size > 0;
+    const newerAt = Math.min(10, messages.length - 1);
+    const olderAt = Math.max(0, messages.length - 10);
+    return messages.map((message, i) => {
+      const id = message.id;
+      return (
+        <MessageItem
+          key={id}
+          chat={chat}
+          message={message}
+          newerSentinel={i === newerAt}
+          olderSentinel={i === olderAt}
+          busyFlag={busy}
+          found={id === foundId}
+          active={id === foundId || selected.has(id)}
+          selecting={selecting}
+          menuMessageId={menuMessageId}
+          voiceRecordingInProgress={voiceRecordingInProgress}
+          MessageMenu={MessageMenu}
+          getNextPage={getNextPage}
+          getPrevPage={getPrevPage}
+          readMessage={readMessage}
+          readFirstUnread={readFirstUnread}
+          clickRow={clickRow}
+          clickMessageReply={clickMessageReply}
+          openChatProfileModal={openChatProfileModal}
+          clearDownloadFile={clearDownloadFile}
+        />
+      );
+    });
+  }, [messages, chat, highlightedMessages, foundId, menuMessageId, voiceRecordingInProgress, MessageMenu, busy, getNextPage, getPrevPage, readMessage, readFirstUnread, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile]);
 
   return (
     <div className={styles.frame}>
@@ -269,32 +321,7 @@ export function MessagesListView(props: MessagesListViewProps) {
         </div>
         <Scrollbar />
         <div ref={setBottom} className={styles.bottom} data-testid="messages-bottom" />
-        {messages.map((message, i) => (
-          <MessageItem
-            key={message.id}
-            chat={chat}
-            message={message}
-            record={recordOf(message)}
-            older={recordOf(messages[i + 1])}
-            newer={recordOf(messages[i - 1])}
-            newerSentinel={i === newerAt}
-            olderSentinel={i === olderAt}
-            found={message.id === foundId}
-            active={selected.has(message.id) || message.id === foundId}
-            selecting={selecting}
-            menuMessageId={props.menuMessageId}
-            voiceRecordingInProgress={props.voiceRecordingInProgress}
-            MessageMenu={props.MessageMenu}
-            getNextPage={props.getNextPage}
-            getPrevPage={props.getPrevPage}
-            readMessage={props.readMessage}
-            readFirstUnread={readFirstUnread}
-            clickRow={props.clickRow}
-            clickMessageReply={props.clickMessageReply}
-            openChatProfileModal={props.openChatProfileModal}
-            clearDownloadFile={props.clearDownloadFile}
-          />
-        ))}
+        {rows}
       </div>
     </div>
   );
