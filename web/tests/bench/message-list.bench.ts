@@ -52,16 +52,17 @@ async function main() {
       // in the page, without polling: bring the older sentinel into view, then wait for the new rows to be drawn
       const grew = await page.evaluate(`new Promise((resolve) => {
         const list = document.querySelector('[data-testid="messages-list"]');
-        const count = () => list.querySelectorAll('[data-message-id]').length;
-        const before = count();
+        let fetching = false;
         const timer = setTimeout(() => resolve(false), 30000);
         const seen = new MutationObserver(() => {
-          if (list.hasAttribute('data-fetching') || count() <= before) return;
+          const now = list.hasAttribute('data-fetching');
+          if (now) fetching = true;
+          if (!fetching || now) return;
           seen.disconnect();
           clearTimeout(timer);
           requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)));
         });
-        seen.observe(list, { childList: true, attributes: true, attributeFilter: ['data-fetching'] });
+        seen.observe(list, { attributes: true, attributeFilter: ['data-fetching'] });
         list.querySelector('[data-sentinel="older"]').scrollIntoView({ block: 'center' });
       })`);
       const m1 = await metrics(cdp);

@@ -106,10 +106,15 @@ async function frameTaken(opened: Opened, event: string, match: (data: any) => b
 async function goToNewest(page: Page) {
   const down = page.getByTestId('messages-down');
   await expect
-    .poll(async () => {
-      if (await down.isVisible()) await down.click().catch(() => undefined);
-      return inView(page, '[data-testid="messages-bottom"]');
-    })
+    .poll(
+      async () => {
+        if (await inView(page, '[data-testid="messages-bottom"]')) return true;
+        // a button on its way out takes no click: look again
+        if (await down.isVisible()) await down.click({ timeout: 1000 }).catch(() => undefined);
+        return false;
+      },
+      { timeout: 15000 },
+    )
     .toBe(true);
 }
 

@@ -173,6 +173,96 @@ const MessageItem = memo(
     a.MessageMenu === b.MessageMenu,
 );
 
+type Shared = Pick<
+  ItemProps,
+  | 'chat'
+  | 'busyFlag'
+  | 'menuMessageId'
+  | 'voiceRecordingInProgress'
+  | 'MessageMenu'
+  | 'getNextPage'
+  | 'getPrevPage'
+  | 'readMessage'
+  | 'readFirstUnread'
+  | 'clickRow'
+  | 'clickMessageReply'
+  | 'openChatProfileModal'
+  | 'clearDownloadFile'
+> & { foundId: number | null; highlightedMessages: MessageProxy[] };
+
+const CHUNK = 30;
+
+type Group = { key: number; size: number };
+
+/**
+ * Splits the displayed list into runs of at most 30 neighbours. A message keeps the group it joined
+ * first: a new message joins the run of its newer or older neighbour while that run has room, else it
+ * opens a run of its own.
+ */
+function runGrouping() {
+  const groups = new Map<number, Group>();
+  let next = 0;
+  return (messages: MessageProxy[]) => {
+    const runs: { key: string; group: Group; start: number; items: MessageProxy[] }[] = [];
+    const used = new Map<Group, number>();
+    messages.forEach((m, i) => {
+      let group = groups.get(m.id);
+      if (!group) {
+        const newer = i > 0 ? groups.get(messages[i - 1].id) : undefined;
+        const older = i + 1 < messages.length ? groups.get(messages[i + 1].id) : undefined;
+        group = newer && newer.size < CHUNK ? newer : older && older.size < CHUNK ? older : { key: next++, size: 0 };
+        group.size += 1;
+        groups.set(m.id, group);
+      }
+      const last = runs[runs.length - 1];
+      if (last?.group === group) {
+        last.items.push(m);
+        return;
+      }
+      const seen = used.get(group) ?? 0;
+      used.set(group, seen + 1);
+      runs.push({ key: seen ? `${group.key}-${seen}` : String(group.key), group, start: i, items: [m] });
+    });
+    return runs;
+  };
+}
+
+/**
+ * A run of up to 30 rows in a box of its own: it renders again only when one of its messages or the
+ * list's marks change, and a page added to the list moves the boxes, not every row inside them.
+ */
+const Chunk = memo(
+  function Chunk({ items, newerAt, olderAt, shared }: { items: MessageProxy[]; newerAt: number; olderAt: number; shared: Shared }) {
+    const { foundId, highlightedMessages, ...rest } = shared;
+    const selected = new Set(highlightedMessages.map((m) => m.id));
+    return (
+      <div className={styles.chunk}>
+        {items.map((message, i) => {
+          const id = message.id;
+          return (
+            <MessageItem
+              key={id}
+              {...rest}
+              message={message}
+              newerSentinel={i === newerAt}
+              olderSentinel={i === olderAt}
+              found={id === foundId}
+              active={id === foundId || selected.has(id)}
+              selecting={selected.size > 0}
+            />
+          );
+        })}
+      </div>
+    );
+  },
+  (a, b) =>
+    a.newerAt === b.newerAt &&
+    a.olderAt === b.olderAt &&
+    a.shared === b.shared &&
+    a.items.length === b.items.length &&
+    a.items.every((m, i) => m === b.items[i]),
+);
+
 export function MessagesListView(props: MessagesListViewProps) {
   const { chat, messages, foundMessage, initialOpenChat, highlightedMessages } = props;
   const rootRef = useRef<HTMLDivElement | null>(null);
@@ -264,39 +354,20 @@ export function MessagesListView(props: MessagesListViewProps) {
   // the rows change with the messages and the marks on them, not with the list's other state
   const { getNextPage, getPrevPage, readMessage, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile, menuMessageId, voiceRecordingInProgress, MessageMenu } = props;
   const foundId = foundMessage?.id ?? null;
-  const rows = useMemo(() => {
-    const selected = new Set(highlightedMessages.map((m) => m.id));
-    const selecting = selected.size > 0;
+  const shared = useMemo<Shared>(
+    () => ({ chat, busyFlag: busy, foundId, highlightedMessages, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readMessage, readFirstUnread, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile }),
+    [chat, busy, foundId, highlightedMessages, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readMessage, readFirstUnread, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile],
+  );
+  // each message stays in the run it first joined, so no row ever moves to another box and remounts
+  const runsOf = useMemo(runGrouping, []);
+  const chunks = useMemo(() => {
     const newerAt = Math.min(10, messages.length - 1);
     const olderAt = Math.max(0, messages.length - 10);
-    return messages.map((message, i) => {
-      const id = message.id;
-      return (
-        <MessageItem
-          key={id}
-          chat={chat}
-          message={message}
-          newerSentinel={i === newerAt}
-          olderSentinel={i === olderAt}
-          busyFlag={busy}
-          found={id === foundId}
-          active={id === foundId || selected.has(id)}
-          selecting={selecting}
-          menuMessageId={menuMessageId}
-          voiceRecordingInProgress={voiceRecordingInProgress}
-          MessageMenu={MessageMenu}
-          getNextPage={getNextPage}
-          getPrevPage={getPrevPage}
-          readMessage={readMessage}
-          readFirstUnread={readFirstUnread}
-          clickRow={clickRow}
-          clickMessageReply={clickMessageReply}
-          openChatProfileModal={openChatProfileModal}
-          clearDownloadFile={clearDownloadFile}
-        />
-      );
+    return runsOf(messages).map(({ key, start, items }) => {
+      const local = (at: number) => (at >= start && at < start + items.length ? at - start : -1);
+      return <Chunk key={key} items={items} newerAt={local(newerAt)} olderAt={local(olderAt)} shared={shared} />;
     });
-  }, [messages, chat, highlightedMessages, foundId, menuMessageId, voiceRecordingInProgress, MessageMenu, busy, getNextPage, getPrevPage, readMessage, readFirstUnread, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile]);
+  }, [messages, shared, runsOf]);
 
   return (
     <div className={styles.frame}>
@@ -321,7 +392,7 @@ export function MessagesListView(props: MessagesListViewProps) {
         </div>
         <Scrollbar />
         <div ref={setBottom} className={styles.bottom} data-testid="messages-bottom" />
-        {rows}
+        {chunks}
       </div>
     </div>
   );
