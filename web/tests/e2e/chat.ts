@@ -14,6 +14,8 @@ export type OpenedChat = {
   pages: number[];
   /** "MessageRead" frames the page sent */
   reads: { chat_id: number; message_id: number }[];
+  /** every socket frame the page sent */
+  sent: { event: string; data: any }[];
   /** socket frames the page received */
   received: { event: string; data: any }[];
   errors: string[];
@@ -26,6 +28,7 @@ export async function openChat(browser: Browser, base: string, user: number, cha
   const pages: number[] = [];
   const reads: OpenedChat['reads'] = [];
   const received: OpenedChat['received'] = [];
+  const sent: OpenedChat['sent'] = [];
   const errors: string[] = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('request', (r) => {
@@ -35,6 +38,7 @@ export async function openChat(browser: Browser, base: string, user: number, cha
   page.on('websocket', (ws) => {
     ws.on('framesent', ({ payload }) => {
       const frame = JSON.parse(String(payload));
+      sent.push(frame);
       if (frame.event === 'MessageRead') reads.push(frame.data);
     });
     ws.on('framereceived', ({ payload }) => {
@@ -50,7 +54,7 @@ export async function openChat(browser: Browser, base: string, user: number, cha
   await page.evaluate(tokensScript(tokens));
   await page.goto(`${base}/chats/all/chat/${chatId}`);
   await page.getByTestId('messages-list').waitFor();
-  return { page, pages, reads, received, errors, close: () => context.close() };
+  return { page, pages, reads, sent, received, errors, close: () => context.close() };
 }
 
 

@@ -81,6 +81,8 @@ describe('a chat with 45 unread messages', () => {
     await expect.poll(async () => (await placeInView(anna.page, '[data-first-unread-marker]')).bottom).toBeLessThan(0);
     const lowest = await placeInView(anna.page, `[data-message-id="${first}"]`);
     expect(Math.abs(lowest.bottom)).toBeLessThan(60);
+    // the down button counts the rest
+    await expect.poll(() => list(anna.page).getByTestId('counter').textContent()).toBe('44');
     // older pages may follow through their own sentinel, the newer one not yet
     expect(anna.pages[0]).toBe(2);
     expect(anna.pages).not.toContain(1);
@@ -155,6 +157,29 @@ describe('paging and scrolling', () => {
 });
 
 describe('read marks', () => {
+  it('the chat is subscribed while its newest end is in view, and reading the newest message is told again on coming back', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    const newest = Number(await list(ivan.page).locator('[data-message-id]').first().getAttribute('data-message-id'));
+    const listeners = () => ivan.sent.filter((f) => f.event === 'ChatListenersUpdated').map((f) => f.data);
+    await expect.poll(listeners).toEqual([{ sub: longChatId }]);
+    expect(ivan.reads.map((r) => r.message_id)).toEqual([newest]);
+
+    const box = (await list(ivan.page).boundingBox())!;
+    await ivan.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    for (let i = 0; i < 20 && (await inView(ivan.page, '[data-testid="messages-bottom"]')); i++) await ivan.page.mouse.wheel(0, -120);
+    await expect.poll(listeners).toEqual([{ sub: longChatId }, { unsub: longChatId }]);
+    // the down button shows, with no number when nothing is unread
+    await ivan.page.getByTestId('messages-down').waitFor();
+    expect(await list(ivan.page).getByTestId('counter').count()).toBe(0);
+
+    await goToNewest(ivan.page);
+    await expect.poll(listeners).toEqual([{ sub: longChatId }, { unsub: longChatId }, { sub: longChatId }]);
+    await expect.poll(() => ivan.reads.map((r) => r.message_id)).toEqual([newest, newest]);
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+
   it('hovering an unread message sends one "MessageRead" and the author sees the double tick', async () => {
     const ivan = await openChat(IVAN, longChatId);
     await numbered(ivan.page, 2999).waitFor();

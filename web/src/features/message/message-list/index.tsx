@@ -96,7 +96,7 @@ export function MessageList() {
     if (q.hasPreviousPage && !q.isFetching) void q.fetchPreviousPage();
   });
 
-  // one frame per message: the same read mark twice tells the server nothing new
+  // one frame per message while the newest end stays in view: the same mark twice tells the server nothing new
   const lastRead = useRef(0);
   const readMessage = useStable((messageId: number) => {
     if (!messageId || messageId <= lastRead.current) return;
@@ -113,6 +113,7 @@ export function MessageList() {
     }
     if (slice.value) unsubscribeApi.mutate(slice.value);
     slice.set(null);
+    lastRead.current = 0;
   });
 
   const endInitialOpen = useStable(() => chatStore.getState().initialOpenChat.set(false));
