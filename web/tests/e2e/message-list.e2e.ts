@@ -232,6 +232,46 @@ describe('jumping to a quoted message', () => {
   });
 });
 
+describe('a jump whose message never shows', () => {
+  it('leaves the list where it was, and the chat opens at its own starting page once reopened', async () => {
+    // the lookup answers a wrong page: the quoted message, №2900, stands on page 4, not 2
+    const { access_token } = await api().login(IVAN);
+    const page4 = await fetch(`${base()}/api/v2/chats/${longChatId}/messages?page=4&per_page=30`, {
+      headers: { authorization: `Bearer ${access_token}` },
+    }).then((r) => r.json());
+    const quoted = (page4.data as { id: number; text: string }[]).find((m) => m.text.startsWith('№2900.'))!;
+    await api().fail({ method: 'GET', path: `/api/v2/chats/${longChatId}/message/*`, status: 200, body: { data: { ...quoted, in_page: 2 } } });
+
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    await list(ivan.page).getByTestId('message-reply').click();
+    await expect.poll(() => ivan.pages.slice(0, 2)).toEqual([1, 2]);
+    await expect.poll(() => list(ivan.page).getAttribute('data-fetching')).toBeNull();
+    expect(await list(ivan.page).locator(`[data-message-id="${quoted.id}"]`).count()).toBe(0);
+
+    // another chat, then back, inside the same window
+    const go = (to: string) =>
+      ivan.page.evaluate((path) => {
+        history.pushState({}, '', path);
+        dispatchEvent(new PopStateEvent('popstate'));
+      }, to);
+    const other = await chatIdByName(base(), IVAN, 'Сергей Морозов');
+    await go(`/chats/all/chat/${other}`);
+    await expect.poll(() => new URL(ivan.page.url()).pathname).toBe(`/chats/all/chat/${other}`);
+    await list(ivan.page).locator('[data-message-id]').first().waitFor();
+    ivan.pages.length = 0;
+    await go(`/chats/all/chat/${longChatId}`);
+    await list(ivan.page).getByText('Возвращаясь к этому: всё сделано.').waitFor();
+    // from the cache or fetched anew, never from the page of the failed jump
+    expect(ivan.pages.filter((p) => p !== 1)).toEqual([]);
+    await expect.poll(() => scrollTopOf(ivan.page)).toBe(0);
+    expect(await list(ivan.page).locator('[data-active]').count()).toBe(0);
+    expect(ivan.errors).toEqual([]);
+    await api().clearFailures();
+    await ivan.close();
+  });
+});
+
 describe('dropping files on the list', () => {
   it('opens the files-to-send dialog with the files sorted by kind; a file of no known type is left out', async () => {
     const ivan = await openChat(IVAN, longChatId);

@@ -48,7 +48,12 @@ export function MessageList() {
   const chatSubscription = chatStore.use.chatSubscription();
   const initialOpenChat = chatStore.use.initialOpenChat();
 
-  const startPage = initialPage.value ?? messageService.getInitialPage(chatRecord);
+  // a starting page left in the store by the chat opened before (its list closes after this one
+  // first renders) is not this chat's: only a page set while this list is open counts
+  const leftOver = useRef(initialPage.value);
+  const ownPage = useRef(false);
+  if (initialPage.value !== leftOver.current) ownPage.current = true;
+  const startPage = (ownPage.current ? initialPage.value : null) ?? messageService.getInitialPage(chatRecord);
   const messagesQuery = messageApi.handleGetMessages({ chatId, initialPage: startPage });
   const entry = messagesQuery.data as PagedEntry<Message> | undefined;
   const built = useRef<MessageProxy[]>([]);
@@ -65,6 +70,8 @@ export function MessageList() {
   // mounting and closing the list of a chat
   useEffect(() => {
     chatStore.getState().initialOpenChat.set(true);
+    messageStore.getState().initialPage.clear();
+    messageStore.getState().foundMessage.clear();
     const forward = messageStore.getState().forwardMessages.value;
     if (forward?.toChatId && forward.toChatId !== chatId) messageStore.getState().forwardMessages.clear();
     return () => {
