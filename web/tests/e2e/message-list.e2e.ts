@@ -156,6 +156,25 @@ describe('paging and scrolling', () => {
   });
 });
 
+describe('the scrollbar', () => {
+  it('pressed and dragged to the top of the window shows the oldest loaded messages; released, it lets go', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    const scrollable = await list(ivan.page).evaluate((el) => el.scrollHeight - el.clientHeight);
+    const bar = (await ivan.page.getByTestId('messages-scrollbar').boundingBox())!;
+    await ivan.page.mouse.move(bar.x + bar.width / 2, bar.y + bar.height - 10);
+    await ivan.page.mouse.down();
+    await ivan.page.mouse.move(bar.x - 200, 0, { steps: 5 });
+    await ivan.page.mouse.up();
+    // at least the top of what was loaded when the drag began (an older page may come in meanwhile)
+    const released = await scrollTopOf(ivan.page);
+    expect(-released).toBeGreaterThanOrEqual(scrollable - 2);
+    await ivan.page.mouse.move(bar.x - 200, bar.y + bar.height - 10, { steps: 5 });
+    expect(await scrollTopOf(ivan.page)).toBe(released);
+    await ivan.close();
+  });
+});
+
 describe('read marks', () => {
   it('the chat is subscribed while its newest end is in view, and reading the newest message is told again on coming back', async () => {
     const ivan = await openChat(IVAN, longChatId);
