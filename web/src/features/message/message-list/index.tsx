@@ -114,6 +114,8 @@ export function MessageList() {
   const subscribeToChat = useStable((kind: 'sub' | 'unsub') => {
     const slice = chatStore.getState().chatSubscription;
     if (kind === 'sub') {
+      // the chat opened before stays listened to otherwise
+      if (slice.value && slice.value !== chatId) unsubscribeApi.mutate(slice.value);
       slice.set(chatId);
       subscribeApi.mutate(chatId);
       return;
