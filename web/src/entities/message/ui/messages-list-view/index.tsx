@@ -12,7 +12,7 @@ import type { MessageProxy } from '../../model/types';
 import { MessageView, SystemMessage } from '../message-view';
 import styles from './messages-list-view.module.css';
 
-/** Sentinels report only what stays in view a little while, not what flies past. */
+/** Sentinels are observed with at least 200 ms between two reports of one target. */
 const SENTINEL = { delay: 200 } as const;
 
 export type MessagesListViewProps = {
