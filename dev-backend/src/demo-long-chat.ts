@@ -1,15 +1,16 @@
 import { iso, type Db, type MessageRec } from './db.ts';
 
-// A group chat with a long history, for paging, jumps and the list's benchmark: 3,000 messages, the newest
-// of them by Иван and Мария only, 45 of them unread for Анна, and a recent answer to a message on page 4.
+// A group chat with a long history, for paging, jumps and the list's benchmark: 3,000 messages of Иван,
+// Мария and Сергей, all read, the newest an answer to a message on page 4. It ended 70 days ago, so it
+// stands at the end of its members' chat lists, and Анна, the main demo user, is not in it.
 
 export const LONG_CHAT_NAME = 'Архив проекта «Маяк»';
 export const LONG_CHAT_SIZE = 3000;
-export const LONG_CHAT_UNREAD = 45;
 /** newest-first position of the message that the newest message answers (page 4 at 30 a page) */
 export const LONG_CHAT_QUOTED_INDEX = 100;
 
 const MIN = 60_000;
+const DAY = 24 * 60 * MIN;
 
 const topics = [
   'Собрал свежую сборку, ссылка в трекере.', 'Кто сегодня дежурит по релизу?', 'Перенёс встречу на четверг.',
@@ -20,10 +21,10 @@ const topics = [
 ];
 
 export function seedLongChat(db: Db): void {
-  const anna = db.userByNickname('anna_smirnova');
   const ivan = db.userByNickname('ivan_petrov');
   const maria = db.userByNickname('maria_kuz');
-  if (!anna || !ivan || !maria) return;
+  const sergey = db.userByNickname('sergey_morozov');
+  if (!ivan || !maria || !sergey) return;
   const start = Date.now();
   const chat = db.addChat({
     is_group: true,
@@ -32,24 +33,22 @@ export function seedLongChat(db: Db): void {
     description: 'Вся переписка проекта за полгода.',
     members: [
       { user_id: ivan.id, role: 'Owner' },
-      { user_id: anna.id, role: 'Chat member' },
       { user_id: maria.id, role: 'Chat member' },
+      { user_id: sergey.id, role: 'Chat member' },
     ],
-    created_at: iso(start - 200 * 24 * 60 * MIN),
+    created_at: iso(start - 300 * DAY),
   });
   const written: MessageRec[] = [];
-  const at = (i: number) => iso(start - (LONG_CHAT_SIZE - i) * 90 * MIN - 30 * MIN);
+  const at = (i: number) => iso(start - 70 * DAY - (LONG_CHAT_SIZE - i) * 90 * MIN);
   db.addMessage({ chat_id: chat.id, author_id: ivan.id, type: 'system', text: `Иван Петров создал группу «${LONG_CHAT_NAME}»`, created_at: at(-1) });
   for (let i = 0; i < LONG_CHAT_SIZE; i++) {
-    const fromEnd = LONG_CHAT_SIZE - 1 - i;
-    // the newest stretch has no message of Анна, so her unread messages lie in one known run
-    const author = fromEnd < 120 ? (i % 2 ? ivan : maria) : [ivan, anna, maria][i % 3];
-    const isAnswer = fromEnd === 0;
+    const author = [ivan, maria, sergey][i % 3];
+    const isAnswer = i === LONG_CHAT_SIZE - 1;
     const quoted = isAnswer ? written[LONG_CHAT_SIZE - 1 - LONG_CHAT_QUOTED_INDEX] : undefined;
     written.push(
       db.addMessage({
         chat_id: chat.id,
-        author_id: isAnswer ? ivan.id : author.id,
+        author_id: isAnswer ? maria.id : author.id,
         text: isAnswer ? 'Возвращаясь к этому: всё сделано.' : `№${i + 1}. ${topics[i % topics.length]}`,
         created_at: at(i),
         reply_to_id: quoted?.id ?? null,
@@ -57,7 +56,5 @@ export function seedLongChat(db: Db): void {
     );
   }
   const last = written[written.length - 1];
-  chat.read.set(ivan.id, last.id);
-  chat.read.set(maria.id, last.id);
-  chat.read.set(anna.id, written[written.length - 1 - LONG_CHAT_UNREAD].id);
+  for (const u of [ivan, maria, sergey]) chat.read.set(u.id, last.id);
 }

@@ -22,7 +22,7 @@ export type OpenedChat = {
 };
 
 /** Signs `user` in and opens the chat at its route, as the chats page does. */
-export async function openChat(browser: Browser, base: string, user: number, chatId: number): Promise<OpenedChat> {
+export async function openChat(browser: Browser, base: string, user: number | string, chatId: number): Promise<OpenedChat> {
   const tokens = await control(base).login(user);
   const { page, context } = await newPage(browser);
   const pages: number[] = [];
@@ -59,7 +59,7 @@ export async function openChat(browser: Browser, base: string, user: number, cha
 
 
 /** The id of `user`'s chat called `name`, from the backend's test surface. */
-export async function chatIdByName(base: string, user: number, name: string): Promise<number> {
+export async function chatIdByName(base: string, user: number | string, name: string): Promise<number> {
   const { chats } = (await fetch(`${base}/test/chats?user=${user}`).then((r) => r.json())) as { chats: { id: number; name: string }[] };
   const chat = chats.find((c) => c.name === name);
   if (!chat) throw new Error(`no chat «${name}» for user ${user}`);

@@ -4,11 +4,11 @@ import { launch } from './browser';
 import { control } from './control';
 import { chatIdByName, openChat as openChatIn, type OpenedChat } from './chat';
 
-// The message list against the development backend: Анна (1) and Иван (2) in the demo group
-// «Архив проекта «Маяк»» of 3,000 messages, 45 of them unread for Анна; its newest message, by Иван,
+// The message list against the development backend: Иван (2) and Мария (3) in the demo group
+// «Архив проекта «Маяк»» of 3,000 read messages "№1." to "№2999."; its newest message, by Мария,
 // answers message №2900, which stands on page 4.
-const ANNA = 1;
 const IVAN = 2;
+const MARIA = 3;
 const LONG_CHAT = 'Архив проекта «Маяк»';
 
 const base = () => inject('backendUrl');
@@ -24,7 +24,7 @@ afterAll(async () => {
 });
 beforeEach(async () => {
   await api().reset();
-  longChatId = await chatIdByName(base(), ANNA, LONG_CHAT);
+  longChatId = await chatIdByName(base(), IVAN, LONG_CHAT);
 });
 
 type Opened = OpenedChat;
@@ -51,6 +51,17 @@ const inView = (page: Page, selector: string) =>
     return !!el && el.bottom >= root.top && el.top <= root.bottom;
   }, selector);
 
+/** Мария writes `count` messages "Новое 1." … in the long chat; the last one's id. */
+async function mariaWrites(count: number): Promise<number> {
+  let id = 0;
+  for (let n = 1; n <= count; n++) {
+    const { data } = (await api().as(MARIA, 'send', { chat_id: longChatId, text: `Новое ${n}.` })) as { data: { id: number } };
+    id = data.id;
+  }
+  return id;
+}
+const newRow = (page: Page, n: number) => list(page).locator('[data-message-id]', { hasText: `Новое ${n}.` });
+
 const scrollTopOf = (page: Page) => list(page).evaluate((el) => el.scrollTop);
 
 describe('opening a chat', () => {
@@ -68,33 +79,32 @@ describe('opening a chat', () => {
 
 describe('a chat with 45 unread messages', () => {
   it('opens at page 2 with the "Непрочитанные" line at the bottom of the view; page 1 loads once the newer sentinel shows', async () => {
-    const anna = await openChat(ANNA, longChatId);
-    const line = list(anna.page).locator('[data-first-unread-marker]');
+    await mariaWrites(45);
+    const ivan = await openChat(IVAN, longChatId);
+    const line = list(ivan.page).locator('[data-first-unread-marker]');
     await line.waitFor();
     expect(await line.textContent()).toBe('Непрочитанные');
-    // the line stands above the oldest unread message, №2956
-    expect(await numbered(anna.page, 2956).count()).toBe(1);
-    // its sentinel reads that message: the line moves on to the next one, just below the view,
-    // and №2956 is left at the bottom of the view, where its line stood
-    const first = await numbered(anna.page, 2956).getAttribute('data-message-id');
-    await expect.poll(() => anna.reads.map((r) => r.message_id)).toEqual([Number(first)]);
-    await expect.poll(async () => (await placeInView(anna.page, '[data-first-unread-marker]')).bottom).toBeLessThan(0);
-    const lowest = await placeInView(anna.page, `[data-message-id="${first}"]`);
+    // its sentinel reads the oldest unread message, "Новое 1.": the line moves on to the next one,
+    // just below the view, and "Новое 1." is left at the bottom of the view, where its line stood
+    const first = await newRow(ivan.page, 1).getAttribute('data-message-id');
+    await expect.poll(() => ivan.reads.map((r) => r.message_id)).toEqual([Number(first)]);
+    await expect.poll(async () => (await placeInView(ivan.page, '[data-first-unread-marker]')).bottom).toBeLessThan(0);
+    const lowest = await placeInView(ivan.page, `[data-message-id="${first}"]`);
     expect(Math.abs(lowest.bottom)).toBeLessThan(60);
     // the down button counts the rest
-    await expect.poll(() => list(anna.page).getByTestId('counter').textContent()).toBe('44');
+    await expect.poll(() => list(ivan.page).getByTestId('counter').textContent()).toBe('44');
     // older pages may follow through their own sentinel, the newer one not yet
-    expect(anna.pages[0]).toBe(2);
-    expect(anna.pages).not.toContain(1);
+    expect(ivan.pages[0]).toBe(2);
+    expect(ivan.pages).not.toContain(1);
 
     // turning the wheel down brings the newer sentinel into view
-    const box = (await list(anna.page).boundingBox())!;
-    await anna.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-    for (let i = 0; i < 20 && !(await inView(anna.page, '[data-sentinel="newer"]')); i++) await anna.page.mouse.wheel(0, 120);
-    await expect.poll(() => anna.pages.filter((p) => p === 1)).toEqual([1]);
-    await numbered(anna.page, 2999).waitFor();
-    expect(anna.errors).toEqual([]);
-    await anna.close();
+    const box = (await list(ivan.page).boundingBox())!;
+    await ivan.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    for (let i = 0; i < 20 && !(await inView(ivan.page, '[data-sentinel="newer"]')); i++) await ivan.page.mouse.wheel(0, 120);
+    await expect.poll(() => ivan.pages.filter((p) => p === 1)).toEqual([1]);
+    await newRow(ivan.page, 45).waitFor();
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
   });
 });
 
@@ -200,26 +210,26 @@ describe('read marks', () => {
   });
 
   it('hovering an unread message sends one "MessageRead" and the author sees the double tick', async () => {
+    const maria = await openChat(MARIA, longChatId);
+    await numbered(maria.page, 2999).waitFor();
+    const newest = await mariaWrites(45);
+    const mariaRow = list(maria.page).locator(`[data-message-id="${newest}"]`);
+    await expect.poll(() => mariaRow.locator('[data-tick]').getAttribute('data-tick')).toBe('sent');
+
+    // Иван opens the chat at the first unread message and goes down to the newest, far from its line
     const ivan = await openChat(IVAN, longChatId);
-    await numbered(ivan.page, 2999).waitFor();
-    const anna = await openChat(ANNA, longChatId);
-    await list(anna.page).locator('[data-first-unread-marker]').waitFor();
-
-    const { data: sent } = (await api().as(IVAN, 'send', { chat_id: longChatId, text: 'Свежая новость для Анны' })) as { data: { id: number } };
-    const ivanRow = list(ivan.page).locator(`[data-message-id="${sent.id}"]`);
-    await expect.poll(() => ivanRow.locator('[data-tick]').getAttribute('data-tick')).toBe('sent');
-
-    const before = anna.reads.length;
-    await goToNewest(anna.page);
-    const annaRow = list(anna.page).locator(`[data-message-id="${sent.id}"]`);
-    await annaRow.hover();
-    await expect.poll(() => ivanRow.locator('[data-tick]').getAttribute('data-tick')).toBe('read');
+    await list(ivan.page).locator('[data-first-unread-marker]').waitFor();
+    await expect.poll(() => ivan.reads.length).toBe(1);
+    const before = ivan.reads.length;
+    await goToNewest(ivan.page);
+    await list(ivan.page).locator(`[data-message-id="${newest}"]`).hover();
+    await expect.poll(() => mariaRow.locator('[data-tick]').getAttribute('data-tick')).toBe('read');
     // the server's answer settles the count; the newest message, read now, is not sent again
-    await expect.poll(() => anna.page.getByTestId('messages-down').count()).toBe(0);
-    await anna.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
-    expect(anna.reads.slice(before).map((r) => r.message_id)).toEqual([sent.id]);
-    expect([...anna.errors, ...ivan.errors]).toEqual([]);
-    await anna.close();
+    await expect.poll(() => ivan.page.getByTestId('messages-down').count()).toBe(0);
+    await ivan.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+    expect(ivan.reads.slice(before).map((r) => r.message_id)).toEqual([newest]);
+    expect([...maria.errors, ...ivan.errors]).toEqual([]);
+    await maria.close();
     await ivan.close();
   });
 });
@@ -236,7 +246,7 @@ describe('jumping to a quoted message', () => {
     await expect.poll(async () => Math.abs((await placeInView(ivan.page, `[data-message-id="${await quoted.getAttribute('data-message-id')}"]`)).middle)).toBeLessThan(40);
 
     // Мария answers and Иван writes from another device while the old stretch is shown
-    const { data: fromMaria } = (await api().as('maria_kuz', 'send', { chat_id: longChatId, text: 'Новое от Марии после перехода' })) as { data: { id: number } };
+    const { data: fromMaria } = (await api().as(MARIA, 'send', { chat_id: longChatId, text: 'Новое от Марии после перехода' })) as { data: { id: number } };
     const { data: fromIvan } = (await api().as(IVAN, 'send', { chat_id: longChatId, text: 'Новое от Ивана после перехода' })) as { data: { id: number } };
     await frameTaken(ivan, 'MessageCreated', (d) => d.message.id === fromIvan.id);
     expect(await list(ivan.page).getByText(/после перехода/).count()).toBe(0);
