@@ -315,7 +315,8 @@ export function MessagesListView(props: MessagesListViewProps) {
       found.scrollIntoView({ block: 'center', inline: 'nearest' });
       return;
     }
-    if (initialOpenChat && messages.length) {
+    if (initialOpenChat) {
+      // an empty chat has nothing to place, and its list starts listening all the same
       const line = chat.pending_messages_count ? root.querySelector<HTMLElement>('[data-first-unread-marker]') : null;
       if (line) line.scrollIntoView({ block: 'end', inline: 'nearest' });
       else root.scrollTop = 0;
