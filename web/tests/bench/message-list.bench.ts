@@ -81,6 +81,8 @@ async function main() {
     // a string, so that the loader's helpers do not follow the function into the page
     await page.evaluate(`(() => {
       window.frames_ = [];
+      window.long_ = [];
+      new PerformanceObserver((list) => list.getEntries().forEach((e) => window.long_.push(e.duration))).observe({ type: 'longtask' });
       window.stop_ = false;
       let last = performance.now();
       const tick = (t) => {
@@ -96,11 +98,10 @@ async function main() {
     for (let i = 0; i < wheels; i++) await page.mouse.wheel(0, 120);
     await nextFrame(page);
     const m1 = await metrics(cdp);
-    const frames = await page.evaluate(() => {
-      const w = window as unknown as { frames_: number[]; stop_: boolean };
-      w.stop_ = true;
-      return w.frames_.slice(1);
-    });
+    const { frames, long } = (await page.evaluate(`(() => {
+      window.stop_ = true;
+      return { frames: window.frames_.slice(1), long: window.long_ };
+    })()`)) as { frames: number[]; long: number[] };
 
     console.log(`message list benchmark: ${loaded} messages loaded in ${appendTask.length + 1} pages`);
     console.log('appending a page of 30 older messages, main-thread ms:');
@@ -110,6 +111,7 @@ async function main() {
     console.log('  layout ', summary(appendLayout));
     console.log(`scrolling ${wheels} wheel notches (${wheels * 60} px) through ${loaded} messages in ${Date.now() - started} ms:`);
     console.log('  frame intervals ms', summary(frames), `longer than one frame (over 17.5 ms): ${frames.filter((f) => f > 17.5).length}`);
+    console.log(`  tasks over 50 ms: ${long.length}`, long.map((d) => d.toFixed(0)).join(' '));
     console.log(`  main-thread tasks ${((m1.TaskDuration - m0.TaskDuration) * 1000).toFixed(1)} ms, per frame ${(((m1.TaskDuration - m0.TaskDuration) * 1000) / Math.max(1, frames.length)).toFixed(2)} ms`);
     await chat.close();
   } finally {
