@@ -301,37 +301,45 @@ describe('a jump whose message never shows', () => {
   });
 });
 
+/** Drags files of these names and types over the list; `drop` then lets them go there. */
+async function dragFiles(page: Page, files: Array<[string, string]>) {
+  const prevented = await list(page).evaluate((el, all) => {
+    const dt = new DataTransfer();
+    for (const [name, type] of all) dt.items.add(new File(['x'], name, { type }));
+    el.dispatchEvent(new DragEvent('dragenter', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    const over = new DragEvent('dragover', { dataTransfer: dt, bubbles: true, cancelable: true });
+    el.dispatchEvent(over);
+    (window as unknown as { dragged: DataTransfer }).dragged = dt;
+    return over.defaultPrevented;
+  }, files);
+  return {
+    prevented,
+    drop: () =>
+      list(page).evaluate((el) => {
+        const drop = new DragEvent('drop', { dataTransfer: (window as unknown as { dragged: DataTransfer }).dragged, bubbles: true, cancelable: true });
+        el.dispatchEvent(drop);
+        return drop.defaultPrevented;
+      }),
+  };
+}
+
 describe('dropping files on the list', () => {
   it('opens the files-to-send dialog with the files sorted by kind; a file of no known type is left out', async () => {
     const ivan = await openChat(IVAN, longChatId);
     await numbered(ivan.page, 2999).waitFor();
-    const dragging = await list(ivan.page).evaluate((el) => {
-      const dt = new DataTransfer();
-      const files: Array<[string, string]> = [
-        ['схема.png', 'image/png'],
-        ['отчёт.pdf', 'application/pdf'],
-        ['заметки.txt', 'text/plain'],
-        ['без типа', ''],
-        ['песня.mp3', 'audio/mpeg'],
-        ['ролик.mp4', 'video/mp4'],
-        ['шрифт.woff2', 'font/woff2'],
-      ];
-      for (const [name, type] of files) dt.items.add(new File(['x'], name, { type }));
-      el.dispatchEvent(new DragEvent('dragenter', { dataTransfer: dt, bubbles: true, cancelable: true }));
-      const over = new DragEvent('dragover', { dataTransfer: dt, bubbles: true, cancelable: true });
-      el.dispatchEvent(over);
-      (window as unknown as { dropped: DataTransfer }).dropped = dt;
-      return over.defaultPrevented;
-    });
+    const dragged = await dragFiles(ivan.page, [
+      ['схема.png', 'image/png'],
+      ['отчёт.pdf', 'application/pdf'],
+      ['заметки.txt', 'text/plain'],
+      ['без типа', ''],
+      ['песня.mp3', 'audio/mpeg'],
+      ['ролик.mp4', 'video/mp4'],
+      ['шрифт.woff2', 'font/woff2'],
+    ]);
     // the page does not take the files itself, and the list shows it is a target
-    expect(dragging).toBe(true);
+    expect(dragged.prevented).toBe(true);
     await expect.poll(() => list(ivan.page).evaluate((el) => getComputedStyle(el).outlineStyle)).toBe('dashed');
-    const dropped = await list(ivan.page).evaluate((el) => {
-      const drop = new DragEvent('drop', { dataTransfer: (window as unknown as { dropped: DataTransfer }).dropped, bubbles: true, cancelable: true });
-      el.dispatchEvent(drop);
-      return drop.defaultPrevented;
-    });
-    expect(dropped).toBe(true);
+    expect(await dragged.drop()).toBe(true);
 
     const dialog = ivan.page.getByTestId('files-to-send');
     await dialog.waitFor();
@@ -346,6 +354,26 @@ describe('dropping files on the list', () => {
 
     await dialog.getByRole('button', { name: 'Отмена' }).click();
     await expect.poll(() => dialog.count()).toBe(0);
+    await ivan.close();
+  });
+
+  it('"Отправить" sends one message per kind, pictures first, and closes the dialog', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    const dragged = await dragFiles(ivan.page, [
+      ['отчёт.pdf', 'application/pdf'],
+      ['схема.png', 'image/png'],
+    ]);
+    await dragged.drop();
+    const dialog = ivan.page.getByTestId('files-to-send');
+    await dialog.getByRole('button', { name: 'Отправить' }).click();
+    await expect.poll(() => dialog.count()).toBe(0);
+    const rows = list(ivan.page).locator('[data-message-id]');
+    await expect.poll(async () => [await rows.nth(0).textContent(), await rows.nth(1).textContent()]).toEqual([
+      expect.stringContaining('Файл: отчёт.pdf'),
+      expect.stringContaining('Фото: схема.png'),
+    ]);
+    expect(ivan.errors).toEqual([]);
     await ivan.close();
   });
 });
