@@ -6,3 +6,15 @@ export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu --no-first-run --disable-background-networking}"
 export npm_config_audit=false npm_config_fund=false npm_config_update_notifier=false
 say() { printf '\033[1m== %s\033[0m\n' "$*"; }
+
+# Runs a command in a network of its own, when we may make one: loopback plus one veth pair, so peer-to-peer
+# media between test browsers stays inside it and nothing else can be reached. Elsewhere the command runs as is.
+private_net() {
+  if [[ $(id -u) -eq 0 ]] && command -v unshare >/dev/null && command -v ip >/dev/null && unshare -n true 2>/dev/null; then
+    unshare -n bash -c 'ip link set lo up
+      ip link add tv0 type veth peer name tv1 2>/dev/null && ip addr add 198.18.0.1/30 dev tv0 && ip link set tv0 up && ip link set tv1 up
+      exec "$@"' private-net "$@"
+  else
+    "$@"
+  fi
+}

@@ -18,6 +18,8 @@ export interface Config {
   publicWebOrigin: string;
   /** code accepted by the phone sign-in and the corporate e-mail binding (nothing is mailed here) */
   demoCode: string;
+  /** port of the conference server's stand-in (https on loopback); null when it is not started */
+  conferencePort: number | null;
 }
 
 // Development values, shared with local builds of the client; a real deployment passes its own
@@ -47,5 +49,6 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): Config {
     clientSecrets,
     publicWebOrigin: env.PUBLIC_WEB_ORIGIN ?? 'https://web.tolvek.app',
     demoCode: env.DEMO_CODE ?? '12345',
+    conferencePort: env.CONFERENCE_PORT === 'off' ? null : num(env.CONFERENCE_PORT, 8766),
   };
 }

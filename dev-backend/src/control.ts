@@ -158,7 +158,7 @@ export function controlRoutes(): Router<ControlCtx> {
     const members = app.db.memberUserIds(chat).filter((u) => u !== user.id);
     const targets = body.targets === undefined ? members : intList(body.targets).filter((u) => members.includes(u));
     const room = typeof body.room === 'string' && /^[A-Za-z0-9]{1,64}$/.test(body.room) ? body.room : `room${Date.now()}${Math.random().toString(36).slice(2, 10)}`;
-    const call = { id: app.db.next('call'), chat_id: chat.id, room, initiator_id: user.id, targets, member_ids: [] as number[], created_at: new Date().toISOString() };
+    const call = { id: app.db.next('call'), chat_id: chat.id, room, initiator_id: user.id, targets, member_ids: [user.id], created_at: new Date().toISOString() };
     chat.calls.push(call);
     ev.callCreated(app, chat, call);
     return { call_id: call.id, room, chat_id: chat.id };

@@ -1,6 +1,8 @@
 import { Db, iso, type ChatRec, type EmployeeStatus, type FileKind, type MessageType, type Role, type UserRec } from './db.ts';
+import { seedDirectoryExtras } from './demo-directory.ts';
 import { seedLongChat } from './demo-long-chat.ts';
 import { avatarPng, landscapePng, pdf, voiceWav, wav, type Rgb } from './media.ts';
+import { seedBindingDemo } from './demo-binding.ts';
 
 // The demo data set: people, chats with history, contacts and two companies. The same on every start; times are
 // relative to the start so the history always looks recent.
@@ -51,6 +53,8 @@ export function buildData(dataSet: string): Db {
   const db = new Db();
   if (dataSet === 'empty') return db;
   seedDemo(db);
+  seedDirectoryExtras(db);
+  seedBindingDemo(db);
   seedLongChat(db);
   return db;
 }

@@ -15,6 +15,7 @@ import { iso } from './db.ts';
 import { HttpError, Router, sendJson } from './http.ts';
 import { attachSocket } from './live.ts';
 import { landscapePng } from './media.ts';
+import { privacyPolicyPage } from './policy.ts';
 import { NO_CONTENT, serviceRoutes } from './services.ts';
 import { serveWebClient } from './static.ts';
 
@@ -36,7 +37,10 @@ function cors(req: http.IncomingMessage, res: http.ServerResponse) {
   );
 }
 
-const publicFiles = new Map([['/public/preview/example.png', { bytes: landscapePng(1, 240, 160), mime: 'image/png' }]]);
+const publicFiles = new Map([
+  ['/public/preview/example.png', { bytes: landscapePng(1, 240, 160), mime: 'image/png' }],
+  ['/public/privacy-policy.html', privacyPolicyPage],
+]);
 
 function buildApi(): Router<Ctx> {
   const r = new Router<Ctx>();

@@ -83,15 +83,20 @@ export function departmentView(d: DepartmentRec) {
   return { ...departmentShallow(d), company_id: d.company_id, parent_id: d.parent_id, employees: [] };
 }
 
+/** A registered employee is named as their account is, so a rename reaches the directory and its mentions. */
+export function employeeNames(db: Db, e: EmployeeRec): { first_name: string; last_name: string; nickname: string | null } {
+  const user = e.user_id !== null ? db.users.get(e.user_id) : undefined;
+  if (!user || user.deleted_at) return { first_name: e.first_name, last_name: e.last_name, nickname: e.nickname };
+  return { first_name: user.first_name ?? '', last_name: user.last_name ?? '', nickname: user.nickname || null };
+}
+
 export function employeeView(db: Db, e: EmployeeRec, viewerId: number, role?: Role) {
   const user = e.user_id !== null ? db.users.get(e.user_id) : undefined;
   const company = db.companies.get(e.company_id)!;
   const dept = db.departments.get(e.department_id);
   const view: Record<string, unknown> = {
     id: e.id,
-    first_name: e.first_name,
-    last_name: e.last_name,
-    nickname: e.nickname,
+    ...employeeNames(db, e),
     email: e.email,
     // a registered employee looks as their account does
     avatar: (user && !user.deleted_at && user.avatar) || e.avatar,

@@ -183,6 +183,37 @@ describe('REST API', () => {
     assert.equal((await ivan.get(`/api/v2/companies/2/departments/root`)).status, 403);
   });
 
+  test("an employee is named as the user's account is, also after a rename", async () => {
+    const before = (await anna.get(`/api/v2/search/employees-contacts/${encodeURIComponent('Бэкенд-разработчик')}`)).body.data.employees;
+    const employee = before.find((e: any) => e.user?.id === IVAN);
+    assert.ok(employee);
+    assert.equal((await ivan.patch('/api/v2/user', { nickname: 'ivan_renamed', first_name: 'Иоанн', last_name: 'Петровский' })).status, 200);
+    try {
+      const after = (await anna.get(`/api/v2/employee/${employee.id}`)).body.data;
+      assert.deepEqual([after.nickname, after.first_name, after.last_name], ['ivan_renamed', 'Иоанн', 'Петровский']);
+      const found = (await anna.get(`/api/v2/search/employees-contacts/${encodeURIComponent('Иоанн')}`)).body.data.employees;
+      assert.deepEqual(found.map((e: any) => e.id), [employee.id]);
+      const own = (await ivan.get('/api/v2/profile')).body.data.companies[0].departments[0].employees[0];
+      assert.equal(own.nickname, 'ivan_renamed');
+    } finally {
+      await ivan.patch('/api/v2/user', { nickname: 'ivan_petrov', first_name: 'Иван', last_name: 'Петров' });
+    }
+  });
+
+  test('a registered employee without a position, and a second department longer than a page', async () => {
+    const roots = (await anna.get('/api/v2/companies/1/departments/root')).body.data;
+    const sales = roots.find((d: any) => d.name === 'Продажи');
+    const south = (await anna.get(`/api/v2/companies/1/departments/${sales.id}/child?page=0&per_page=20`)).body.data.find((d: any) => d.name === 'Регион «Юг»');
+    const pages = [1, 2].map((page) => anna.get(`/api/v2/companies/1/departments/${south.id}/employees?page=${page}&per_page=15`));
+    const [first, second] = await Promise.all(pages);
+    assert.equal(first.body.data.length, 15);
+    assert.equal(first.body.meta.last_page, 2);
+    const all = [...first.body.data, ...second.body.data];
+    const elena = all.find((e: any) => e.user?.nickname === 'elena_popova');
+    assert.ok(elena);
+    assert.equal(elena.position, null);
+  });
+
   test('profile edits are checked: a taken nickname is refused, the birth is stored as a date', async () => {
     assert.equal((await anna.patch('/api/v2/user', { nickname: 'ivan_petrov' })).status, 422);
     assert.equal((await anna.patch('/api/v2/user', { nickname: 'bad nick!' })).status, 422);

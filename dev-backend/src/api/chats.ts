@@ -343,7 +343,8 @@ export function chatRoutes(r: ApiRouter): void {
     if (typeof room !== 'string' || !/^[A-Za-z0-9]{1,64}$/.test(room)) throw badRequest('Неверная комната', 'tolvek_video_room');
     const members = app.db.memberUserIds(chat);
     const targets = intList(body.targets_user_id).filter((id) => id !== ctx.user.id && members.includes(id));
-    const call = { id: app.db.next('call'), chat_id: chat.id, room, initiator_id: ctx.user.id, targets, member_ids: [] as number[], created_at: iso() };
+    const call = { id: app.db.next('call'), chat_id: chat.id, room, initiator_id: ctx.user.id, targets, member_ids: [ctx.user.id], created_at: iso() };
+    // the caller is in the call from the start: an invitee who declines does not end it for the others
     chat.calls.push(call);
     ev.callCreated(app, chat, call);
     return one({ id: call.id, room, chat_id: chat.id, initiator_id: call.initiator_id, targets_user_id: targets, member_ids: call.member_ids });

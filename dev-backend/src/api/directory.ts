@@ -1,7 +1,7 @@
 import { iso, type ContactRec, type EmployeeRec } from '../db.ts';
 import { badRequest, forbidden, HttpError, intList, intOf, notFound, pageOf, readBody, textOf } from '../http.ts';
 import { safeEqual } from '../tokens.ts';
-import { contactView, departmentView, employeeView } from '../views.ts';
+import { contactView, departmentView, employeeNames, employeeView } from '../views.ts';
 import { one, type ApiRouter, type Ctx } from './context.ts';
 
 const PHONE = /^\+7\d{10}$/;
@@ -90,7 +90,10 @@ export function directoryRoutes(r: ApiRouter): void {
     const { db } = ctx.app;
     const companies = new Set(db.companiesOf(ctx.user.id).map((c) => c.id));
     const employees = [...db.employees.values()]
-      .filter((e) => companies.has(e.company_id) && !e.deleted_at && nameMatches(p.name, e.first_name, e.last_name, e.nickname, e.position))
+      .filter((e) => {
+        const n = employeeNames(db, e);
+        return companies.has(e.company_id) && !e.deleted_at && nameMatches(p.name, n.first_name, n.last_name, n.nickname, e.position);
+      })
       .sort(byName)
       .slice(0, 50)
       .map((e) => employeeView(db, e, ctx.user.id));
@@ -119,7 +122,7 @@ export function directoryRoutes(r: ApiRouter): void {
     const { db } = ctx.app;
     const dept = db.departments.get(Number(p.departmentId));
     if (!dept || dept.company_id !== id) throw notFound('Отдел не найден');
-    const list = [...db.employees.values()].filter((e) => e.department_id === dept.id && !e.deleted_at).sort(byName);
+    const list = [...db.employees.values()].filter((e) => e.department_id === dept.id && !e.deleted_at).sort((a, b) => byName(employeeNames(db, a), employeeNames(db, b)));
     const page = pageOf(list, ctx.query, 15);
     return { data: page.data.map((e) => employeeView(db, e, ctx.user.id)), meta: page.meta };
   });

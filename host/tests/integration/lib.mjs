@@ -192,3 +192,11 @@ export async function openSignedIn(host, path = '/chats/all', tokens = { access_
   await waitFor('the signed-in page', async () => (await page.evaluate('location.href')).startsWith(`tolvek://localhost${path}`));
   page.close();
 }
+
+/** True when nothing listens on the loopback port. */
+export const portFree = (port) =>
+  new Promise((resolve) => {
+    const s = net.createServer();
+    s.once('error', () => resolve(false));
+    s.listen(port, '127.0.0.1', () => s.close(() => resolve(true)));
+  });

@@ -13,8 +13,13 @@ const ARGS = [
   '--disable-sync',
 ];
 
-export async function launch(): Promise<Browser> {
-  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: ARGS });
+/** Chromium's own stand-ins for a camera and a microphone, granted without asking; for the call tests. */
+export const FAKE_MEDIA = ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required'];
+/** Trusts the development certificate of the conference stand-in on localhost; tests only. */
+export const TRUST_LOCALHOST = ['--allow-insecure-localhost'];
+
+export async function launch(extraArgs: string[] = []): Promise<Browser> {
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...ARGS, ...extraArgs] });
 }
 
 export async function newPage(browser: Browser, options: Parameters<Browser['newContext']>[0] = {}) {

@@ -1,10 +1,13 @@
 import { startBackend, type Backend } from './backend';
 
+export const CONFERENCE_PORT = 8766;
+
 let backend: Backend | undefined;
 
 // One development backend for the whole run; tests reset its data through the test surface.
 export async function setup({ provide }: { provide: (key: string, value: unknown) => void }) {
-  backend = await startBackend();
+  // with the conference stand-in on the port the development build expects
+  backend = await startBackend({ CONFERENCE_PORT: String(CONFERENCE_PORT) });
   provide('backendUrl', backend.url);
   process.env.TOLVEK_BACKEND_URL = backend.url;
 }

@@ -64,10 +64,10 @@ describe('routes in a browser', () => {
   it.each([
     ['/chats/all/chat/1', 'Завтра в 10:00 планёрка'],
     ['/chats/company/7/chat_gpt', 'Чат-бот'],
-    ['/contacts/company/3/department/4/employee/5', 'Профиль сотрудника'],
+    ['/contacts/company/3/department/4/employee/999', 'Сотрудник не найден'],
     ['/profile/app_settings', 'Настройки приложения'],
     ['/tasks', 'Раздел находится в разработке'],
-    ['/filling_profile/step2', 'Шаг 2'],
+    ['/filling_profile/step2', 'Введите имя и фамилию'],
   ])('%s shows its page', async (at, text) => {
     const { page, context } = await openPage({ viewer: IVAN });
     await page.goto(base() + at);
@@ -154,7 +154,7 @@ describe('the gates', () => {
     for (const from of ['/chats/all', '/profile']) {
       await page.goto(base() + from);
       await waitForPath(page, '/filling_profile');
-      await page.getByText('Шаг 1').waitFor();
+      await page.getByText('Придумайте никнейм').waitFor();
     }
     await context.close();
   });
@@ -170,7 +170,7 @@ describe('the gates', () => {
     const { page, context } = await openPage({ viewer: { id: 2, nickname: null } });
     const at = '/call/room/' + encodeURIComponent(JSON.stringify({ roomId: 'abc', avatar: '|storage|a.jpg' }));
     await page.goto(base() + at);
-    await page.getByText('Комната звонка').waitFor();
+    await page.getByTestId('call-page').waitFor();
     expect(path(page)).toBe(at);
     await context.close();
   });

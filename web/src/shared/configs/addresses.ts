@@ -40,9 +40,16 @@ export const addresses = {
       clientSecret: envText('VITE_CLIENT_SECRET') ?? '',
     },
   },
+  /** Host name (and port) of the video-conference server, on the same side as the API. */
+  conferenceDomain: {
+    production: envText('VITE_PROD_CONFERENCE_DOMAIN') ?? 'meet.tolvek.ru',
+    development: envText('VITE_CONFERENCE_DOMAIN') ?? 'localhost:8766',
+  },
   /** The host's own origins. */
   appOrigin: 'tolvek://localhost',
   fileOrigin: 'tolvek-file://localhost',
+  /** The operator's privacy-policy page shown on the profile; a path is read under the API base. */
+  privacyPolicy: envText('VITE_PRIVACY_POLICY_URL') ?? '/public/privacy-policy.html',
   /** Video host names recognised as video links in messages. */
   youTubeHosts: ['www.youtube.com', 'youtu.be'],
 } as const;

@@ -1,4 +1,3 @@
-// Minimal version for the chat and message models; the directory area owns and extends it.
 import { createRecordProxy } from '@/shared/lib/record-proxy';
 import { userProxy } from '@/entities/user';
 import { viewerAccess } from '@/entities/chat/lib/core-access';
@@ -13,4 +12,10 @@ export function employeeProxy(employee: Employee | null | undefined): EmployeePr
     userProxy: () => userProxy(employee.user),
     isDeleted: () => !!employee.deleted_at,
   });
+}
+
+/** The subtitle of an employee's card: a registered employee without a position is still registered. */
+export function employeeSubtitle(employee: Pick<Employee, 'position' | 'user'>): string {
+  if (employee.position) return employee.position;
+  return employee.user ? 'Должность не указана' : 'Не зарегестрирован';
 }

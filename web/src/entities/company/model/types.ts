@@ -1,7 +1,26 @@
-// Minimal version for the chat and message models; the directory area owns and extends it.
+// The corporate directory: companies, their departments and employees.
 import type { User, UserProxy } from '@/entities/user';
 
 export type EmployeeStatus = 'in office' | 'home work' | 'business trip' | 'vacation' | 'sick leave' | 'not available';
+
+export type Company = {
+  id: number;
+  name?: string | null;
+  avatar?: string | null;
+  departments?: Department[];
+  created_at?: string;
+  updated_at?: string;
+};
+
+export type Department = {
+  id: number;
+  name?: string | null;
+  /** carried, not shown */
+  tag?: string | null;
+  employees?: Employee[];
+  created_at?: string;
+  updated_at?: string;
+};
 
 export type Employee = {
   id: number;
@@ -13,8 +32,9 @@ export type Employee = {
   avatar?: string | null;
   position?: string | null;
   status?: EmployeeStatus;
-  companies?: unknown[];
-  departments?: unknown[];
+  companies?: Company[];
+  /** the first one is the employee's place in the contacts route */
+  departments?: Department[];
   role?: 'Chat member' | 'Owner';
   created_at?: string;
   updated_at?: string;
@@ -29,3 +49,9 @@ export type EmployeeProxyDerived = {
 };
 
 export type EmployeeProxy = Employee & Readonly<EmployeeProxyDerived>;
+
+/** The answer of the search across the directory and the personal contacts. */
+export type SearchEmployeesAndContactsAnswer<C = unknown> = {
+  employees: Employee[];
+  contacts: C[];
+};

@@ -1,7 +1,10 @@
+import { lazy } from 'react';
 import { Placeholder } from '@/pages/placeholder';
 
-export const Main = () => <Placeholder title="Главная профиля" outlet={false} />;
-export const InfoSettings = () => <Placeholder title="Личные данные" outlet={false} />;
+// the screens come with the profile page's own code, not with the routes
+const screens = () => import('./screens');
+export const Main = lazy(() => screens().then((m) => ({ default: m.ProfileCard })));
+export const InfoSettings = lazy(() => screens().then((m) => ({ default: m.ProfileEditor })));
 export const AppSettings = () => <Placeholder title="Настройки приложения" outlet={false} />;
-export const Policy = () => <Placeholder title="Политика конфиденциальности" outlet={false} />;
+export const Policy = lazy(() => screens().then((m) => ({ default: m.PolicyFrame })));
 export const Support = () => <Placeholder title="Поддержка" outlet={false} />;

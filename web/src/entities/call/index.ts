@@ -1,0 +1,16 @@
+export { callStore } from './model/store';
+export type { CallStoreTypes } from './model/store';
+export { callApi, CallApi } from './model/api';
+export { callGateway, callSocketClosed, watchSocketReadiness, SOCKET_READY_DELAY } from './model/gateway';
+export type { Meet, CreateCall, Responses, CallResponseRecord } from './model/types';
+export { useCall, openCreateMeet, ROOM_ID_LENGTH, resetCallPageState, sendReject } from './lib/use-call';
+export type { UseCall, CallableChat } from './lib/use-call';
+export { callPath, parseCallData, avatarOfAddressData } from './lib/call-path';
+export { DOMAIN, GENERAL_SETTINGS, INTERFACE_CONFIG_OVERWRITE } from './lib/config';
+export { PreJoinView, preJoinState } from './ui/pre-join-view';
+export type { PreJoinViewProps } from './ui/pre-join-view';
+export { CallRoomView } from './ui/call-room-view';
+export type { CallRoomViewProps } from './ui/call-room-view';
+export { CreateCallModalView } from './ui/create-call-modal-view';
+export type { CreateCallModalViewProps } from './ui/create-call-modal-view';
+export { default as ringtoneUrl } from './assets/Impress.mp3';

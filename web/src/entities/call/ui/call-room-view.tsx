@@ -1,0 +1,42 @@
+import { JitsiMeeting } from '@jitsi/react-sdk';
+import { useCallback, useMemo, useRef } from 'react';
+import type { ViewerProxy } from '@/entities/viewer';
+import { DOMAIN, GENERAL_SETTINGS, INTERFACE_CONFIG_OVERWRITE } from '../lib/config';
+import styles from './call.module.css';
+
+export type CallRoomViewProps = {
+  meetId: string;
+  viewer: ViewerProxy | null;
+  close: () => void;
+};
+
+type ExternalApi = { executeCommand(name: string, ...args: unknown[]): void };
+
+export function CallRoomView({ meetId, viewer, close }: CallRoomViewProps) {
+  const closeRef = useRef(close);
+  closeRef.current = close;
+  const avatar = viewer?.full_avatar_url ?? '';
+  const userInfo = useMemo(() => ({ displayName: viewer?.full_name ?? '', email: '' }), [viewer?.full_name]);
+  const onApiReady = useCallback((api: ExternalApi) => api.executeCommand('avatarUrl', avatar), [avatar]);
+  const onReadyToClose = useCallback(() => closeRef.current(), []);
+  const getIFrameRef = useCallback((node: HTMLDivElement) => {
+    node.classList.add(styles.roomFrame);
+  }, []);
+
+  if (!meetId || !viewer?.full_name) return null;
+  return (
+    <div className={styles.room} data-testid="call-room" data-room={meetId}>
+      <JitsiMeeting
+        key={viewer.id}
+        domain={DOMAIN}
+        roomName={meetId}
+        configOverwrite={GENERAL_SETTINGS}
+        interfaceConfigOverwrite={INTERFACE_CONFIG_OVERWRITE}
+        userInfo={userInfo}
+        onApiReady={onApiReady as never}
+        onReadyToClose={onReadyToClose}
+        getIFrameRef={getIFrameRef}
+      />
+    </div>
+  );
+}

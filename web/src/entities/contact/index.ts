@@ -1,0 +1,17 @@
+export type { Contact, ContactProxy, ContactProxyDerived, CreateContactBody, UpdateContactNameBody } from './model/types';
+export { contactApi, contactQueries } from './model/api';
+export { contactProxy } from './lib/proxy';
+export { contactKeys } from './lib/constants';
+export { useContacts } from './lib/use-contacts';
+export type { UseContactsReturnType, ContactsTab, ContactsTabPayload } from './lib/use-contacts';
+export { refetchContacts } from './lib/sync';
+export { ContactsListView } from './ui/contacts-list-view';
+export type { ContactsListViewTypes } from './ui/contacts-list-view';
+export { ContactProfileView } from './ui/contact-profile-view';
+export type { ContactProfileViewTypes } from './ui/contact-profile-view';
+export { EmployeeProfileView } from './ui/employee-profile-view';
+export type { EmployeeProfileViewTypes } from './ui/employee-profile-view';
+export { AddContactModalView } from './ui/add-contact-modal-view';
+export type { AddContactModalViewTypes } from './ui/add-contact-modal-view';
+export { ChaneNameContactModalView } from './ui/change-name-contact-modal-view';
+export type { ChaneNameContactModalViewTypes } from './ui/change-name-contact-modal-view';

@@ -1,0 +1,5 @@
+export const contactKeys = {
+  contacts: ['get-contacts'] as const,
+  contact: (contactId: number) => ['get-contact', contactId] as const,
+  anyContact: ['get-contact'] as const,
+};

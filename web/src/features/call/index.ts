@@ -1,0 +1,1 @@
+export { CreateMeetModal } from './create-meet-modal';

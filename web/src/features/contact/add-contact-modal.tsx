@@ -1,0 +1,87 @@
+import { useEffect, useRef, useState } from 'react';
+import { contactApi } from '@/entities/contact';
+import { AddContactModalView } from '@/entities/contact';
+import { userApi } from '@/entities/user';
+import { yupSchemas } from '@/shared/hooks/use-yup';
+import { Input, Modal, Notification } from '@/shared/ui';
+import type { UseReturnedType as ModalState } from '@/shared/ui/modal/types';
+
+const PHONE_CODE = '+7';
+
+function AddContactForm({ close }: { close: () => void }) {
+  const notification = Notification.use();
+  const firstName = Input.use({ yupSchema: yupSchemas.required('Введите имя контакта') });
+  const lastName = Input.use({});
+  const phone = Input.use({ yupSchema: yupSchemas.checkPhone('Введите номер телефона'), resetFocusError: false });
+  const checkPhone = userApi.handleCheckPhone();
+  const create = contactApi.handleCreateContact();
+
+  // the number that passed the check for the digits shown now; nothing while a check runs
+  const [checked, setChecked] = useState<string | null>(null);
+  const [checking, setChecking] = useState(false);
+  const run = useRef(0);
+  const { setError } = phone;
+  const digits = phone.value;
+
+  useEffect(() => {
+    const id = ++run.current;
+    setChecked(null);
+    const number = PHONE_CODE + digits;
+    if (number.length !== 12) {
+      setChecking(false);
+      setError('');
+      return;
+    }
+    setChecking(true);
+    checkPhone({ phone: number }).then(
+      (answer) => {
+        if (id !== run.current) return;
+        setChecking(false);
+        if (answer?.exists) {
+          setChecked(number);
+          setError('');
+        } else setError('Номер не найден в Tolvek');
+      },
+      () => {
+        if (id !== run.current) return;
+        setChecking(false);
+        setError('Не удалось проверить номер');
+      },
+    );
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [digits]);
+
+  const disabled = phone.error || !firstName.value.trim() || digits.length !== 10 || checking || !checked;
+
+  const add = async () => {
+    const [p, f] = await Promise.all([phone.asyncValidate(), firstName.asyncValidate()]);
+    if (p.error || f.error || !checked || checked !== PHONE_CODE + digits) return;
+    try {
+      await create.mutateAsync({ first_name: firstName.value.trim(), last_name: lastName.value.trim() || undefined, phone: checked });
+    } catch {
+      return; // the dialog stays as it is
+    }
+    close();
+    notification.info({ title: `Контакт ${digits} добавлен` });
+  };
+
+  return (
+    <AddContactModalView
+      firstName={firstName}
+      lastName={lastName}
+      phone={phone}
+      disabled={disabled || create.isPending}
+      loading={create.isPending}
+      add={() => void add()}
+    />
+  );
+}
+
+/** The dialog that adds a contact by phone number; every opening starts empty. */
+export function AddContactModal({ modal }: { modal: ModalState }) {
+  return (
+    <Modal isOpen={modal.isOpen} close={modal.close}>
+      <AddContactForm close={modal.close} />
+    </Modal>
+  );
+}
