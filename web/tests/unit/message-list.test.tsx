@@ -100,4 +100,18 @@ describe('the list draws only the bubbles whose messages changed', () => {
     rerender();
     expect(drawn.splice(0)).toEqual([at(41)]);
   });
+
+  it('rows are kept in boxes of 30: a new message beside a full box opens a new one and nothing else is drawn again', () => {
+    signIn();
+    const page = Array.from({ length: 30 }, (_, i) => msg(100 - i, { author: user(i % 2 ? 2 : 3) }));
+    let entry = paged([page]);
+    const view = render(<MessagesListView {...props(messageService.getUpdatedList(entry))} />);
+    drawn.splice(0);
+    expect(view.container.querySelectorAll('[data-message-id]')).toHaveLength(30);
+    entry = paged([[msg(101, { author: user(4) }), ...page]]);
+    view.rerender(<MessagesListView {...props(messageService.getUpdatedList(entry))} />);
+    expect(drawn.splice(0)).toEqual([at(101)]);
+    const boxes = [...view.container.querySelectorAll('[data-testid="messages-list"] > div')].filter((d) => d.querySelector('[data-message-id]'));
+    expect(boxes.map((b) => b.querySelectorAll('[data-message-id]').length)).toEqual([1, 30]);
+  });
 });
