@@ -45,5 +45,7 @@ export default defineConfig({
     setupFiles: ['./tests/unit/setup.ts'],
     include: ['src/**/*.test.{ts,tsx}', 'tests/unit/**/*.test.{ts,tsx}'],
     testTimeout: 20000,
+    // so that unit tests can stand in for the sound library under the audio player
+    server: { deps: { inline: ['react-use-audio-player'] } },
   },
 });

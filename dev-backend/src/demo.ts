@@ -1,7 +1,9 @@
 import { Db, iso, type ChatRec, type EmployeeStatus, type FileKind, type MessageType, type Role, type UserRec } from './db.ts';
 import { seedDirectoryExtras } from './demo-directory.ts';
+import { seedDemoSessions } from './demo-sessions.ts';
 import { seedLongChat } from './demo-long-chat.ts';
 import { avatarPng, landscapePng, pdf, voiceWav, wav, type Rgb } from './media.ts';
+import { seedMediaDemo } from './demo-media.ts';
 import { seedBindingDemo } from './demo-binding.ts';
 
 // The demo data set: people, chats with history, contacts and two companies. The same on every start; times are
@@ -55,6 +57,9 @@ export function buildData(dataSet: string): Db {
   seedDemo(db);
   seedDirectoryExtras(db);
   seedBindingDemo(db);
+  seedDemoSessions(db);
+  // last: the ids of everything before stay as they were
+  seedMediaDemo(db);
   seedLongChat(db);
   return db;
 }

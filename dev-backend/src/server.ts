@@ -100,7 +100,7 @@ export async function startServer(config: Config): Promise<RunningServer> {
 
     if (path.startsWith('/storage/')) {
       authenticate(app, bearerOf(req));
-      if (!serveBlob(app.db, path, res)) throw new HttpError(404, 'Файл не найден');
+      if (!serveBlob(app.db, path, res, req.headers.range)) throw new HttpError(404, 'Файл не найден');
       return;
     }
     const pub = publicFiles.get(path);

@@ -217,15 +217,17 @@ describe('tokens', () => {
       const keep = await login(server.url, ANNA);
       const api = client(server.url, pair.access_token);
       const sessions = await api.get('/api/v2/sessions/all');
-      assert.equal(sessions.body.data.length, 2);
-      assert.equal(sessions.body.data.filter((s: any) => s.is_current).length, 1);
+      const ids = (list: any[]) => list.map((s: any) => s.id);
+      assert.ok(ids(sessions.body.data).includes(pair.session_id) && ids(sessions.body.data).includes(keep.session_id));
+      assert.deepEqual(sessions.body.data.filter((s: any) => s.is_current).map((s: any) => s.id), [pair.session_id]);
       assert.equal((await api.post('/api/v2/logout')).status, 200);
       assert.equal((await api.get('/api/v2/profile')).status, 401);
       const refresh = await client(server.url).post('/api/v2/oauth/token', { refresh_token: pair.refresh_token, grant_type: 'refresh_token' });
       assert.equal(refresh.status, 401);
       // another device's session ends from the devices dialog
       const other = client(server.url, keep.access_token);
-      assert.equal((await other.get('/api/v2/sessions/all')).body.data.length, 1);
+      const left = ids((await other.get('/api/v2/sessions/all')).body.data);
+      assert.ok(left.includes(keep.session_id) && !left.includes(pair.session_id));
     } finally {
       await server.close();
     }

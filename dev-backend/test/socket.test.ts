@@ -145,6 +145,24 @@ describe('socket fan-out: two users, three sockets', () => {
     assert.equal((await a1.waitFor(event('ChatDeleted'), amark)).data.chat_id, chat.id);
   });
 
+  test('removing a company member without an account tells the remaining members', async () => {
+    const anna = client(server.url, annaDesk.access_token);
+    const { db } = server.app;
+    const byName = (first: string) => [...db.employees.values()].find((e) => e.first_name === first && e.company_id === 1)!;
+    const [kirill, ivanE] = [byName('Кирилл'), [...db.employees.values()].find((e) => e.user_id === IVAN && e.company_id === 1)!];
+    assert.equal(kirill.user_id, null);
+    const form = new FormData();
+    for (const id of [kirill.id, ivanE.id]) form.append('employee_ids[]', String(id));
+    form.append('is_group', '1');
+    form.append('name', 'Стажировка');
+    const chat = (await anna.post('/api/v2/chats/for-company/1', form)).body.data;
+    const mark = i1.frames.length;
+    const r = await anna.post(`/api/v2/chats/${chat.id}/for-company/remove-members`, { employee_ids: [kirill.id], chatId: chat.id });
+    assert.equal(r.status, 200);
+    assert.equal(r.body.data.employee_members.length, 2);
+    assert.equal((await i1.waitFor(event('ChatMembersDeleted'), mark)).data.chat_id, chat.id);
+  });
+
   test('edits and deletions of messages: "MessageUpdated", "MessagesDeleted" and the new last message', async () => {
     const anna = client(server.url, annaDesk.access_token);
     const m = (await anna.post(`/api/v2/chats/${ANNA_IVAN_CHAT}/messages`, { text: 'Опечтака', message_type: 'text', log_id: 'e' })).body.data;

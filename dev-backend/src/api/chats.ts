@@ -191,6 +191,7 @@ async function removeMembers(ctx: Ctx, chatId: string, company: boolean) {
   const chat = groupOfKind(ctx, chatId, company);
   const body = await readBody(ctx.req);
   const before = db.memberUserIds(chat);
+  const countBefore = chat.members.length + chat.employee_members.length;
   if (company) {
     const ids = intList(body.employee_ids);
     const mine = db.employeeOf(ctx.user.id, chat.company_id!)?.id;
@@ -201,7 +202,8 @@ async function removeMembers(ctx: Ctx, chatId: string, company: boolean) {
   }
   const after = db.memberUserIds(chat);
   const gone = before.filter((u) => !after.includes(u));
-  if (gone.length || before.length !== after.length) {
+  // an employee without an account leaves no user id behind, so the rows are counted too
+  if (gone.length || chat.members.length + chat.employee_members.length !== countBefore) {
     chat.updated_at = iso();
     for (const uid of gone) chat.read.delete(uid);
     if (gone.length) systemMessage(app, chat, ctx.user.id, selfName(ctx) + ` удалил(а) из группы: ${names(ctx, gone)}`);

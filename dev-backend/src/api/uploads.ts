@@ -24,16 +24,46 @@ export function storeUpload(db: Db, file: UploadedFile, kind: FileKind | 'avatar
   return db.addFile({ name, extension: extensionOf(name), kind, user_id: userId, chat_id: chatId }, { bytes: file.data, mime: file.mime });
 }
 
-export function serveBlob(db: Db, path: string, res: ServerResponse): boolean {
+/** One byte range of `size` bytes from a Range header ("bytes=a-b", "bytes=a-", "bytes=-n"); null when unusable. */
+export function byteRange(header: string | undefined, size: number): { start: number; end: number } | null | 'unsatisfiable' {
+  const m = header ? /^bytes=(\d*)-(\d*)$/.exec(header.trim()) : null;
+  if (!m || (m[1] === '' && m[2] === '')) return null;
+  let start: number;
+  let end: number;
+  if (m[1] === '') {
+    start = Math.max(0, size - Number(m[2]));
+    end = size - 1;
+  } else {
+    start = Number(m[1]);
+    end = m[2] === '' ? size - 1 : Math.min(Number(m[2]), size - 1);
+  }
+  if (start >= size || start > end) return 'unsatisfiable';
+  return { start, end };
+}
+
+export function serveBlob(db: Db, path: string, res: ServerResponse, rangeHeader?: string): boolean {
   const blob = db.blobs.get(path);
   if (!blob) return false;
-  res.writeHead(200, {
+  const size = blob.bytes.length;
+  const headers = {
     'content-type': SAFE_TYPES.test(blob.mime) ? blob.mime : 'application/octet-stream',
-    'content-length': blob.bytes.length,
     'x-content-type-options': 'nosniff',
     'content-security-policy': 'sandbox',
     'cache-control': 'private, max-age=86400',
-  });
+    'accept-ranges': 'bytes',
+  };
+  // players seek by asking for parts of a file
+  const range = byteRange(rangeHeader, size);
+  if (range === 'unsatisfiable') {
+    res.writeHead(416, { ...headers, 'content-range': `bytes */${size}` }).end();
+    return true;
+  }
+  if (range) {
+    res.writeHead(206, { ...headers, 'content-range': `bytes ${range.start}-${range.end}/${size}`, 'content-length': range.end - range.start + 1 });
+    res.end(blob.bytes.subarray(range.start, range.end + 1));
+    return true;
+  }
+  res.writeHead(200, { ...headers, 'content-length': size });
   res.end(blob.bytes);
   return true;
 }

@@ -25,10 +25,13 @@ import {
   TabBar,
   Title,
   configureEmoji,
+  Audio,
+  AudioEngine,
 } from '@/shared/ui';
 import type { CardTypes, ContextMenuTypes, TabBarTypes, TitleTypes } from '@/shared/ui';
 import { baseIconNames } from '@/shared/ui/icons';
 import { samplePicture } from './sample-picture';
+import { MediaSection } from './media';
 import styles from './kit.module.css';
 
 const params = new URLSearchParams(location.search);
@@ -543,7 +546,11 @@ function Kit() {
         <Motion />
         <EmojiSection />
         <IconsSection />
+        <MediaSection />
       </main>
+      <div className={styles.player}>
+        <Audio.Player sliderPosition="top" />
+      </div>
       <Notification />
     </div>
   );
@@ -555,7 +562,9 @@ const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
     <QueryClientProvider client={queryClient}>
-      <Kit />
+      <AudioEngine>
+        <Kit />
+      </AudioEngine>
     </QueryClientProvider>
   </StrictMode>,
 );

@@ -65,7 +65,7 @@ describe('routes in a browser', () => {
     ['/chats/all/chat/1', 'Завтра в 10:00 планёрка'],
     ['/chats/company/7/chat_gpt', 'Чат-бот'],
     ['/contacts/company/3/department/4/employee/999', 'Сотрудник не найден'],
-    ['/profile/app_settings', 'Настройки приложения'],
+    ['/profile/app_settings', 'Удалить аккаунт'],
     ['/tasks', 'Раздел находится в разработке'],
     ['/filling_profile/step2', 'Введите имя и фамилию'],
   ])('%s shows its page', async (at, text) => {

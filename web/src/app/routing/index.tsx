@@ -3,6 +3,10 @@ import { AnimatePresence } from 'framer-motion';
 import { useLocation, useRoutes, type Location } from 'react-router';
 import { appService } from '@/entities/app';
 import { viewerStore } from '@/entities/viewer';
+import { chatService } from '@/entities/chat';
+import { Network } from '@/features/app/network';
+import { GlobalPlayer } from '@/pages/main/layout';
+import { AudioEngine } from '@/shared/ui';
 import { useProfileGate, useSizeGate, useUpdateGate } from './gates';
 import { preloadSection, routes, sectionOf } from './routes';
 import { SignIn } from './sign-in';
@@ -38,10 +42,15 @@ export function Routing() {
   if (!signedIn) return <SignIn />;
   // keyed by the first segment: moving to another section plays the old one's exit first
   return (
-    <Suspense fallback={null}>
-      <AnimatePresence mode="wait">
-        <Section key={sectionOf(shown.pathname)} location={shown} />
-      </AnimatePresence>
-    </Suspense>
+    <AudioEngine>
+      <Suspense fallback={null}>
+        <Network />
+        <AnimatePresence mode="wait">
+          <Section key={sectionOf(shown.pathname)} location={shown} />
+        </AnimatePresence>
+      </Suspense>
+      {/* an open chat shows its own bar under its header */}
+      {chatService.getOpenChatId(location.pathname) === null && <GlobalPlayer />}
+    </AudioEngine>
   );
 }

@@ -1,6 +1,6 @@
 import { Navigate, type RouteObject } from 'react-router';
 import { MainLayout } from '@/pages/main/layout';
-import { ChatGpt, ChatPane, MessagesList } from '@/pages/main/chats/panes';
+import { ChatDialogs, ChatGpt, ChatPane, MessagesList } from '@/pages/main/chats/panes';
 import { ContactProfile, EmployeeProfile } from '@/pages/main/contacts/profiles';
 import { AppSettings, InfoSettings, Main, Policy, Support } from '@/pages/main/profile/panes';
 import { UpdateAppPage } from '@/pages/update';
@@ -65,7 +65,12 @@ export const routes: RouteObject[] = [
     children: [
       ...['/chats/all', '/chats/personal', '/chats/company/:company_id'].map((path) => ({
         path,
-        element: <ChatsPage />,
+        element: (
+          <>
+            <ChatsPage />
+            <ChatDialogs />
+          </>
+        ),
         children: chatChildren,
       })),
       { path: '/chats', element: <Navigate to="/chats/all" replace /> },

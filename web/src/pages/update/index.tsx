@@ -1,25 +1,36 @@
 import { useNavigate } from 'react-router';
+import { Box, Button, Title } from '@/shared/ui';
 import { updateAction } from '@/shared/lib/host';
+import tolvekLogo from './assets/tolvekLogo.png?no-inline';
+import styles from './update.module.css';
 
+/** Offers the newer version that the host announced. */
 export function UpdateAppPage() {
   const navigate = useNavigate();
   return (
-    <div style={{ width: '100%', height: '100vh', background: '#6C5896', display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
-      <div style={{ width: 338, padding: 18, borderRadius: 20, background: 'var(--bg-secondary)', display: 'flex', flexDirection: 'column', gap: 20 }}>
-        <h3 style={{ margin: 0, textAlign: 'center' }}>Доступно обновление</h3>
-        <div style={{ display: 'flex', flexDirection: 'column', gap: 8, textAlign: 'center' }}>
-          <span>Чтобы воспользоваться всеми возможностями приложения, обновите его до последней версии</span>
-          <span>Если вы используете портативную версию, то перезапустите приложение</span>
+    <Box.Animated className={styles.page} transition={{ duration: 0.1 }} data-testid="update-page">
+      <img className={styles.logo} src={tolvekLogo} alt="Tolvek" />
+      <div className={styles.card}>
+        <Title variant="H3S" textAlign="center">
+          Доступно обновление
+        </Title>
+        <div className={styles.texts}>
+          <Title variant="H4R" primary={false} textAlign="center" textWrap>
+            Чтобы воспользоваться всеми возможностями приложения, обновите его до последней версии
+          </Title>
+          <Title variant="H4R" primary={false} textAlign="center" textWrap>
+            Если вы используете портативную версию, то перезапустите приложение
+          </Title>
         </div>
-        <div style={{ display: 'flex', gap: 12 }}>
-          <button style={{ flex: 1, height: 40 }} onClick={() => navigate(-1)}>
+        <div className={styles.buttons}>
+          <Button variant="secondary" height={40} onClick={() => navigate(-1)}>
             Пропустить
-          </button>
-          <button style={{ flex: 1, height: 40 }} onClick={() => void updateAction()}>
+          </Button>
+          <Button height={40} onClick={() => void updateAction()}>
             Обновить
-          </button>
+          </Button>
         </div>
       </div>
-    </div>
+    </Box.Animated>
   );
 }

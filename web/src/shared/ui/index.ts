@@ -44,3 +44,12 @@ export { configureEmoji, emojiSettings } from './emoji/settings';
 export * as EmojiTypes from './emoji/types';
 export { default as Icons } from './icons';
 export * as IconsTypes from './icons/types';
+
+export { default as Audio, AudioEngine, AudioPlayerModal, audioStore, useSoundEngine } from './audio';
+export * as AudioTypes from './audio/types-export';
+export { default as Image } from './image';
+export * as ImageTypes from './image/types';
+export { default as Video, VideoPlayerWithControls } from './video';
+export * as VideoTypes from './video/types';
+export { default as Document } from './document';
+export * as DocumentTypes from './document/types';

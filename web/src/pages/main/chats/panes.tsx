@@ -15,3 +15,4 @@ export function MessagesList() {
 export function ChatGpt() {
   return <Placeholder title="Чат-бот" outlet={false} />;
 }
+export { ChatDialogs } from '@/features/chat-profile';

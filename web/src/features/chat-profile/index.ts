@@ -1,0 +1,15 @@
+export { ChatDialogs } from './dialogs';
+export { CreateChatModal, CreateChatModalView } from './create-chat-modal';
+export type { CreateChatModalViewTypes } from './create-chat-modal';
+export { AddMembersInChatModal, AddMembersInChatModalView } from './add-members-modal';
+export type { AddMembersInChatModalViewTypes } from './add-members-modal';
+export { ChatProfileContentView } from './chat-profile-content';
+export type { ChatProfileContentViewTypes } from './chat-profile-content';
+export { GroupChatProfileModal, GroupChatProfileModalView } from './group-chat-profile-modal';
+export type { GroupChatProfileModalViewTypes } from './group-chat-profile-modal';
+export { PrivateChatProfileModal, PrivateChatProfileModalView } from './private-chat-profile-modal';
+export type { PrivateChatProfileModalViewTypes } from './private-chat-profile-modal';
+export { EditChatModal, EditChatModalView } from './edit-chat-modal';
+export type { EditChatModalViewTypes } from './edit-chat-modal';
+export { chatDialogsStore, openChatDialog, openPrivateProfile } from './store';
+export type { ChatDialogsStoreTypes, PrivateProfileInput, DialogFlag } from './store';

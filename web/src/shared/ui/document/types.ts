@@ -1,0 +1,1 @@
+export type { DocumentProps, DocumentListProps } from './index';

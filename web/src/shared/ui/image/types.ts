@@ -1,0 +1,1 @@
+export type { ImageProps, ImageListProps, ImageSize } from './index';

@@ -1,0 +1,2 @@
+export type { VideoProps, VideoListProps, VideoCardProps } from './index';
+export type { VideoPlayerWithControlsProps } from './controls';
