@@ -3,7 +3,7 @@
 // of each appended page of 30 older messages, then scrolls through all of them with the wheel and
 // prints the frame times. It prints figures and never fails on a slow machine.
 //
-//   cd web && npx vite build && (cd ../dev-backend && node --import tsx ../web/tests/bench/message-list.bench.ts)
+//   scripts/build, then: cd dev-backend && node --import tsx ../web/tests/bench/message-list.bench.ts
 import type { CDPSession, Page } from 'playwright-core';
 import { startBackend } from '../e2e/backend';
 import { launch } from '../e2e/browser';
