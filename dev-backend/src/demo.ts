@@ -3,6 +3,7 @@ import { seedDirectoryExtras } from './demo-directory.ts';
 import { seedDemoSessions } from './demo-sessions.ts';
 import { seedLongChat } from './demo-long-chat.ts';
 import { avatarPng, landscapePng, pdf, voiceWav, wav, type Rgb } from './media.ts';
+import { seedManyChats } from './demo-many-chats.ts';
 import { seedMediaDemo } from './demo-media.ts';
 import { seedBindingDemo } from './demo-binding.ts';
 
@@ -60,6 +61,7 @@ export function buildData(dataSet: string): Db {
   seedDemoSessions(db);
   // last: the ids of everything before stay as they were
   seedMediaDemo(db);
+  if (dataSet === 'many-chats') seedManyChats(db);
   seedLongChat(db);
   return db;
 }

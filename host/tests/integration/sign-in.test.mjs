@@ -32,8 +32,21 @@ async function startBackend() {
   return child;
 }
 
+// Other suites on this machine use the same port for a while: wait for it rather than fail.
+async function startBackendWhenFree() {
+  const end = Date.now() + 10 * 60000;
+  for (;;) {
+    try {
+      return await startBackend();
+    } catch (e) {
+      if (!/EADDRINUSE/.test(String(e.message)) || Date.now() > end) throw e;
+      await new Promise((r) => setTimeout(r, 2000));
+    }
+  }
+}
+
 before(async () => {
-  backend = await startBackend();
+  backend = await startBackendWhenFree();
   display = await startDisplay();
   host = await startHost({ display: display.display });
 });
@@ -61,5 +74,38 @@ test('signs in through the backend page and lands on the chat list', async () =>
   assert.deepEqual(items, ['Контакты', 'Сообщения', 'Профиль']);
   const stored = await app.evaluate(`JSON.parse(localStorage.getItem('viewer_storage')).tokens.access_token.length > 0`);
   assert.equal(stored, true);
+  app.close();
+});
+
+test('after the sign-in the chat list of the program is the viewer\'s, and a chat opens from it', async () => {
+  const app = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/chats/all'), 60000);
+  const expected = await (await fetch(`http://localhost:${BACKEND_PORT}/test/chats?user=1`)).json();
+  const names = await waitFor('the first page of chats', () =>
+    app.evaluate(`(() => {
+      const list = document.querySelector('[data-testid="chats-list"]');
+      if (!list || list.getAttribute('aria-busy') !== 'false') return null;
+      const cards = [...list.querySelectorAll('[data-testid="chat-card"]')].map((c) => c.getAttribute('aria-label'));
+      return cards.length >= 16 ? cards : null;
+    })()`),
+  );
+  // the bot card first, then a page of the viewer's own chats
+  assert.equal(names[0], 'ChatGPT');
+  assert.equal(names.length, 16);
+  const theirs = new Set(expected.chats.map((c) => c.name));
+  for (const name of names.slice(1)) assert.ok(theirs.has(name), `${name} is one of the viewer's chats`);
+
+  // the bot's picture comes from the program's own files
+  const picture = await waitFor('the bot picture', () =>
+    app.evaluate(`(() => { const img = document.querySelector('[data-chat-id="0.1"] img'); return img && img.complete && img.naturalWidth > 0 ? img.src : null; })()`),
+  );
+  assert.match(picture, /^tolvek:\/\/localhost\/static\/media\/1-15-10\./);
+
+  await app.evaluate(`document.querySelector('[data-testid="chat-card"][aria-label="Иван Петров"]').click(), true`);
+  const header = await waitFor('the chat header', () =>
+    app.evaluate(`document.querySelector('[data-testid="chat-header"]')?.textContent || null`),
+  );
+  assert.match(header, /Иван Петров/);
+  const url = await app.evaluate('location.pathname');
+  assert.match(url, /^\/chats\/all\/chat\/\d+$/);
   app.close();
 });

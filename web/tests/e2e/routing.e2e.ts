@@ -63,7 +63,7 @@ describe('routes in a browser', () => {
 
   it.each([
     ['/chats/all/chat/1', 'Завтра в 10:00 планёрка'],
-    ['/chats/company/7/chat_gpt', 'Чат-бот'],
+    ['/chats/company/7/chat_gpt', 'Напишите, чтобы получить ответ на ваш вопрос'],
     ['/contacts/company/3/department/4/employee/999', 'Сотрудник не найден'],
     ['/profile/app_settings', 'Удалить аккаунт'],
     ['/tasks', 'Раздел находится в разработке'],
@@ -84,7 +84,7 @@ describe('routes in a browser', () => {
       if (m) chunks.push(m[1]);
     });
     await page.goto(base() + '/chats/all');
-    await page.getByText('Чаты', { exact: true }).first().waitFor();
+    await page.getByTestId('chats-page').waitFor();
     expect(chunks).toContain('chats');
     expect(chunks).not.toContain('contacts');
     await page.getByRole('navigation', { name: 'Навигация' }).getByRole('button', { name: 'Контакты' }).click();
@@ -96,8 +96,13 @@ describe('routes in a browser', () => {
   it('dates are written in Russian', async () => {
     const { page, context } = await openPage({ viewer: IVAN });
     await page.goto(base() + '/chats/all');
-    const text = await page.getByTestId('today').textContent();
-    expect(text).toMatch(/(января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря)/);
+    // the chat cards' dates: a weekday within the week, a day and month before it
+    await page.getByTestId('chat-card-date').first().waitFor();
+    const dates = (await page.getByTestId('chat-card-date').allTextContents()).filter((d) => !/^\d{1,2}:\d{2}$/.test(d));
+    expect(dates.length).toBeGreaterThan(0);
+    for (const d of dates) {
+      expect(d).toMatch(/^(пн|вт|ср|чт|пт|сб|вс|\d{1,2} (января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря)|\d{2}\.\d{2}\.\d{4})$/);
+    }
     await context.close();
   });
 
@@ -291,13 +296,13 @@ describe('pages fetched on demand', () => {
       await route.continue();
     });
     await page.goto(base() + '/chats/all');
-    await page.getByTestId('today').waitFor();
+    await page.getByTestId('chats-page').waitFor();
     await page.getByRole('navigation', { name: 'Навигация' }).getByRole('button', { name: 'Контакты' }).click();
     await expect.poll(() => path(page), { timeout: 10000 }).toMatch(/^\/contacts/);
-    expect(await page.getByTestId('today').isVisible()).toBe(true);
+    expect(await page.getByTestId('chats-page').isVisible()).toBe(true);
     release();
     await page.getByRole('heading', { name: 'Контакты' }).waitFor();
-    expect(await page.getByTestId('today').count()).toBe(0);
+    expect(await page.getByTestId('chats-page').count()).toBe(0);
     await context.close();
   });
 });

@@ -25,3 +25,5 @@ export type {
   PageEnvelope,
   PagedEntry,
 } from './model/types';
+export { mockChat, chatGptAvatar, chatGptName, chatGptCardVisible } from './lib/chat-gpt';
+export * from './ui';

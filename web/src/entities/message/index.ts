@@ -1,6 +1,8 @@
 export { messageApi, MessageApi, messageQueries, messageActions } from './model/api';
 export type { SendTextInput, SendFileInput, ForwardInput, EditInput, DeleteInput, ReadInput, GetMessagesInput } from './model/api';
 export { messageStore } from './model/store';
+export { chatBotBase } from './model/chat-gpt';
+export type { ChatGptLine, ChatGptHistory, ChatGptAnswer } from './model/chat-gpt';
 export type { MessageStoreTypes } from './model/store';
 export { messageGateway } from './model/gateway';
 export { messageProxy } from './lib/proxy';

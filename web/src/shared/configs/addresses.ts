@@ -11,7 +11,8 @@
  *   switched a development build to production with `prodApi`.
  *
  * Build-time overrides (Vite env): VITE_API_BASE and VITE_SOCKET_URL replace the development API base
- * and socket address, VITE_PROD_API_BASE and VITE_PROD_SOCKET_URL the production ones; VITE_CLIENT_ID,
+ * and socket address, VITE_PROD_API_BASE and VITE_PROD_SOCKET_URL the production ones (VITE_CHAT_BOT_URL and
+ * VITE_PROD_CHAT_BOT_URL the chat-bot service's); VITE_CLIENT_ID,
  * VITE_CLIENT_SECRET and their VITE_PROD_ forms are the token-refresh client pairs.
  */
 const env: Record<string, unknown> = import.meta.env ?? {};
@@ -26,6 +27,7 @@ export const addresses = {
     explicit: !!envText('VITE_PROD_API_BASE'),
     apiBase: envText('VITE_PROD_API_BASE') ?? 'https://api.tolvek.ru',
     socketUrl: envText('VITE_PROD_SOCKET_URL') ?? 'wss://api.tolvek.ru/ws',
+    chatBot: envText('VITE_PROD_CHAT_BOT_URL') ?? 'https://gpt.tolvek.ru',
     refreshClient: {
       clientId: envText('VITE_PROD_CLIENT_ID') ?? '',
       clientSecret: envText('VITE_PROD_CLIENT_SECRET') ?? '',
@@ -35,6 +37,8 @@ export const addresses = {
     explicit: !!envText('VITE_API_BASE'),
     apiBase: envText('VITE_API_BASE') ?? 'http://localhost:8765',
     socketUrl: envText('VITE_SOCKET_URL') ?? 'ws://localhost:8765/ws',
+    /** Without an address of its own the bot is asked at the API base: the development backend serves it. */
+    chatBot: envText('VITE_CHAT_BOT_URL') ?? null,
     refreshClient: {
       clientId: envText('VITE_CLIENT_ID') ?? '',
       clientSecret: envText('VITE_CLIENT_SECRET') ?? '',

@@ -20,6 +20,12 @@ export type UseChatsTabsAndListsReturnType = {
   getNextPage: () => void;
   searchInput: InputState;
   foundChats: ChatProxy[];
+  /** The active list's first page is still on its way. */
+  isLoading: boolean;
+  hasNextPage: boolean;
+  isFetchingNextPage: boolean;
+  /** The search for the current text is still on its way. */
+  isSearching: boolean;
 };
 
 type CompanyLike = { id: number; name?: string | null };
@@ -99,10 +105,10 @@ export function useChatsTabsAndLists({ redirect = true }: { redirect?: boolean }
   }, [redirect, allList, tabs]);
 
   const kind: ChatsTypes = activeTab?.payload?.type ?? 'all';
+  const activeQuery = kind === 'personal' ? personal : kind === 'company' ? company : all;
   const getNextPage = useCallback(() => {
-    const query = kind === 'personal' ? personal : kind === 'company' ? company : all;
-    if (query.hasNextPage && !query.isFetchingNextPage) void query.fetchNextPage();
-  }, [kind, all, personal, company]);
+    if (activeQuery.hasNextPage && !activeQuery.isFetchingNextPage) void activeQuery.fetchNextPage();
+  }, [activeQuery]);
 
   const searchInput = Input.use({});
   const found = chatApi.handleSearchChat({
@@ -115,5 +121,17 @@ export function useChatsTabsAndLists({ redirect = true }: { redirect?: boolean }
     [found.data, searchInput.value],
   );
 
-  return { tabs, activeTab, setActiveTab, activeList, getNextPage, searchInput, foundChats };
+  return {
+    tabs,
+    activeTab,
+    setActiveTab,
+    activeList,
+    getNextPage,
+    searchInput,
+    foundChats,
+    isLoading: activeQuery.isLoading,
+    hasNextPage: !!activeQuery.hasNextPage,
+    isFetchingNextPage: activeQuery.isFetchingNextPage,
+    isSearching: !!searchInput.value && found.isFetching,
+  };
 }

@@ -34,6 +34,8 @@ export type Chat = {
   chat_pinned?: boolean;
   current_user_role?: ChatRole;
   calls?: ChatCall[];
+  /** Set while a call runs in the chat (written by the call area). */
+  meetId?: string | null;
   created_at?: string;
   updated_at?: string;
   /** Client only: the typing line shown instead of the last message. */

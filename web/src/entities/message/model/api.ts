@@ -21,6 +21,7 @@ import { mockMessage } from '../lib/mock';
 import { messageKeys, messages_limit } from '../lib/constants';
 import { parkedMessages } from '../lib/parked';
 import type { File, Message, MessageType } from './types';
+import { chatGptApi } from './chat-gpt';
 
 const C = '/api/v2/chats';
 const AUDIO_PAGE = 1000;
@@ -280,6 +281,9 @@ export class MessageApi {
     return { mutate: (input: ReadInput) => messageActions.read(qc, input) };
   };
   handleMessageTyping = () => ({ mutate: messageActions.typing });
+  handleGetMessagesWithChatGpt = chatGptApi.handleGetMessagesWithChatGpt;
+  handleSendTextMessageWithChatGpt = chatGptApi.handleSendTextMessageWithChatGpt;
+  handleClearHistoryWithChatGpt = chatGptApi.handleClearHistoryWithChatGpt;
 }
 
 export const messageApi = new MessageApi();

@@ -82,7 +82,7 @@ export type PickedFile = {
 export type FilesToSendKind = 'image' | 'video' | 'audio' | 'document';
 export type FilesToSend = { [K in FilesToSendKind]?: PickedFile[] };
 
-export type MessageWithChatGpt = { role: 'user' | 'assistant'; content: string };
+export type MessageWithChatGpt = { id?: string; role: 'user' | 'assistant'; content: string };
 
 export type DownloadFile = { fileType: MediaContentType; callback: () => void };
 

@@ -16,6 +16,9 @@ import {
   type MessageProxy,
 } from '@/entities/message';
 import type { PagedEntry } from '@/entities/chat';
+import { openPrivateProfile } from '@/features/chat-profile';
+import type { User } from '@/entities/user';
+import type { Employee } from '@/entities/company';
 import { FilesToSendModal } from '../files-to-send';
 
 /** A function whose identity never changes and that always runs the newest `fn`. */
@@ -165,8 +168,11 @@ export function MessageList() {
     if (selected.value?.length) selected.pushOrDelete(message);
   });
   const clearDownloadFile = useStable(() => messageStore.getState().downloadFile.clear());
-  // the private-chat profile dialog comes with the chat profiles
-  const openChatProfileModal = useStable(() => undefined);
+  // a bubble's author or mention opens the private profile dialog of the chats page
+  const openChatProfileModal = useStable((who: { user?: unknown; employee?: unknown }) => {
+    if (who.user) openPrivateProfile({ user: who.user as User });
+    else if (who.employee) openPrivateProfile({ employee: who.employee as Employee });
+  });
 
   // deleting asks first
   const confirm = Modal.useConfirm<MessageProxy[]>((answer, list) => {

@@ -1,0 +1,121 @@
+import { motion } from 'framer-motion';
+import { useRef, useState, type MouseEvent, type ReactNode } from 'react';
+import { useInView } from 'react-intersection-observer';
+import Input from '@/shared/ui/input';
+import LoadingIndicator from '@/shared/ui/loading-indicator';
+import TabBar from '@/shared/ui/tab-bar';
+import type { TabBarItem } from '@/shared/ui/tab-bar/types';
+import type { UseReturnedType as InputState } from '@/shared/ui/input/types';
+import { ChatCardView, type ChatCardData } from '../chat-card-view';
+import styles from './chats-list-view.module.css';
+
+export type ChatsListViewProps<P> = {
+  searchInput: InputState;
+  tabs: TabBarItem<P>[];
+  activeTabId: number | undefined;
+  /** the chat-bot card, first when given */
+  botCard: (ChatCardData & { active: boolean }) | null;
+  /** the active tab's chats */
+  cards: ChatCardData[];
+  /** the search results while a search text is typed; the tab's list then stays mounted, out of sight */
+  found: ChatCardData[] | null;
+  activeChatId: number | null;
+  loading: boolean;
+  loadingMore: boolean;
+  /** called when the end of a pageable list comes into view */
+  onEnd?: () => void;
+  onOpen: (id: number) => void;
+  onOpenBot: () => void;
+  onMenu: (id: number, e: MouseEvent) => void;
+  onLeave: (id: number) => void;
+  /** the open context menu and the card it belongs to */
+  menu?: { chatId: number; node: ReactNode } | null;
+  dialogs?: ReactNode;
+};
+
+function EndSentinel({ onEnd }: { onEnd: () => void }) {
+  const report = useRef(onEnd);
+  report.current = onEnd;
+  // reports at most every 200 ms
+  const { ref } = useInView({ delay: 200, onChange: (inView) => inView && report.current() });
+  return <div ref={ref} className={styles.sentinel} aria-hidden="true" />;
+}
+
+type CardsProps = Pick<ChatsListViewProps<unknown>, 'activeChatId' | 'onOpen' | 'onMenu' | 'onLeave' | 'menu'>;
+
+function Cards({ cards, activeChatId, onOpen, onMenu, onLeave, menu }: CardsProps & { cards: ChatCardData[] }) {
+  return (
+    <>
+      {cards.map((card) => (
+        <ChatCardView
+          key={card.id}
+          {...card}
+          active={card.id === activeChatId}
+          onOpen={onOpen}
+          onMenu={onMenu}
+          onLeave={onLeave}
+          menu={menu?.chatId === card.id ? menu.node : undefined}
+        />
+      ))}
+    </>
+  );
+}
+
+const FOUND_STEP = 20;
+
+/** Search results come in whole, but are drawn a screenful at a time, so typing never waits for them. */
+function FoundCards({ found, ...cardProps }: CardsProps & { found: ChatCardData[] }) {
+  const [limit, setLimit] = useState(FOUND_STEP);
+  return (
+    <div className={styles.cards} data-testid="found-chats">
+      <Cards cards={found.slice(0, limit)} {...cardProps} />
+      {found.length > limit && <EndSentinel key={limit} onEnd={() => setLimit((n) => n + FOUND_STEP)} />}
+    </div>
+  );
+}
+
+/** Search, tabs and the cards of the chat list. */
+export function ChatsListView<P>(props: ChatsListViewProps<P>) {
+  const { searchInput, tabs, activeTabId, botCard, cards, found, loading, loadingMore } = props;
+  const searching = found !== null;
+  const shown = found ?? cards;
+  const empty = !loading && !shown.length && !botCard;
+  const cardProps = { activeChatId: props.activeChatId, onOpen: props.onOpen, onMenu: props.onMenu, onLeave: props.onLeave, menu: props.menu };
+  return (
+    <div className={styles.wrapper}>
+      <div className={styles.search}>
+        <Input {...searchInput} prefixIcon="search" placeholder="Поиск" clearIcon aria-label="Поиск чатов" />
+      </div>
+      <div className={styles.tabs}>
+        <TabBar items={tabs} activeItemId={activeTabId} />
+      </div>
+      <motion.div
+        key={activeTabId}
+        className={styles.list}
+        role="list"
+        aria-label="Чаты"
+        aria-busy={loading || loadingMore}
+        data-more={!!props.onEnd}
+        initial={{ opacity: 0 }}
+        animate={{ opacity: 1 }}
+        transition={{ duration: 0.2 }}
+        data-testid="chats-list"
+      >
+        {botCard && <ChatCardView {...botCard} onOpen={props.onOpenBot} />}
+        {/* a long list is costly to take down and build again: it waits, hidden, while one searches */}
+        <div className={styles.cards} hidden={searching}>
+          <Cards cards={cards} {...cardProps} menu={searching ? null : props.menu} />
+          {props.onEnd && !searching && cards.length > 0 && <EndSentinel key={cards.length} onEnd={props.onEnd} />}
+        </div>
+        {found && <FoundCards found={found} {...cardProps} />}
+        {(loading || loadingMore) && (
+          <div className={styles.loading}>
+            <LoadingIndicator size={24} />
+          </div>
+        )}
+        {empty && <div className={styles.empty}>{searching ? 'Ничего не найдено' : 'Чатов пока нет'}</div>}
+      </motion.div>
+      {props.dialogs}
+    </div>
+  );
+}

@@ -1,0 +1,10 @@
+export { ChatCardView, chatCardData } from './chat-card-view';
+export type { ChatCardData, ChatCardViewProps } from './chat-card-view';
+export { ChatsListView } from './chats-list-view';
+export type { ChatsListViewProps } from './chats-list-view';
+export { ChatHeaderView } from './chat-header-view';
+export type { ChatHeaderViewProps } from './chat-header-view';
+export { HighlightedMessagesView, selectedText } from './highlighted-messages-view';
+export type { HighlightedMessagesViewProps } from './highlighted-messages-view';
+export { ChatGptView, ChatGptProfileModalView, composerKey } from './chat-gpt-view';
+export type { ChatGptViewLine, ChatGptViewProps } from './chat-gpt-view';

@@ -1,0 +1,34 @@
+import { motion } from 'framer-motion';
+import { Outlet } from 'react-router';
+import { useRef } from 'react';
+import { useRouter } from '@/shared/hooks/use-router';
+import { useSize } from '@/shared/hooks';
+import { Audio } from '@/shared/ui';
+import { ChatHeader, type ChatHeaderProps } from '../chat-header';
+import { HighlightedMessages } from '../highlighted-messages';
+import styles from './chat.module.css';
+
+/** The open chat: its header, the bar of marked messages, and the message list of the route below. */
+export function Chat(props: ChatHeaderProps) {
+  const { params } = useRouter();
+  const box = useRef<HTMLElement>(null);
+  const size = useSize(box);
+  return (
+    <section ref={box} className={styles.chat} aria-label="Чат" data-testid="chat">
+      <ChatHeader {...props} />
+      <Audio.Player autoHeight width={size.width || undefined} />
+      <HighlightedMessages />
+      {/* a new list for each chat, faded in */}
+      <motion.div
+        key={params.chat_id}
+        className={styles.messages}
+        initial={{ opacity: 0 }}
+        animate={{ opacity: 1 }}
+        transition={{ delay: 0.15, duration: 0.15 }}
+        data-testid="chat-messages"
+      >
+        <Outlet />
+      </motion.div>
+    </section>
+  );
+}

@@ -1,0 +1,111 @@
+// Long chat list: frame times while scrolling a list of several hundred chats, and how long typing in
+// the search box holds the page. Run by hand after a build of the web client:
+//   cd web && node tests/bench/chat-list.bench.mjs
+// It prints figures and never fails on a slow machine.
+import { spawn } from 'node:child_process';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const backendDir = path.resolve(here, '../../../dev-backend');
+
+function startBackend() {
+  const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
+    cwd: backendDir,
+    env: { ...process.env, PORT: '0', TEST_CONTROL: '1', DATA_SET: 'many-chats', WEB_ROOT: path.resolve(here, '../../dist') },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  return new Promise((resolve, reject) => {
+    let log = '';
+    child.stdout.on('data', (c) => {
+      log += c;
+      const m = /on (http:\/\/localhost:\d+)/.exec(log);
+      if (m) resolve({ url: m[1], stop: () => child.kill('SIGTERM') });
+    });
+    child.on('exit', (code) => reject(new Error(`backend exited with ${code}`)));
+  });
+}
+
+const stats = (frames) => {
+  const sorted = [...frames].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] ?? 0;
+  return {
+    frames: frames.length,
+    p50: at(0.5).toFixed(1),
+    p95: at(0.95).toFixed(1),
+    p99: at(0.99).toFixed(1),
+    max: (sorted[sorted.length - 1] ?? 0).toFixed(1),
+    // a frame that took longer than one display refresh (16.7 ms, with timer jitter allowed for)
+    longerThanOneFrame: frames.filter((f) => f > 20).length,
+  };
+};
+
+const backend = await startBackend();
+const browser = await chromium.launch({ executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium', args: ['--no-sandbox'] });
+try {
+  const tokens = await (
+    await fetch(`${backend.url}/test/login`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{"user":"many_chats"}' })
+  ).json();
+  const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'ru-RU' })).newPage();
+  await page.goto(`${backend.url}/health`);
+  await page.evaluate((t) => localStorage.setItem('viewer_storage', JSON.stringify({ tokens: t })), {
+    access_token: tokens.access_token,
+    refresh_token: tokens.refresh_token,
+  });
+  const t0 = Date.now();
+  await page.goto(`${backend.url}/chats/all`);
+  await page.getByTestId('chat-card').first().waitFor();
+  const firstList = Date.now() - t0;
+
+  // one user-like wheel step a frame; the list pages in as its end comes into view
+  const scroll = (direction) =>
+    page.evaluate(
+      (dir) =>
+        new Promise((resolve) => {
+          const list = document.querySelector('[data-testid="chats-list"]');
+          const frames = [];
+          let last = performance.now();
+          let still = 0;
+          const step = (now) => {
+            frames.push(now - last);
+            last = now;
+            const before = list.scrollTop;
+            list.scrollTop += dir * 80;
+            const atEnd = list.scrollTop === before;
+            still = atEnd && list.getAttribute('aria-busy') === 'false' ? still + 1 : 0;
+            // at the end for half a second with nothing loading: done
+            if (still > 30 || frames.length > 20000) resolve({ frames: frames.slice(1), cards: list.querySelectorAll('[data-testid="chat-card"]').length });
+            else requestAnimationFrame(step);
+          };
+          requestAnimationFrame(step);
+        }),
+      direction,
+    );
+
+  const down = await scroll(1);
+  const up = await scroll(-1);
+
+  // typing in the search box: the browser's own event timing, from the key to the next paint
+  await page.evaluate(() => {
+    window.__keys = [];
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) if (e.name === 'keydown' || e.name === 'keypress' || e.name === 'input') window.__keys.push(e.duration);
+    }).observe({ type: 'event', durationThreshold: 16, buffered: true });
+  });
+  await page.getByLabel('Поиск чатов').click();
+  await page.keyboard.type('Группа 1', { delay: 50 });
+  await page.waitForTimeout(500);
+  const keyDelays = await page.evaluate(() => window.__keys);
+
+  console.log(`time to the first chat list: ${firstList} ms`);
+  console.log(`scrolling down, paging in (${down.cards} cards at the end):`, stats(down.frames));
+  console.log(`scrolling up through ${up.cards} cards:`, stats(up.frames));
+  console.log(
+    `search typing, 8 keys: ${keyDelays.filter((d) => d > 20).length} key events took more than one frame to the next paint`,
+    keyDelays.length ? `(longest ${Math.max(...keyDelays).toFixed(0)} ms)` : '',
+  );
+} finally {
+  await browser.close();
+  backend.stop();
+}
