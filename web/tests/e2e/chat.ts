@@ -2,11 +2,6 @@ import type { Browser, Page } from 'playwright-core';
 import { newPage } from './browser';
 import { control, tokensScript } from './control';
 
-// Until the chats page frames the chat, its placeholder pages get the height of the window here.
-const STAND_IN_LAYOUT = `addEventListener('DOMContentLoaded', () => document.head.appendChild(Object.assign(document.createElement('style'), {
-  textContent: 'section[data-page] { display: flex; flex-direction: column; flex: 1; min-height: 0 } section[data-page] > h1, section[data-page] > p { flex: none }',
-})))`;
-
 export type OpenedChat = {
   page: Page;
   close: () => Promise<void>;
@@ -49,7 +44,6 @@ export async function openChat(browser: Browser, base: string, user: number | st
       }
     });
   });
-  await page.addInitScript(STAND_IN_LAYOUT);
   await page.goto(base + '/health');
   await page.evaluate(tokensScript(tokens));
   await page.goto(`${base}/chats/all/chat/${chatId}`);
