@@ -120,6 +120,9 @@ describe('sign-out', () => {
   it('returns to the sign-in, and the next user sees nothing of the first', async () => {
     const { page, context } = await newPage(browser);
     await signInAs(page, /Анна Смирнова/);
+    // her session is what only her account's cache can hold (her name is in other people's chats too)
+    const annaSession = await page.evaluate(() => JSON.parse(localStorage.getItem('viewer_storage')!).session?.id);
+    expect(annaSession).toBeTruthy();
     const nav = page.getByRole('navigation', { name: 'Навигация' });
     await nav.getByRole('button', { name: 'Выйти' }).click();
     await page.getByText('Выйти из аккаунта').waitFor();
@@ -137,9 +140,10 @@ describe('sign-out', () => {
     // what the window keeps for its next start is the new account's, and only that
     const ivan = (await viewer()).id;
     await expect.poll(async () => (await readQuerySnapshot(page))?.owner, { timeout: 10000 }).toBe(ivan);
-    const snapshot = JSON.stringify(await readQuerySnapshot(page));
-    expect(snapshot).toContain('ivan_petrov');
-    expect(snapshot).not.toContain('anna_smirnova');
+    const snapshot = await readQuerySnapshot(page);
+    const viewers = snapshot.clientState.queries.filter((q: any) => q.queryKey[0] === 'get-viewer').map((q: any) => q.state.data?.data?.data?.user?.id);
+    expect(viewers).toEqual([ivan]);
+    expect(JSON.stringify(snapshot)).not.toContain(annaSession);
     await context.close();
   });
 

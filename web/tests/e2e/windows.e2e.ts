@@ -89,6 +89,9 @@ describe('two windows of one session', () => {
     const { context, a, b } = await twoWindows('anna_smirnova');
     const anna = await storedViewer(a);
     expect(anna?.id).toBeTruthy();
+    // her session is what only her account's cache can hold (her name is in other people's chats too)
+    const annaSession = await a.evaluate(() => JSON.parse(localStorage.getItem('viewer_storage')!).session?.id);
+    expect(annaSession).toBeTruthy();
     await nav(a).getByRole('button', { name: 'Выйти' }).click();
     await a.getByText('Выйти из аккаунта').waitFor();
     // the other window changes its cache right before: its write would land a second later
@@ -106,7 +109,10 @@ describe('two windows of one session', () => {
     await expect.poll(async () => (await storedViewer(a))?.nickname, { timeout: 10000 }).toBe('ivan_petrov');
     const ivanId = (await storedViewer(a)).id;
     await expect.poll(async () => (await readQuerySnapshot(a))?.owner, { timeout: 10000 }).toBe(ivanId);
-    expect(JSON.stringify(await readQuerySnapshot(a))).not.toContain('anna_smirnova');
+    const snapshot = await readQuerySnapshot(a);
+    const viewers = snapshot.clientState.queries.filter((q: any) => q.queryKey[0] === 'get-viewer').map((q: any) => q.state.data?.data?.data?.user?.id);
+    expect(viewers).toEqual([ivanId]);
+    expect(JSON.stringify(snapshot)).not.toContain(annaSession);
     await context.close();
   });
 });
