@@ -1,6 +1,7 @@
 import { Db, iso, type ChatRec, type EmployeeStatus, type FileKind, type MessageType, type Role, type UserRec } from './db.ts';
 import { seedDirectoryExtras } from './demo-directory.ts';
 import { seedDemoSessions } from './demo-sessions.ts';
+import { seedLongChat } from './demo-long-chat.ts';
 import { avatarPng, landscapePng, pdf, voiceWav, wav, type Rgb } from './media.ts';
 import { seedManyChats } from './demo-many-chats.ts';
 import { seedMediaDemo } from './demo-media.ts';
@@ -61,6 +62,7 @@ export function buildData(dataSet: string): Db {
   // last: the ids of everything before stay as they were
   seedMediaDemo(db);
   if (dataSet === 'many-chats') seedManyChats(db);
+  seedLongChat(db);
   return db;
 }
 

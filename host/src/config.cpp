@@ -12,6 +12,9 @@
 #ifndef TOLVEK_APP_ORIGIN
 #define TOLVEK_APP_ORIGIN "tolvek://localhost"
 #endif
+#ifndef TOLVEK_CONFERENCE_ORIGIN
+#define TOLVEK_CONFERENCE_ORIGIN "https://localhost:8766"
+#endif
 #ifndef TOLVEK_FILE_ORIGIN
 #define TOLVEK_FILE_ORIGIN "tolvek-file://localhost"
 #endif
@@ -278,6 +281,7 @@ Config embedded() {
     c.identifier = TOLVEK_BUNDLE_IDENTIFIER;
     c.app_origin = TOLVEK_APP_ORIGIN;
     c.file_origin = TOLVEK_FILE_ORIGIN;
+    c.conference_origin = TOLVEK_CONFERENCE_ORIGIN;
 
     WindowConfig main;
     main.label = "main";

@@ -75,6 +75,9 @@ struct Config {
     std::string identifier;  // build setting: the bundle identifier
     std::string app_origin;  // build setting: "tolvek://localhost"
     std::string file_origin; // build setting: "tolvek-file://localhost"
+    // build setting: the calls' conference server, which alone besides the application origin
+    // may use the camera, the microphone, the position and notifications
+    std::string conference_origin;
     std::vector<WindowConfig> windows;
     TrayConfig tray;
     UpdateConfig update;

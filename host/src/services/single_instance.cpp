@@ -1,14 +1,18 @@
 #include "services/single_instance.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 
 #include "shell/modules/modules.h"
 #include <vector>
@@ -73,8 +77,14 @@ QString SingleInstance::lock_path() const { return QDir(folder_).filePath(identi
 QString SingleInstance::socket_path() const { return QDir(folder_).filePath(identifier_ + "-sic"); }
 
 bool SingleInstance::listen() {
-    QLocalServer::removeServer(socket_path());  // left over by an instance that did not exit cleanly
-    return server_.listen(socket_path());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QLocalServer::removeServer(socket_path());  // left over by an instance that did not exit cleanly
+        if (server_.listen(socket_path())) return true;
+    }
+    // The program runs on; later starts then cannot hand over and run on their own.
+    std::fprintf(stderr, "single instance: cannot listen on %s: %s\n", qPrintable(socket_path()),
+                 qPrintable(server_.errorString()));
+    return false;
 }
 
 SingleInstance::Start SingleInstance::start(const QStringList& args, const QString& cwd) {
@@ -91,19 +101,22 @@ SingleInstance::Start SingleInstance::start(const QStringList& args, const QStri
         listen();
         return Start::First;
     }
-    switch (send(frame(kHandOverTag, encode_hand_over(cwd, args)))) {
-    case Sent::Handled:
-    case Sent::NoAnswer:  // delivered to a live instance that is slow to answer: do not open a second one
-        return Start::HandedOver;
-    case Sent::Gone:
-        // the running instance ended while handling us: become the instance ourselves
+    // The lock's owner may have started a moment ago and not listen yet: ask again for a while.
+    const QByteArray message = frame(kHandOverTag, encode_hand_over(cwd, args));
+    QElapsedTimer waiting;
+    waiting.start();
+    for (;;) {
+        const Sent sent = send(message);
+        if (sent == Sent::Handled || sent == Sent::NoAnswer) {
+            return Start::HandedOver;  // NoAnswer: a live instance slow to answer; do not open a second one
+        }
+        // the running instance ended meanwhile: become the instance ourselves
         if (lock_->tryLock(0)) {
             listen();
             return Start::First;
         }
-        [[fallthrough]];
-    case Sent::NoListener:
-        break;
+        if (waiting.elapsed() >= listener_wait_ms) break;
+        QThread::msleep(100);
     }
     // Nobody listens for the lock's owner: run normally, and answer later starts ourselves.
     listen();
@@ -166,6 +179,7 @@ void SingleInstance::serve(QLocalSocket* socket) {
 // ---- the service as the shell registers it ----
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -175,11 +189,45 @@ void SingleInstance::serve(QLocalSocket* socket) {
 
 namespace tolvek::services {
 
+namespace {
+
+bool private_folder(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+QString private_runtime_folder(const QString& identifier) {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.startsWith('/') && private_folder(runtime)) return QString::fromLocal8Bit(runtime);
+    // No usable runtime folder: one of our own, private to this user. A folder of that name that
+    // someone else made, or that others may enter, is never used.
+    const QByteArray name = (identifier + "-" + QString::number(::getuid())).toLocal8Bit();
+    QList<QByteArray> candidates{"/tmp/" + name};
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.isEmpty()) {
+        QDir().mkpath(cache);
+        candidates.push_back(QFile::encodeName(cache) + "/" + name);
+    }
+    for (const QByteArray& folder : candidates) {
+        if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) continue;
+        if (private_folder(folder)) return QString::fromLocal8Bit(folder);
+        std::fprintf(stderr, "single instance: %s is not a private folder of this user\n", folder.constData());
+    }
+    return {};
+}
+
 shell::Service single_instance(SecondInstanceCallback callback) {
     shell::Service service;
     service.name = "single-instance";
     service.setup = [callback = std::move(callback)](shell::App& app) {
-        QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        const QString folder = private_runtime_folder(QString::fromStdString(app.context().config.identifier));
+        if (folder.isEmpty()) {
+            std::fprintf(stderr, "single instance: no private folder for the lock; this start runs on its own\n");
+            return;
+        }
         auto on_second = [&app, callback](const QStringList& args, const QString& cwd) {
             std::vector<std::string> list;
             for (const auto& a : args) list.push_back(a.toStdString());

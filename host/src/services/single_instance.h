@@ -37,6 +37,9 @@ QByteArray frame(quint32 tag, const QByteArray& text);
 
 // The working folder as the hand-over carries it: empty when unreadable or not UTF-8.
 QString working_folder();
+// The folder of the lock and the socket: the runtime folder when it is private to the user,
+// else a private folder of our own (0700, ours). Empty when there is none.
+QString private_runtime_folder(const QString& identifier);
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -61,6 +64,8 @@ public:
     // and how long a relaunched process waits for its predecessor to let go of the lock.
     int hand_over_timeout_ms = 60000;
     int relaunch_timeout_ms = 20000;
+    // How long a start waits for a lock owner that has not begun to listen yet.
+    int listener_wait_ms = 10000;
 
 private:
     bool listen();

@@ -11,7 +11,6 @@
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QWebEnginePage>
 
 #include <memory>
@@ -93,19 +92,6 @@ std::string window_state_path(const std::string& identifier) {
 
 namespace {
 
-// A busy window manager may place a new window after it has been told where to go: until the
-// window is seen where it was saved, ask again for a few seconds.
-void settle_position(shell::App& app, const std::string& label, int x, int y, int tries = 20) {
-    shell::Window* w = app.window(label);
-    if (!w || tries <= 0) return;
-    shell::WindowGeometry g = w->geometry();
-    if (g.maximized || g.fullscreen) return;
-    if (g.x != x || g.y != y) w->set_position(x, y);
-    QTimer::singleShot(150, QCoreApplication::instance(), [&app, label, x, y, tries] {
-        settle_position(app, label, x, y, tries - 1);
-    });
-}
-
 // A session that ends (log-out, shutdown, `kill`) sends SIGTERM: end the event loop in the
 // orderly way, so the services' exit actions run as they would on the main thread's own end.
 void end_orderly_on_sigterm(shell::App& app) {
@@ -158,7 +144,6 @@ shell::Service window_state(unsigned flags) {
                 shell::Window* w = app.window(label);
                 if (!w) return;
                 restore_window(*w, it->second, flags & (kMaximized | kFullscreen | kVisible));
-                if (flags & kPosition) settle_position(app, label, it->second.x, it->second.y);
             });
         });
         end_orderly_on_sigterm(app);

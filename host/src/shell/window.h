@@ -91,7 +91,8 @@ public:
     // Makes the close box (un)available.
     virtual void set_closable(bool closable) = 0;
     virtual bool is_closable() const = 0;
-    // Destroys the window at once, without a close request.
+    // Destroys the window at once, without a close request; the main window only hides, after
+    // telling the host's handlers as a close request does, and is never destroyed.
     virtual void close() = 0;
 
     virtual WindowGeometry geometry() const = 0;

@@ -22,6 +22,12 @@ const HELPER = `window.hostCall = function (message) {
   });
 };`;
 
+// Posts a text to the host straight through the channel's transport, as a page that skips the
+// host's own script can.
+const RAW = `window.rawPost = function (text) {
+  qt.webChannelTransport.send(JSON.stringify({ type: 6, object: 'host', method: 'post', args: [text], id: 4000000000 }));
+};`;
+
 let display;
 let host;
 let page;
@@ -41,12 +47,17 @@ const call = (message) =>
 before(async () => {
   server = http.createServer((req, res) => {
     res.writeHead(200, { 'content-type': 'text/html' });
-    res.end(`<!doctype html><title>elsewhere</title><script>${HELPER}</script>`);
+    res.end(`<!doctype html><title>elsewhere</title><script>${HELPER}${RAW}</script>`);
   });
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
   foreign = `http://127.0.0.1:${server.address().port}/page`;
   display = await startDisplay();
-  host = await startHost({ display: display.display, exe: TEST_EXE });
+  // fake devices: a granted camera answers at once, a refused one with NotAllowedError
+  host = await startHost({
+    display: display.display,
+    exe: TEST_EXE,
+    env: { QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu --no-first-run --disable-background-networking --use-fake-device-for-media-stream' },
+  });
   page = await connectPage(host, (t) => t.url.startsWith(APP));
   await waitFor('test page', () => page.evaluate(`document.readyState === 'complete' && typeof window.hostCall === 'function'`));
 });
@@ -136,25 +147,111 @@ test('deep addresses of the application origin get the entry page with a working
   assert.equal(await page.evaluate('document.contentType'), 'text/html');
 });
 
-test('a page of another origin is refused by the bridge and cannot read local files', async () => {
+// A user of getUserMedia: 'granted' or the error's name.
+const CAMERA = `navigator.mediaDevices.getUserMedia({ video: true }).then((s) => { s.getTracks().forEach((t) => t.stop()); return 'granted'; }, (e) => e.name)`;
+
+test('a page of another origin learns nothing of the host and gets no answer, file or device', async () => {
+  await navigate(`${APP}/`);
+  assert.equal(await page.evaluate(CAMERA), 'granted', 'the application origin has the camera');
   await navigate(foreign);
-  assert.equal(typeof (await page.evaluate('typeof window.__HOST_IPC__')), 'string');
-  const answer = await call({ cmd: 'no_such_command' });
-  assert.match(answer.error, /refuses calls from the origin http:\/\/127\.0\.0\.1:\d+/);
-  assert.doesNotMatch(answer.error, /not found/, 'the call reached no handler');
-  const plugin = await call({ cmd: 'plugin:upload|download', id: 1, url: 'http://x', filePath: '/tmp/x', headers: {} });
-  assert.match(plugin.error, /refuses calls/);
-  const file = path.join(host.home, 'secret.txt');
-  writeFileSync(file, 'secret');
-  const read = await page.evaluate(`new Promise((resolve) => {
+  assert.deepEqual(
+    await page.evaluate(`[typeof window.__HOST_IPC__, typeof window.__HOST__, typeof window.__HOST_METADATA__, String(Notification.permission)]`),
+    ['undefined', 'undefined', 'undefined', 'default'],
+    'no bridge, no window label, no notification stand-in',
+  );
+  // straight through the transport: dropped unread, no answer of any kind
+  const before = host.stderr.length;
+  await page.evaluate(`window.__answers = []; window._71 = (v) => __answers.push(['ok', v]); window._72 = (e) => __answers.push(['error', e]);
+    rawPost(JSON.stringify({ cmd: 'get_device_name', callback: 71, error: 72 })); true`);
+  await waitFor('the host drops it', () => /bridge: a message from http:\/\/127\.0\.0\.1:\d+ was dropped/.test(host.stderr.slice(before)));
+  await navigate(`${APP}/`);  // a later answer could only have reached the old document
+  assert.equal(await page.evaluate(CAMERA), 'granted');
+  await navigate(foreign);
+  assert.deepEqual(await page.evaluate('window.__answers ?? []'), []);
+  assert.equal(await page.evaluate(CAMERA), 'NotAllowedError', 'another origin gets no camera');
+
+  const file = path.join(host.home, 'secret.png');
+  writeFileSync(file, Buffer.from('89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000d49444154789c6360f8cf00000301010018dd8db00000000049454e44ae426082', 'hex'));
+  const local = `tolvek-file://localhost/${encodeURIComponent(file)}`;
+  const loads = (tag) => `new Promise((resolve) => {
+    const e = document.createElement(${JSON.stringify(tag)});
+    e.onload = e.onloadeddata = () => resolve('loaded');
+    e.onerror = () => resolve('refused');
+    e.src = ${JSON.stringify(local)};
+    document.body.append(e);
+  })`;
+  const xhr = `new Promise((resolve) => {
     const x = new XMLHttpRequest();
-    x.open('GET', 'tolvek-file://localhost/' + encodeURIComponent(${JSON.stringify(file)}));
-    x.onload = () => resolve(x.responseText);
+    x.open('GET', ${JSON.stringify(local)});
+    x.onload = () => resolve(x.responseText.length ? 'loaded' : 'empty');
     x.onerror = () => resolve('refused');
     x.send();
-  })`);
-  assert.equal(read, 'refused');
-  // back home, the bridge answers again
+  })`;
+  assert.deepEqual([await page.evaluate(loads('img')), await page.evaluate(loads('video')), await page.evaluate(xhr)], ['refused', 'refused', 'refused']);
   await navigate(`${APP}/`);
+  assert.equal(await page.evaluate(loads('img')), 'loaded', 'the application origin shows the same file');
+  assert.deepEqual(await call({ cmd: 'nope' }), { error: 'command nope not found' }, 'back home, the bridge answers again');
+});
+
+test('a frame of another origin inside an application page reaches no bridge and gets no device', async () => {
+  await navigate(`${APP}/`);
+  const frameUrl = foreign.replace('/page', '/frame');
+  await page.evaluate(`new Promise((resolve) => {
+    const f = document.createElement('iframe');
+    f.allow = 'camera; microphone; geolocation';
+    f.onload = () => resolve(true);
+    f.src = ${JSON.stringify(frameUrl)};
+    document.body.append(f);
+  })`);
+  const frames = await page.send('Page.getFrameTree');
+  const child = frames.frameTree.childFrames?.[0]?.frame;
+  assert.ok(child, 'the frame is there');
+  const { executionContextId } = await new Promise((resolve) => {
+    page.onEvent = (m) => m.method === 'Runtime.executionContextCreated' && m.params.context.auxData?.frameId === child.id && resolve({ executionContextId: m.params.context.id });
+    page.send('Runtime.enable');
+  });
+  const inFrame = async (expression) => {
+    const r = await page.send('Runtime.evaluate', { expression, contextId: executionContextId, awaitPromise: true, returnByValue: true });
+    return r.result.value;
+  };
+  assert.deepEqual(await inFrame(`[typeof window.__HOST_IPC__, typeof window.__HOST_METADATA__, typeof window.qt]`), ['undefined', 'undefined', 'undefined']);
+  assert.equal(await inFrame(CAMERA), 'NotAllowedError');
+  assert.equal(await page.evaluate(CAMERA), 'granted', 'the page around it keeps its camera');
+  await page.send('Runtime.disable');
+});
+
+test('a value too deep or a message too large is that call\'s error, and the host runs on', async () => {
+  await navigate(`${APP}/`);
+  await page.evaluate(`${RAW} true`);
+  const deep = `'['.repeat(100000) + ']'.repeat(100000)`;
+  // through the page script (which writes the message down) and straight to the host
+  const viaScript = await call({ cmd: 'host', __hostModule: 'Event', message: { cmd: 'emit', event: 'deep' } }).then(() =>
+    page.evaluate(`(() => { let v = []; for (let i = 0; i < 100000; i++) v = [v];
+      return hostCall({ cmd: 'host', __hostModule: 'Event', message: { cmd: 'emit', event: 'deep', payload: v } }).then(() => 'answered', (e) => e.message); })()`),
+  );
+  assert.notEqual(viaScript, 'answered');
+  const raw = (body) => page.evaluate(`new Promise((resolve) => {
+    window._81 = (v) => resolve({ ok: v }); window._82 = (e) => resolve({ error: e });
+    rawPost('{"callback":81,"error":82,' + ${body} + '}');
+  })`);
+  const cases = [
+    { what: 'a module name nested 100,000 deep', body: `'"cmd":"host","__hostModule":' + ${deep}`, error: /nested deeper/ },
+    { what: 'an event payload nested 100,000 deep', body: `'"cmd":"host","__hostModule":"Event","message":{"cmd":"emit","event":"x","payload":' + ${deep} + '}'`, error: /nested deeper/ },
+    { what: 'a download id nested 100,000 deep', body: `'"cmd":"plugin:upload|download","url":"http://127.0.0.1:1/","filePath":"/tmp/x","id":' + ${deep}`, error: /nested deeper/ },
+    { what: 'a message of 40 MB', body: `'"cmd":"write_data_to_file","path":"/tmp/x","data":"' + 'x'.repeat(40 << 20) + '"'`, error: /larger than the host accepts/ },
+  ];
+  for (const c of cases) {
+    const answer = await raw(c.body);
+    assert.match(answer.error ?? '', c.error, c.what);
+  }
+  assert.equal(host.child.exitCode, null, 'the host is still running');
   assert.deepEqual(await call({ cmd: 'nope' }), { error: 'command nope not found' });
+});
+
+test('without a position source on the system, a position request is refused at once rather than left to time out', async () => {
+  await navigate(`${APP}/`);
+  // 1: PERMISSION_DENIED; a request granted and never answered ends in 3: TIMEOUT
+  const code = await page.evaluate(`new Promise((resolve) =>
+    navigator.geolocation.getCurrentPosition(() => resolve('position'), (e) => resolve(e.code), { timeout: 20000 }))`);
+  assert.equal(code, 1);
 });

@@ -349,7 +349,7 @@ test('Shell opens only what the pattern allows, Http fetches only web addresses'
   assert.equal((await mod(page, 'Http', { cmd: 'fetch', url: `${serverUrl}/bytes/1`, method: 'POST' })).ok, false);
 });
 
-test('notifications are always permitted and shown by the host; media and location requests are answered', async () => {
+test('notifications are always permitted and shown by the host; media requests are granted', async () => {
   const notice = await page.evaluate(`(async () => {
     const asked = await Notification.requestPermission();
     const shown = await new Promise((resolve) => {
@@ -370,9 +370,7 @@ test('notifications are always permitted and shown by the host; media and locati
   const media = await page.evaluate(`navigator.mediaDevices.getUserMedia({ audio: true, video: true })
     .then((s) => s.getTracks().map((t) => t.kind).sort(), (e) => e.name)`);
   assert.deepEqual(media, ['audio', 'video']);
-  const where = await page.evaluate(`new Promise((resolve) =>
-    navigator.geolocation.getCurrentPosition(() => resolve('position'), (e) => resolve(e.code), { timeout: 2000 }))`);
-  assert.notEqual(where, 1, 'geolocation was denied');
+  // position requests: see bridge.test.mjs
 });
 
 test('Process relaunch starts the program again and ends this one in order', async () => {

@@ -141,11 +141,14 @@ export async function connectPage(host, match = () => true, timeoutMs = 60000) {
   });
   let id = 0;
   const pending = new Map();
+  const conn = { onEvent: null };  // the protocol's events (after `X.enable`), for whoever asks
   ws.on('message', (data) => {
     const msg = JSON.parse(data.toString());
     if (msg.id && pending.has(msg.id)) {
       pending.get(msg.id)(msg);
       pending.delete(msg.id);
+    } else if (!msg.id && conn.onEvent) {
+      conn.onEvent(msg);
     }
   });
   const send = (method, params = {}) =>
@@ -154,7 +157,7 @@ export async function connectPage(host, match = () => true, timeoutMs = 60000) {
       pending.set(n, (msg) => (msg.error ? reject(new Error(msg.error.message)) : resolve(msg.result)));
       ws.send(JSON.stringify({ id: n, method, params }));
     });
-  return {
+  return Object.assign(conn, {
     target,
     send,
     async evaluate(expression) {
@@ -163,7 +166,7 @@ export async function connectPage(host, match = () => true, timeoutMs = 60000) {
       return r.result.value;
     },
     close: () => ws.close(),
-  };
+  });
 }
 
 /** Geometry of a top-level window found by its title. */
@@ -193,6 +196,10 @@ export async function openSignedIn(host, path = '/chats/all', tokens = { access_
   page.close();
 }
 
+/** The port the embedded client of a local build talks to: the development backend's default. */
+export const BACKEND_PORT = 8765;
+const backendDir = path.resolve(import.meta.dirname, '../../../dev-backend');
+
 /** True when nothing listens on the loopback port. */
 export const portFree = (port) =>
   new Promise((resolve) => {
@@ -200,3 +207,51 @@ export const portFree = (port) =>
     s.once('error', () => resolve(false));
     s.listen(port, '127.0.0.1', () => s.close(() => resolve(true)));
   });
+
+function launchBackend(port) {
+  const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
+    cwd: backendDir,
+    env: { ...process.env, PORT: String(port), TEST_CONTROL: '1' },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let log = '';
+  const exited = new Promise((resolve) => child.on('exit', resolve));
+  const ready = new Promise((resolve, reject) => {
+    child.stdout.on('data', (d) => {
+      log += d;
+      if (log.includes('dev backend on')) resolve();
+    });
+    child.stderr.on('data', (d) => (log += d));
+    child.on('exit', (code) => {
+      const e = new Error(`development backend exited ${code}:\n${log}`);
+      e.portTaken = log.includes('EADDRINUSE');
+      reject(e);
+    });
+  });
+  return ready.then(() => ({
+    url: `http://localhost:${port}`,
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+      // it waits for its open connections to end; a test's end does not wait for them
+      const killer = setTimeout(() => child.kill('SIGKILL'), 5000);
+      await exited;
+      clearTimeout(killer);
+    },
+  }));
+}
+
+/**
+ * The development backend on its fixed port, once no other suite on this machine holds that
+ * port (they take turns; one that grabs it between our check and our start only makes us wait).
+ */
+export async function startDevBackend({ port = BACKEND_PORT, timeoutMs = 300000 } = {}) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    await waitFor(`port ${port} free`, () => portFree(port), Math.max(1000, end - Date.now()), 500);
+    try {
+      return await launchBackend(port);
+    } catch (e) {
+      if (!e.portTaken || Date.now() > end) throw e;
+    }
+  }
+}

@@ -1,49 +1,12 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import net from 'node:net';
-import { connectPage, openSignedIn, startDisplay, startHost, waitFor } from './lib.mjs';
+import { BACKEND_PORT as PORT, connectPage, openSignedIn, startDevBackend, startDisplay, startHost, waitFor } from './lib.mjs';
 
 // The client of a local build talks to the development backend on its default port.
-const PORT = 8765;
 const BACKEND = `http://localhost:${PORT}`;
-const backendDir = path.resolve(import.meta.dirname, '../../../dev-backend');
-
-const portFree = () =>
-  new Promise((resolve) => {
-    const s = net.createServer();
-    s.once('error', () => resolve(false));
-    s.listen(PORT, '127.0.0.1', () => s.close(() => resolve(true)));
-  });
-
-function startBackend() {
-  const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
-    cwd: backendDir,
-    env: { ...process.env, PORT: String(PORT), TEST_CONTROL: '1' },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let log = '';
-  const ready = new Promise((resolve, reject) => {
-    child.stdout.on('data', (d) => {
-      log += d;
-      if (log.includes('tolvek dev backend on')) resolve();
-    });
-    child.stderr.on('data', (d) => (log += d));
-    child.on('exit', (code) => reject(new Error(`backend exited with ${code} (is port ${PORT} taken?):\n${log}`)));
-  });
-  const exited = new Promise((resolve) => child.on('exit', resolve));
-  return {
-    ready,
-    async stop() {
-      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
-      await exited;
-    },
-  };
-}
-
 let display;
 let backend;
 const hosts = [];
@@ -66,10 +29,7 @@ async function appPage(host) {
 }
 
 test('the query cache is written under Documents and restored from there at the next start', async () => {
-  // other suites may hold the port for a while
-  await waitFor(`port ${PORT} free`, portFree, 200000, 500);
-  backend = startBackend();
-  await backend.ready;
+  backend = await startDevBackend();
   const res = await fetch(`${BACKEND}/test/login`, {
     method: 'POST',
     headers: { 'content-type': 'application/json' },

@@ -2,7 +2,7 @@
 // by a dead instance does not stop the next start.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, existsSync } from 'node:fs';
+import { chmodSync, existsSync, mkdtempSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startDisplay, startHost, waitFor, EXE as REAL_EXE } from './lib.mjs';
@@ -70,5 +70,46 @@ test('a lock left by an instance that died lets the next start run as the first'
     next.page.close();
   } finally {
     await next.host.stop();
+  }
+});
+
+test('two starts at the same moment end with one running program; the other hands over and ends with 0', async () => {
+  const home = mkdtempSync(path.join(tmpdir(), 'tolvek-home-'));
+  const both = [0, 1].map(() => startHost({ display: screen.display, exe: EXE, home }));
+  const hosts = await Promise.all(both);
+  try {
+    const first = await Promise.race(hosts.map((h, i) => h.exited.then((end) => ({ i, end }))));
+    assert.deepEqual(first.end, { code: 0, signal: null });
+    const running = hosts[1 - first.i];
+    await waitFor('its window', async () => (await hostWindows(screen.display)).length === 1);
+    assert.equal(running.child.exitCode, null, 'the other one runs');
+  } finally {
+    for (const h of hosts) await h.stop();
+  }
+});
+
+test('without a usable runtime folder the lock and socket go to a private folder, and a second start still hands over', async () => {
+  const home = mkdtempSync(path.join(tmpdir(), 'tolvek-home-'));
+  const notAFolder = path.join(home, 'runtime-file');
+  writeFileSync(notAFolder, '');
+  const open = mkdtempSync(path.join(tmpdir(), 'tolvek-open-'));
+  chmodSync(open, 0o777);
+  for (const runtime of [notAFolder, open, '']) {
+    const env = { XDG_RUNTIME_DIR: runtime };
+    // each start in a folder of its own: a lock put in the working folder would not be shared
+    const first = await startHost({ display: screen.display, exe: EXE, home, env, cwd: mkdtempSync(path.join(tmpdir(), 'tolvek-cwd-')) });
+    try {
+      await waitFor('main window', async () => (await hostWindows(screen.display)).length === 1);
+      const second = await startHost({ display: screen.display, exe: EXE, home, env, cwd: mkdtempSync(path.join(tmpdir(), 'tolvek-cwd-')) });
+      assert.deepEqual(await second.exited, { code: 0, signal: null }, `runtime folder ${JSON.stringify(runtime)}`);
+      assert.equal(first.child.exitCode, null);
+      assert.equal(existsSync(path.join(open, 'app.tolvek.desktop-sim')), false, 'nothing in a folder others may enter');
+      const uid = process.getuid();
+      const own = statSync(path.join('/tmp', `app.tolvek.desktop-${uid}`));
+      assert.equal(own.mode & 0o777, 0o700);
+    } finally {
+      await first.stop();
+      await waitFor('window gone', async () => (await hostWindows(screen.display)).length === 0);
+    }
   }
 });

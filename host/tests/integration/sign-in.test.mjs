@@ -2,58 +2,21 @@
 // the return to the program and the chat list.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import path from 'node:path';
-import { startDisplay, startHost, waitFor, connectPage } from './lib.mjs';
-
-// The embedded client of a local build talks to the development backend at this address.
-const BACKEND_PORT = 8765;
-const backendDir = path.resolve(import.meta.dirname, '../../../dev-backend');
+import { BACKEND_PORT, startDisplay, startHost, startDevBackend, waitFor, connectPage } from './lib.mjs';
 
 let display;
 let host;
 let backend;
 
-async function startBackend() {
-  const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
-    cwd: backendDir,
-    env: { ...process.env, PORT: String(BACKEND_PORT), TEST_CONTROL: '1' },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let log = '';
-  await new Promise((resolve, reject) => {
-    child.stdout.on('data', (d) => {
-      log += d;
-      if (log.includes('dev backend on')) resolve();
-    });
-    child.stderr.on('data', (d) => (log += d));
-    child.on('exit', (code) => reject(new Error(`development backend exited ${code} (is port ${BACKEND_PORT} taken?):\n${log}`)));
-  });
-  return child;
-}
-
-// Other suites on this machine use the same port for a while: wait for it rather than fail.
-async function startBackendWhenFree() {
-  const end = Date.now() + 10 * 60000;
-  for (;;) {
-    try {
-      return await startBackend();
-    } catch (e) {
-      if (!/EADDRINUSE/.test(String(e.message)) || Date.now() > end) throw e;
-      await new Promise((r) => setTimeout(r, 2000));
-    }
-  }
-}
-
 before(async () => {
-  backend = await startBackendWhenFree();
+  backend = await startDevBackend();
   display = await startDisplay();
   host = await startHost({ display: display.display });
 });
 after(async () => {
   await host?.stop();
   await display?.stop();
-  backend?.kill('SIGTERM');
+  await backend?.stop();
 });
 
 test('signs in through the backend page and lands on the chat list', async () => {
@@ -63,8 +26,17 @@ test('signs in through the backend page and lands on the chat list', async () =>
   assert.equal(authorize.searchParams.get('client_id'), '10');
   assert.equal(authorize.searchParams.get('redirect_uri'), 'tolvek://localhost/callback');
   await waitFor('demo users', () => login.evaluate(`!!document.querySelector('button[data-user-id="1"]')`));
+  // the return to /callback and the chat list after it, on the page's own clock
+  await login.send('Page.enable');
+  await login.send('Page.addScriptToEvaluateOnNewDocument', {
+    source: `if (location.pathname === '/callback') sessionStorage.setItem('__callbackAt', String(performance.timeOrigin));
+    else if (sessionStorage.getItem('__callbackAt')) new MutationObserver((_, o) => {
+      if (!document.querySelector('nav[aria-label="Навигация"]')) return;
+      window.__chatListAfter = performance.timeOrigin + performance.now() - Number(sessionStorage.getItem('__callbackAt'));
+      o.disconnect();
+    }).observe(document, { childList: true, subtree: true });`,
+  });
   await login.evaluate(`document.querySelector('button[data-user-id="1"]').click(), true`);
-  login.close();
 
   const app = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/chats/all'), 60000);
   const items = await waitFor('navigation bar', () =>
@@ -72,9 +44,16 @@ test('signs in through the backend page and lands on the chat list', async () =>
   );
   // inside the program the bar has no sign-out item
   assert.deepEqual(items, ['Контакты', 'Сообщения', 'Профиль']);
+  const shown = await waitFor('the time of the chat list', () => app.evaluate('window.__chatListAfter'));
+  // the program has no position source here: it says so at once, and the sign-in does not wait on it.
+  // The figure is printed; the bound only tells a wait on a position (10 s and more) from none, so a busy
+  // machine does not fail it.
+  console.log(`# sign-in: the chat list showed ${Math.round(shown)} ms after the return to /callback`);
+  assert.ok(shown < 8000, `the chat list showed ${Math.round(shown)} ms after the return to /callback`);
   const stored = await app.evaluate(`JSON.parse(localStorage.getItem('viewer_storage')).tokens.access_token.length > 0`);
   assert.equal(stored, true);
   app.close();
+  login.close();  // its script measured the time above
 });
 
 test('after the sign-in the chat list of the program is the viewer\'s, and a chat opens from it', async () => {

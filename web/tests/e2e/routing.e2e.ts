@@ -62,7 +62,7 @@ describe('routes in a browser', () => {
   });
 
   it.each([
-    ['/chats/all/chat/42', 'Сообщения 42'],
+    ['/chats/all/chat/1', 'Завтра в 10:00 планёрка'],
     ['/chats/company/7/chat_gpt', 'Напишите, чтобы получить ответ на ваш вопрос'],
     ['/contacts/company/3/department/4/employee/999', 'Сотрудник не найден'],
     ['/profile/app_settings', 'Удалить аккаунт'],

@@ -1,13 +1,20 @@
 // What every page of the host gets besides the bridge: answers to its permission requests, sound
 // without a click, and the host's system notifications in place of the web's.
+#include <QGeoPositionInfoSource>
+#include <QPointer>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <cstdio>
+#include <memory>
 
 #include "shell/modules/modules.h"
+#include "shell/app.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/schemes.h"
 
 namespace tolvek::shell::modules {
 
@@ -16,7 +23,7 @@ namespace {
 // The page's Notification, answered by the host: always permitted, shown as a system notice.
 // "show" fires once the host has taken it, "error" when it refused.
 constexpr char kNotificationScript[] = R"JS((() => {
-  if (window.__HOST_NOTIFICATION__) return;
+  if (window.__HOST_NOTIFICATION__ || location.origin !== %1) return;
   window.__HOST_NOTIFICATION__ = true;
   const random = () => crypto.getRandomValues(new Uint32Array(1))[0];
   const post = (message) => new Promise((resolve, reject) => {
@@ -61,26 +68,73 @@ constexpr char kNotificationScript[] = R"JS((() => {
 
 constexpr char kScriptName[] = "tolvek-notifications";
 
-void answer_permission(QWebEnginePage* page, const QUrl& origin, QWebEnginePage::Feature feature) {
+// How long the system's position source may take to give a first position before the page is
+// told there is none.
+constexpr int kPositionWaitMs = 1500;
+
+// Only the program's own pages and the calls' conference server get the camera, the
+// microphone, the position and notifications; every other origin (the backend's sign-in page, a
+// frame of another site inside a page of ours) is refused.
+bool trusted_origin(const config::Config& config, const QUrl& origin) {
+    const std::string o = qt::origin_of(origin);
+    return !o.empty() && (o == config.app_origin || (!config.conference_origin.empty() && o == config.conference_origin));
+}
+
+// The engine grants a position and then never answers where the system has no position
+// source: the page would wait for its own time-out. Ask the system first, and refuse at once
+// when it has nothing to give.
+void answer_position(QWebEnginePage* page, const QUrl& origin) {
+    QPointer<QWebEnginePage> target(page);
+    QGeoPositionInfoSource* source = QGeoPositionInfoSource::createDefaultSource(page);
+    if (!source) {
+        page->setFeaturePermission(origin, QWebEnginePage::Geolocation, QWebEnginePage::PermissionDeniedByUser);
+        return;
+    }
+    auto done = std::make_shared<bool>(false);
+    auto finish = [target, origin, source, done](bool ok) {
+        if (*done) return;
+        *done = true;
+        if (target)
+            target->setFeaturePermission(origin, QWebEnginePage::Geolocation,
+                                         ok ? QWebEnginePage::PermissionGrantedByUser : QWebEnginePage::PermissionDeniedByUser);
+        source->deleteLater();
+    };
+    QObject::connect(source, &QGeoPositionInfoSource::positionUpdated, source, [finish](const QGeoPositionInfo&) { finish(true); });
+    QObject::connect(source, &QGeoPositionInfoSource::errorOccurred, source, [finish](QGeoPositionInfoSource::Error) { finish(false); });
+    QTimer::singleShot(kPositionWaitMs + 500, source, [finish] { finish(false); });
+    source->requestUpdate(kPositionWaitMs);
+    if (source->error() != QGeoPositionInfoSource::NoError) finish(false);
+}
+
+void answer_permission(QWebEnginePage* page, const config::Config& config, const QUrl& origin,
+                       QWebEnginePage::Feature feature) {
+    const bool trusted = trusted_origin(config, origin);
     switch (feature) {
-        case QWebEnginePage::Notifications:
         case QWebEnginePage::Geolocation:
+            if (trusted) return answer_position(page, origin);
+            break;
+        case QWebEnginePage::Notifications:
         case QWebEnginePage::MediaAudioCapture:
         case QWebEnginePage::MediaVideoCapture:
         case QWebEnginePage::MediaAudioVideoCapture:
-            page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionGrantedByUser);
+            if (trusted) {
+                page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionGrantedByUser);
+                return;
+            }
             break;
         default:
-            // Answered, so that no page waits on a question nobody is asked.
-            page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+            break;
     }
+    std::fprintf(stderr, "permission refused to %s\n", origin.toString().toStdString().c_str());
+    // Answered, so that no page waits on a question nobody is asked.
+    page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
 }
 
-void prepare_profile(QWebEngineProfile* profile) {
+void prepare_profile(QWebEngineProfile* profile, const std::string& app_origin) {
     if (!profile || !profile->scripts()->find(kScriptName).isEmpty()) return;
     QWebEngineScript script;
     script.setName(kScriptName);
-    script.setSourceCode(QString::fromUtf8(kNotificationScript));
+    script.setSourceCode(QString::fromUtf8(kNotificationScript).arg(QString::fromStdString(Json(app_origin).dump())));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
@@ -94,11 +148,17 @@ void install_page_features() {
     static bool installed = false;  // every builder asks; the hooks serve the whole process
     if (installed) return;
     installed = true;
-    qt::add_profile_hook([](QWebEngineProfile& profile) { prepare_profile(&profile); });
-    qt::add_page_hook([](QWebEnginePage& page, Window&) {
+    qt::add_profile_hook([](QWebEngineProfile& profile) {
+        const App* app = qt::shared_app();
+        prepare_profile(&profile, app ? app->context().config.app_origin : std::string());
+    });
+    qt::add_page_hook([](QWebEnginePage& page, Window& window) {
         QWebEnginePage* p = &page;
+        const config::Config* config = &window.app().context().config;
         QObject::connect(p, &QWebEnginePage::featurePermissionRequested, p,
-                         [p](const QUrl& origin, QWebEnginePage::Feature feature) { answer_permission(p, origin, feature); });
+                         [p, config](const QUrl& origin, QWebEnginePage::Feature feature) {
+                             answer_permission(p, *config, origin, feature);
+                         });
     });
 }
 

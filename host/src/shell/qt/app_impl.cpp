@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bridge_message.h"
 #include "shell/qt/hooks.h"
 #include "shell/qt/schemes.h"
 
@@ -39,6 +40,10 @@ std::vector<PageHook>& page_hooks() {
 }
 
 constexpr char kBridgeScriptName[] = "tolvek-bridge";
+// How long a mapped window must stay where it was put before the window manager counts as done,
+// and how often it is put back at most (a window manager that insists wins in the end).
+constexpr int kSettleMs = 1500;
+constexpr int kMaxReapplied = 30;
 constexpr char kMetadataScriptName[] = "tolvek-metadata";
 
 QIcon icon_from(const config::Image& img) {
@@ -83,6 +88,7 @@ std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_hand
 
 void add_profile_hook(ProfileHook hook) { profile_hooks().push_back(std::move(hook)); }
 void add_page_hook(PageHook hook) { page_hooks().push_back(std::move(hook)); }
+App* shared_app() { return AppImpl::instance(); }
 QWebEngineProfile* shared_profile() {
     AppImpl* app = AppImpl::instance();
     return app ? app->profile() : nullptr;
@@ -101,6 +107,9 @@ void BridgeObject::post(const QString& message) { app_.on_message(window_, messa
 WebWindow::WebWindow(AppImpl& app, const WindowOptions& o, QUrl url)
     : app_(app), label_(o.label), closable_(o.closable), file_drop_enabled_(o.file_drop_enabled) {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMs);
+    connect(&settle_, &QTimer::timeout, this, [this] { held_.reset(); });
     auto* page = new QWebEnginePage(app.profile(), this);
     setPage(page);
     page->settings()->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
@@ -118,7 +127,12 @@ WebWindow::WebWindow(AppImpl& app, const WindowOptions& o, QUrl url)
         e.load_ok = ok;
         app_.on_window_event(*this, e);
     });
+    // A page's own window.close(): the same as Window.manage "close" (main only hides).
     connect(page, &QWebEnginePage::windowCloseRequested, this, [this] { close(); });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status != QWebEnginePage::NormalTerminationStatus) app_.on_page_died(*this);
+            });
     connect(page, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
         request.accept();
         set_fullscreen(request.toggleOn());
@@ -201,6 +215,14 @@ void WebWindow::set_flag(Qt::WindowType flag, bool on) {
 
 void WebWindow::close() {
     if (destroying_) return;
+    // The main window is never destroyed: its page and socket keep running, so a close only
+    // asks the host's handlers (which hide it), as the title bar's close does.
+    if (app_.is_main(*this)) {
+        WindowEvent e{WindowEvent::Kind::CloseRequested};
+        app_.on_window_event(*this, e);
+        if (isVisible()) QWebEngineView::hide();
+        return;
+    }
     destroying_ = true;
     app_.on_destroyed(*this);
 }
@@ -220,7 +242,15 @@ WindowGeometry WebWindow::geometry() const {
     return g;
 }
 
-void WebWindow::set_position(int x, int y) { move(x, y); }
+// A busy window manager may map a window late and place it by its own rules when it does, or
+// move it once more after the first show: the asked position is held until the window has been
+// mapped and then left unmoved for a moment.
+void WebWindow::set_position(int x, int y) {
+    move(x, y);
+    held_ = QPoint(x, y);
+    reapplied_ = 0;
+    if (watched_ && watched_->isExposed() && isVisible()) settle_.start();
+}
 void WebWindow::set_size(int width, int height) { resize(width, height); }
 
 bool WebWindow::page_listens_for_close() const { return app_.page_listens(label_, "host://close-requested"); }
@@ -258,8 +288,29 @@ void WebWindow::resizeEvent(QResizeEvent* event) {
 
 void WebWindow::moveEvent(QMoveEvent* event) {
     QWebEngineView::moveEvent(event);
+    hold_position();
     WindowEvent e{WindowEvent::Kind::Moved};
     app_.on_window_event(*this, e);
+}
+
+void WebWindow::showEvent(QShowEvent* event) {
+    QWebEngineView::showEvent(event);
+    // The native window exists now: its exposure says when the window manager has mapped it.
+    if (QWindow* native = windowHandle(); native && native != watched_) {
+        if (watched_) watched_->removeEventFilter(this);
+        watched_ = native;
+        native->installEventFilter(this);
+    }
+}
+
+// Puts the window back where it was asked to be while the window manager still places it.
+void WebWindow::hold_position() {
+    if (!held_) return;
+    if (frameGeometry().topLeft() != *held_ && reapplied_ < kMaxReapplied) {
+        ++reapplied_;
+        move(*held_);
+    }
+    if (watched_ && watched_->isExposed()) settle_.start();
 }
 
 
@@ -271,6 +322,10 @@ void WebWindow::childEvent(QChildEvent* event) {
 }
 
 bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watched_.data()) {
+        if (event->type() == QEvent::Expose && watched_->isExposed()) hold_position();
+        return QWebEngineView::eventFilter(watched, event);
+    }
     if (!file_drop_enabled_ || watched == this) return QWebEngineView::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::DragEnter:
@@ -428,8 +483,9 @@ std::vector<Window*> AppImpl::windows() { return {windows_.begin(), windows_.end
 QString AppImpl::bridge_script(const std::string&) const {
     const Json host = {{"appOrigin", context_.config.app_origin}, {"fileOrigin", context_.config.file_origin}};
     // The channel's own script runs inside the closure, so the page sees only the three globals.
+    // Pages of other origins (the backend's sign-in page) learn nothing of the host.
     return QStringLiteral(R"JS((function () {
-  if (window.__HOST_IPC__) return;
+  if (window.__HOST_IPC__ || location.origin !== %3) return;
 %1
   var queue = [];
   var host = null;
@@ -441,13 +497,23 @@ QString AppImpl::bridge_script(const std::string&) const {
         queue = null;
         pending.forEach(function (text) { host.post(text); });
       });
-    } else if (tries < 200) {
-      setTimeout(function () { connect(tries + 1); }, 5);
+    } else {
+      // a busy machine may set the transport up late: keep trying, less often as time goes on
+      setTimeout(function () { connect(tries + 1); }, Math.min(5 + tries * 5, 200));
     }
   }
   function send(text) { if (queue) queue.push(text); else host.post(text); }
+  function refuse(message, text) {
+    var f = message && typeof message === 'object' ? window['_' + message.error] : null;
+    if (typeof f === 'function') setTimeout(function () { f(text); }, 0);
+  }
   Object.defineProperty(window, '__HOST_IPC__', {
-    value: function (message) { send(JSON.stringify(message)); },
+    value: function (message) {
+      var text;
+      // a value too deep to write down is that call's error, like any other refusal
+      try { text = JSON.stringify(message); } catch (e) { return refuse(message, 'the message cannot be sent: ' + e.message); }
+      send(text);
+    },
     enumerable: false, configurable: false, writable: false
   });
   Object.defineProperty(window, '__HOST__', {
@@ -457,7 +523,7 @@ QString AppImpl::bridge_script(const std::string&) const {
   connect(0);
 })();
 )JS")
-        .arg(qwebchannel_js_, QString::fromStdString(dump(host)));
+        .arg(qwebchannel_js_, QString::fromStdString(dump(host)), QString::fromStdString(dump(Json(context_.config.app_origin))));
 }
 
 QString AppImpl::metadata_script(const std::string& label) const {
@@ -465,7 +531,8 @@ QString AppImpl::metadata_script(const std::string& label) const {
     for (WebWindow* w : windows_) all.push_back({{"label", w->label()}});
     if (creating_) all.push_back({{"label", *creating_}});
     Json meta = {{"__windows", all}, {"__currentWindow", {{"label", label}}}};
-    return QStringLiteral("window.__HOST_METADATA__ = %1;").arg(QString::fromStdString(dump(meta)));
+    return QStringLiteral("if (location.origin === %2) window.__HOST_METADATA__ = %1;")
+        .arg(QString::fromStdString(dump(meta)), QString::fromStdString(dump(Json(context_.config.app_origin))));
 }
 
 void AppImpl::refresh_metadata(WebWindow* except) {
@@ -498,11 +565,20 @@ Responder AppImpl::responder_for(const std::string& label, const std::string& or
 }
 
 void AppImpl::on_message(WebWindow& window, const QString& text) {
-    Json message = Json::parse(text.toStdString(), nullptr, false);
-    if (!message.is_object()) {
+    // A document of another origin gets nothing from the host, not even an error: nothing of
+    // what it sent is read.
+    const std::string origin = origin_of(window.page()->url());
+    if (origin != context_.config.app_origin) {
+        std::fprintf(stderr, "bridge: a message from %s was dropped\n", origin.empty() ? "(no origin)" : origin.c_str());
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    auto parsed = bridge::parse_message(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    if (!parsed) {
         std::fprintf(stderr, "bridge: a message that is not a JSON object was dropped\n");
         return;
     }
+    Json message = std::move(parsed->message);
     Call call;
     if (auto it = message.find("cmd"); it != message.end() && it->is_string()) call.cmd = it->get<std::string>();
     const std::string callback = message.contains("callback") ? callback_id(message["callback"]) : std::string();
@@ -512,18 +588,15 @@ void AppImpl::on_message(WebWindow& window, const QString& text) {
     message.erase("error");
     call.args = std::move(message);
     call.window_label = window.label();
-    const std::string origin = origin_of(window.page()->url());
     call.responder = responder_for(window.label(), origin, callback, error);
+    if (!parsed->error.empty()) {
+        std::fprintf(stderr, "bridge: %s\n", parsed->error.c_str());
+        return call.reject(parsed->error);
+    }
 
     if (call.cmd == "__document") {
         // A new document in this window, of whatever origin: the old one's listeners are gone.
         page_listeners_.erase(window.label());
-        return;
-    }
-    if (origin != context_.config.app_origin) {
-        std::fprintf(stderr, "bridge: refused `%s` from %s\n", call.cmd.c_str(), origin.c_str());
-        call.reject("the host refuses calls from the origin " + (origin.empty() ? std::string("(none)") : origin) +
-                    ": only " + context_.config.app_origin + " may use the bridge");
         return;
     }
     route(window, std::move(call));
@@ -660,6 +733,22 @@ void AppImpl::on_close_requested(WebWindow& window) {
     window.close();
 }
 
+bool AppImpl::is_main(const WebWindow& window) const {
+    return !context_.config.windows.empty() && window.label() == context_.config.windows.front().label;
+}
+
+void AppImpl::on_page_died(WebWindow& window) {
+    std::fprintf(stderr, "the page of window %s ended unexpectedly\n", window.label().c_str());
+    // Its listeners went with it: a close request must not wait for them.
+    page_listeners_.erase(window.label());
+    if (!is_main(window)) return;
+    // The main window comes back with a fresh page of the application.
+    QPointer<WebWindow> w(&window);
+    QTimer::singleShot(0, this, [w] {
+        if (w) w->page()->triggerAction(QWebEnginePage::Reload);
+    });
+}
+
 void AppImpl::on_destroyed(WebWindow& window) {
     std::erase(windows_, &window);
     WindowEvent e{WindowEvent::Kind::Destroyed};
@@ -682,6 +771,9 @@ void AppImpl::post(std::function<void()> fn) {
 void AppImpl::exit(int code) {
     if (exiting_) return;
     exiting_ = true;
+    // The exit hooks save where the windows are: take in the moves and resizes the window system
+    // has reported but the event queue has not delivered yet.
+    QGuiApplication::sync();
     for (auto& [name, service] : settings_.services) {
         if (service.on_exit) service.on_exit(*this);
     }
@@ -698,6 +790,7 @@ int AppImpl::run() {
     const int code = QCoreApplication::exec();
     if (!exiting_) {
         exiting_ = true;
+        QGuiApplication::sync();
         for (auto& [name, service] : settings_.services) {
             if (service.on_exit) service.on_exit(*this);
         }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -72,11 +73,14 @@ protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void childEvent(QChildEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void set_flag(Qt::WindowType flag, bool on);
+    void hold_position();
+
 
     AppImpl& app_;
     std::string label_;
@@ -84,6 +88,12 @@ private:
     bool file_drop_enabled_ = true;
     bool destroying_ = false;
     QWebChannel* channel_ = nullptr;
+    // The position the program asked for, held until the window manager has mapped the window
+    // and left it alone for a moment (see set_position).
+    std::optional<QPoint> held_;
+    int reapplied_ = 0;
+    QTimer settle_;
+    QPointer<QWindow> watched_;
 };
 
 class AppImpl : public QObject, public App {
@@ -120,6 +130,9 @@ public:
     void on_window_event(WebWindow& window, WindowEvent& event);
     void on_close_requested(WebWindow& window);
     void on_destroyed(WebWindow& window);
+    void on_page_died(WebWindow& window);
+    // The first configured window, which lives as long as the program.
+    bool is_main(const WebWindow& window) const;
     bool page_listens(const std::string& label, const std::string& event) const;
     QWebEngineProfile* profile() const { return profile_; }
     QString bridge_script(const std::string& label) const;

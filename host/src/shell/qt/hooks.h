@@ -8,6 +8,7 @@ class QWebEnginePage;
 class QWebEngineProfile;
 
 namespace tolvek::shell {
+class App;
 class Window;
 }
 
@@ -21,5 +22,7 @@ void add_page_hook(PageHook hook);
 
 // The one profile every window shares; null before the application is built.
 QWebEngineProfile* shared_profile();
+// The application being built or run; null before.
+App* shared_app();
 
 }  // namespace tolvek::shell::qt

@@ -24,3 +24,13 @@ export type {
   MessageWithChatGpt,
   DownloadFile,
 } from './model/types';
+export { parkedMessages } from './lib/parked';
+export { useMessagesScroll, wheelStep, barOf, dragShare } from './lib/use-messages-scroll';
+export { useFileUploader, sortByKind, kindOfFile } from './lib/use-file-uploader';
+export type { FileUploaderResult, FileUploaderOptions } from './lib/use-file-uploader';
+export { MessagesListView } from './ui/messages-list-view';
+export type { MessagesListViewProps } from './ui/messages-list-view';
+export { MessageView, SystemMessage } from './ui/message-view';
+export type { MessageViewProps } from './ui/message-view';
+export { FilesToSendModalView, countFiles } from './ui/files-to-send-view';
+export type { FilesToSendModalViewProps } from './ui/files-to-send-view';

@@ -4,6 +4,7 @@ import { editPages, filterOut, hasPages, mapWhere, pageItems, type PagedEntry } 
 import { appSettings, showDesktopNotification } from './notify';
 import { messageProxy } from './proxy';
 import { messageKeys, messages_limit } from './constants';
+import { parkedMessages } from './parked';
 import type { Message, MessageProxy, MessageType } from '../model/types';
 
 export type NotificationSwitches = { enableNotifications: boolean; enableCompanyNotifications: boolean };
@@ -18,14 +19,21 @@ export type UpdateMockInput = {
 };
 
 /** The notification rule: the main switch, and for messages of company employees the company switch too. */
+/** The record a message proxy reads through to. */
+export const recordOf = (m: MessageProxy): Message => (m as unknown as { toJSON(): Message }).toJSON();
+
 export function shouldNotify(switches: NotificationSwitches, isCompany: boolean): boolean {
   if (!switches.enableNotifications) return false;
   return !(isCompany && !switches.enableCompanyNotifications);
 }
 
 export class MessageService {
-  /** The displayed list of a `get-messages` entry: newest first, each id once, with neighbours. */
-  getUpdatedList(value: PagedEntry<Message> | null | undefined): MessageProxy[] {
+  /**
+   * The displayed list of a `get-messages` entry: newest first, each id once, with neighbours.
+   * Given the list built before, a message whose record and neighbours' records are the same keeps
+   * its proxy, so that a new page or a read mark does not make every bubble new.
+   */
+  getUpdatedList(value: PagedEntry<Message> | null | undefined, previous?: MessageProxy[]): MessageProxy[] {
     if (!value?.pages) return [];
     const seen = new Set<number>();
     const messages: Message[] = [];
@@ -36,9 +44,13 @@ export class MessageService {
         messages.push(m);
       }
     }
-    return messages.map(
-      (message, i) => messageProxy({ message, prevMessage: messages[i + 1], nextMessage: messages[i - 1] })!,
-    );
+    const before = previous?.length ? previous.map(recordOf) : [];
+    const at = new Map<Message, number>(before.map((r, j) => [r, j]));
+    return messages.map((message, i) => {
+      const j = at.get(message);
+      if (j !== undefined && before[j + 1] === messages[i + 1] && before[j - 1] === messages[i - 1]) return previous![j];
+      return messageProxy({ message, prevMessage: messages[i + 1], nextMessage: messages[i - 1] })!;
+    });
   }
 
   /** The page a chat opens at: the one that holds its oldest unread message. */
@@ -62,22 +74,31 @@ export class MessageService {
     const key = messageKeys.messages(input.chatId);
     const confirmedId = !failed && input.id !== undefined ? Number(input.id) : null;
     const isPlaceholder = (m: Message) => !!m.isMock && !!m.sending && m.id === input.mockId;
+    const settle = (m: Message): Message => ({
+      ...m,
+      id: confirmedId ?? m.id,
+      sending: false,
+      isMock: failed ? m.isMock : false,
+      sendingError: failed,
+      users_have_read: !failed && input.users_have_read ? input.users_have_read : m.users_have_read,
+    });
     const value = qc.getQueryData<PagedEntry<Message>>(key);
     const present = (value?.pages ?? []).some((p) => pageItems(p).some(isPlaceholder));
-    if (!present) return false;
-    editPages<Message>(qc, key, (items) => {
-      const kept =
-        confirmedId === null ? items : filterOut(items, (m) => !m.isMock && Number(m.id) === confirmedId);
-      return mapWhere(kept, isPlaceholder, (m) => ({
-        ...m,
-        id: confirmedId ?? m.id,
-        sending: false,
-        isMock: failed ? m.isMock : false,
-        sendingError: failed,
-        users_have_read: !failed && input.users_have_read ? input.users_have_read : m.users_have_read,
-      }));
-    });
-    return true;
+    if (present)
+      editPages<Message>(qc, key, (items) => {
+        const kept =
+          confirmedId === null ? items : filterOut(items, (m) => !m.isMock && Number(m.id) === confirmedId);
+        return mapWhere(kept, isPlaceholder, settle);
+      });
+    // a copy held aside during a jump settles too, so that it never comes back as still sending
+    let parked = false;
+    parkedMessages.edit(input.chatId, (items) =>
+      mapWhere(items, isPlaceholder, (m) => {
+        parked = true;
+        return settle(m);
+      }),
+    );
+    return present || parked;
   }
 
   /** True while this page waits for the answer to a send of the same text in that chat. */
@@ -88,11 +109,54 @@ export class MessageService {
     );
   }
 
-  /** Puts messages in front of the newest loaded page, leaving out ids the entry already holds. */
+  /** True while the newest loaded page of the entry is the chat's newest page. */
+  isAtNewest(value: PagedEntry<Message> | null | undefined): boolean {
+    if (!hasPages<Message>(value)) return true;
+    const current = value.pages[0]?.data?.meta?.current_page;
+    return current === undefined || current <= 1;
+  }
+
+  /** Holds aside the unconfirmed placeholders of the entry, so that a refetch from an older page keeps them. */
+  parkUnsettled(qc: QueryClient, chatId: number): void {
+    const value = qc.getQueryData<PagedEntry<Message>>(messageKeys.messages(chatId));
+    if (!hasPages<Message>(value)) return;
+    parkedMessages.add(chatId, value.pages.flatMap((p) => pageItems(p).filter((m) => !!m.isMock)));
+  }
+
+  /** Once the newest page is loaded again, puts the held-aside messages back in front of it. */
+  unpark(qc: QueryClient, chatId: number): void {
+    if (!parkedMessages.get(chatId).length) return;
+    const value = qc.getQueryData<PagedEntry<Message>>(messageKeys.messages(chatId));
+    if (!hasPages<Message>(value) || !this.isAtNewest(value)) return;
+    this.prependMessages(qc, chatId, parkedMessages.take(chatId));
+  }
+
+  /** Makes the entry start again at the chat's newest page: one page, fetched anew. */
+  showNewest(qc: QueryClient, chatId: number): Promise<void> {
+    const key = messageKeys.messages(chatId);
+    const value = qc.getQueryData<PagedEntry<Message>>(key);
+    if (!hasPages<Message>(value) || this.isAtNewest(value)) return Promise.resolve();
+    qc.setQueryData<PagedEntry<Message>>(key, { pages: [value.pages[0]], pageParams: [1] });
+    return qc.refetchQueries({ queryKey: key, exact: true }).then(() => this.unpark(qc, chatId));
+  }
+
+  /**
+   * Puts messages in front of the newest loaded page, leaving out ids the entry already holds. While the
+   * loaded pages show an older stretch of the chat (after a jump), a new message does not belong there:
+   * others' messages come with the newest page when it loads, and own placeholders are held aside
+   * while the entry goes back to the newest page.
+   */
   prependMessages(qc: QueryClient, chatId: number, messages: Message[]): void {
     const key = messageKeys.messages(chatId);
     const value = qc.getQueryData<PagedEntry<Message>>(key);
     if (!hasPages<Message>(value)) return;
+    if (!this.isAtNewest(value)) {
+      const own = messages.filter((m) => m.isMock);
+      if (!own.length) return;
+      parkedMessages.add(chatId, own);
+      void this.showNewest(qc, chatId);
+      return;
+    }
     // ids compared as numbers: a frame may carry one as text
     const held = new Set(value.pages.flatMap((p) => pageItems(p).map((m) => Number(m.id))));
     const fresh = messages.filter((m) => !held.has(Number(m.id)));

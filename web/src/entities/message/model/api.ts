@@ -19,6 +19,7 @@ import { messageService } from '../lib/service';
 import { isLocalId, messageKey, mockMessage } from '../lib/mock';
 import { failedSends, restoreFailedSends } from '../lib/failed-sends';
 import { messageKeys, messages_limit } from '../lib/constants';
+import { parkedMessages } from '../lib/parked';
 import type { File, Message, MessageType } from './types';
 import { chatGptApi } from './chat-gpt';
 
@@ -230,10 +231,14 @@ export const messageActions = {
           ...(filesIds?.length ? { files: filesIds } : {}),
         }),
       );
+      // the refetch brings the forwarded copies; placeholders held aside during a jump must not return
+      const local = new Set(placeholders.map((p) => p.id));
+      parkedMessages.edit(chatId, (held) => held.filter((m) => !local.has(m.id)));
       await qc.invalidateQueries({ queryKey: messageKeys.messages(chatId), exact: true });
       return answer;
     } catch (error) {
       const local = new Set(placeholders.map((p) => p.id));
+      parkedMessages.edit(chatId, (held) => held.filter((m) => !local.has(m.id)));
       messageService.removeMessages(qc, chatId, (m) => !!m.isMock && local.has(m.id));
       throw error;
     }

@@ -1,5 +1,6 @@
 import { useParams } from 'react-router';
 import { Placeholder } from '@/pages/placeholder';
+import { MessageList } from '@/features/message';
 
 import { Chat, type ChatHeaderProps } from '@/features/chat';
 import { openChatDialog, openPrivateProfile } from '@/features/chat-profile';
@@ -20,6 +21,7 @@ export function ChatPane() {
 
 export function MessagesList() {
   const { chat_id } = useParams();
-  return <Placeholder title={`Сообщения ${chat_id ?? ''}`} outlet={false} />;
+  // a list of its own for each chat opened
+  return <MessageList key={chat_id} />;
 }
 export { ChatDialogs } from '@/features/chat-profile';

@@ -1,0 +1,87 @@
+// The main window lives as long as the program, and a window whose page died is not stuck.
+import { test, after, before } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { startDisplay, startHost, connectPage, targets, waitFor, xdo } from './lib.mjs';
+import { closeWindow } from './services_helpers.mjs';
+
+const EXE = process.env.TOLVEK_TEST_EXE ?? path.resolve(import.meta.dirname, '../../../build/host/tests/tolvek_test_host');
+
+let display;
+let host;
+before(async () => {
+  display = await startDisplay();
+  host = await startHost({ display: display.display, exe: EXE });
+});
+after(async () => {
+  await host?.stop();
+  await display?.stop();
+});
+
+const call = (p, message) =>
+  p.evaluate(`hostCall(${JSON.stringify(message)}).then((value) => ({ ok: true, value }), (e) => ({ ok: false, error: e.message }))`);
+const mod = (p, module, message) => call(p, { cmd: 'host', __hostModule: module, message });
+const visible = async (title) => (await xdo(display.display, ['search', '--onlyvisible', '--name', `^${title}$`])).length > 0;
+
+/** The ready page of the window `label`. */
+async function windowPage(label) {
+  return waitFor(`page of ${label}`, async () => {
+    for (const t of await targets(host)) {
+      if (!t.url.startsWith('tolvek://localhost/')) continue;
+      const p = await connectPage(host, (x) => x.id === t.id, 2000);
+      const ok = await p
+        .evaluate(`document.readyState === 'complete' && typeof hostCall === 'function' && window.__HOST_METADATA__?.__currentWindow?.label === ${JSON.stringify(label)}`)
+        .catch(() => false);
+      if (ok) return p;
+      p.close();
+    }
+    return null;
+  });
+}
+
+async function titled(p, label, title) {
+  await mod(p, 'Window', { cmd: 'manage', label, command: { type: 'setTitle', payload: title } });
+  await waitFor(`window ${title}`, () => visible(title));
+}
+
+test('main only hides, whether its page closes it or asks the Window module to', async () => {
+  const main = await windowPage('main');
+  await titled(main, 'main', 'main-window');
+  const origin = await main.evaluate('performance.timeOrigin');
+  for (const how of ['window.close()', 'Window.manage close']) {
+    if (how === 'window.close()') await main.evaluate('window.close(), true');
+    else assert.deepEqual(await mod(main, 'Window', { cmd: 'manage', label: 'main', command: { type: 'close' } }), { ok: true, value: null });
+    await waitFor(`main hidden after ${how}`, async () => !(await visible('main-window')));
+    assert.equal(host.child.exitCode, null, `the program runs on after ${how}`);
+    assert.deepEqual(await mod(main, 'Window', { cmd: 'labels' }), { ok: true, value: ['main'] });
+    assert.equal(await main.evaluate('performance.timeOrigin'), origin, 'the same page, never reloaded');
+    await mod(main, 'Window', { cmd: 'manage', label: 'main', command: { type: 'show' } });
+    await waitFor('main shown again', () => visible('main-window'));
+  }
+  main.close();
+});
+
+test('a killed renderer of main comes back; another window with a dead page still closes', async () => {
+  const main = await windowPage('main');
+  const before = await main.evaluate('performance.timeOrigin');
+  main.send('Page.crash').catch(() => {});
+  const back = await waitFor('main reloaded', async () => {
+    const p = await windowPage('main');
+    if ((await p.evaluate('performance.timeOrigin')) !== before) return p;
+    p.close();
+    return null;
+  });
+  assert.deepEqual(await call(back, { cmd: 'nope' }), { ok: false, error: 'command nope not found' }, 'the bridge answers again');
+
+  assert.equal((await mod(back, 'Window', { cmd: 'createWebview', options: { label: 'room', url: '/index.html' } })).ok, true);
+  const room = await windowPage('room');
+  await titled(room, 'room', 'room-window');
+  // the room's page decides on its close requests, then dies
+  await room.evaluate(`hostCall({ cmd: 'host', __hostModule: 'Event', message: { cmd: 'listen', event: 'host://close-requested', windowLabel: 'room', handler: 1 } })`);
+  room.send('Page.crash').catch(() => {});
+  await waitFor('the room page ended', () => /the page of window room ended/.test(host.stderr));
+  const [xid] = await xdo(display.display, ['search', '--name', '^room-window$']);
+  await closeWindow(display.display, xid);
+  await waitFor('room closed', async () => (await mod(back, 'Window', { cmd: 'labels' })).value?.join() === 'main');
+  back.close();
+});

@@ -1,0 +1,400 @@
+import { memo, useEffect, useMemo, useRef, useSyncExternalStore, type ComponentType, type Ref } from 'react';
+import { AnimatePresence, motion } from 'framer-motion';
+import { useInView } from 'react-intersection-observer';
+import cn from 'classnames';
+import Button from '@/shared/ui/button';
+import Counter from '@/shared/ui/counter';
+import Icons from '@/shared/ui/icons';
+import { animationVariants } from '@/shared/ui/animation';
+import type { ChatProxy } from '@/entities/chat';
+import { useMessagesScroll } from '../../lib/use-messages-scroll';
+import type { MessageProxy } from '../../model/types';
+import { MessageView, SystemMessage } from '../message-view';
+import styles from './messages-list-view.module.css';
+
+/** Sentinels are observed with at least 200 ms between two reports of one target. */
+const SENTINEL = { delay: 200 } as const;
+
+export type MessagesListViewProps = {
+  chat: ChatProxy;
+  messages: MessageProxy[];
+  MessageMenu?: ComponentType<{ message: MessageProxy }>;
+  getNextPage: () => void;
+  getPrevPage: () => void;
+  readMessage: (messageId: number) => void;
+  subscribeToChat: (kind: 'sub' | 'unsub') => void;
+  chatSubscription: number | null;
+  openChatProfileModal: (who: { user?: unknown; employee?: unknown }) => void;
+  highlightedMessages: MessageProxy[];
+  voiceRecordingInProgress: boolean | null;
+  foundMessage: MessageProxy | null;
+  deleteFoundMessage: () => void;
+  loading: boolean;
+  clickMessageReply: (message: MessageProxy) => void;
+  dropContainerRef: Ref<HTMLDivElement>;
+  goDownList: boolean | null;
+  isFileDrag: boolean | null;
+  initialOpenChat: boolean | null;
+  isFetching: boolean;
+  menuMessageId: number | null;
+  clearDownloadFile: () => void;
+  /** the first positioning is done */
+  endInitialOpen: () => void;
+  /** the loaded pages hold the chat's newest page */
+  atNewest: boolean;
+  /** brings the newest page back when an older stretch is shown */
+  showNewest: () => void;
+  clickRow: (message: MessageProxy) => void;
+};
+
+/** Whether a request of the list's entry runs; read by the two page sentinels alone, so that it renders nothing else. */
+function busyFlag() {
+  let value = false;
+  const listeners = new Set<() => void>();
+  return {
+    get: () => value,
+    set(next: boolean) {
+      if (next === value) return;
+      value = next;
+      listeners.forEach((l) => l());
+    },
+    subscribe(listener: () => void) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
+}
+type BusyFlag = ReturnType<typeof busyFlag>;
+
+/** Asks for a page while it is in view; one that stays in view asks again once the running request ends. */
+function Sentinel({ onVisible, kind, busyFlag: flag }: { onVisible: () => void; kind: string; busyFlag: BusyFlag }) {
+  const { ref, inView } = useInView(SENTINEL);
+  const busy = useSyncExternalStore(flag.subscribe, flag.get);
+  useEffect(() => {
+    if (inView && !busy) onVisible();
+  }, [inView, busy, onVisible]);
+  return <div ref={ref} className={styles.sentinel} data-sentinel={kind} />;
+}
+
+function FirstUnreadLine({ text, onVisible, found, onEnter }: { text: string; onVisible: () => void; found: boolean; onEnter: () => void }) {
+  const { ref } = useInView({ ...SENTINEL, onChange: (inView) => inView && onVisible() });
+  return (
+    <div ref={ref} className={styles.line} data-first-unread-marker="" data-found-marker={found ? '' : undefined} onMouseEnter={onEnter}>
+      <SystemMessage text={text} />
+    </div>
+  );
+}
+
+type ItemProps = {
+  chat: ChatProxy;
+  /** the same proxy as long as the message and its neighbours are unchanged */
+  message: MessageProxy;
+  newerSentinel: boolean;
+  olderSentinel: boolean;
+  busyFlag: BusyFlag;
+  found: boolean;
+  active: boolean;
+  selecting: boolean;
+  menuMessageId: number | null;
+  voiceRecordingInProgress: boolean | null;
+  MessageMenu?: ComponentType<{ message: MessageProxy }>;
+  getNextPage: () => void;
+  getPrevPage: () => void;
+  readMessage: (id: number) => void;
+  readFirstUnread: () => void;
+  clickRow: (message: MessageProxy) => void;
+  clickMessageReply: (message: MessageProxy) => void;
+  openChatProfileModal: (who: { user?: unknown; employee?: unknown }) => void;
+  clearDownloadFile: () => void;
+};
+
+/** One message with its separator lines above it and, at its place, a page sentinel. */
+const MessageItem = memo(
+  function MessageItem(p: ItemProps) {
+    const { message } = p;
+    const lines = message.systemMessages;
+    const enter = () => {
+      if (!message.is_read) p.readMessage(message.id);
+    };
+    const isRow = message.type !== 'system';
+    return (
+      <>
+        {p.newerSentinel && <Sentinel kind="newer" busyFlag={p.busyFlag} onVisible={p.getPrevPage} />}
+        {isRow && (
+          <div
+            className={cn(styles.row, { [styles.mine]: message.isMy, [styles.selecting]: p.selecting })}
+            data-message-id={message.id}
+            data-found-marker={p.found && !lines.length ? '' : undefined}
+            onMouseEnter={enter}
+            onClick={() => p.clickRow(message)}
+          >
+            <MessageView
+              chat={p.chat}
+              message={message}
+              MessageMenu={p.MessageMenu}
+              openChatProfileModal={p.openChatProfileModal}
+              voiceRecordingInProgress={p.voiceRecordingInProgress}
+              clickMessageReply={p.clickMessageReply}
+              menuMessageId={p.menuMessageId}
+              clearDownloadFile={p.clearDownloadFile}
+              active={p.active}
+            />
+          </div>
+        )}
+        {lines.map((text, i) => {
+          const top = i === lines.length - 1;
+          if (top && message.isFirstUnread)
+            return <FirstUnreadLine key={`u${message.id}`} text={text} found={p.found} onVisible={p.readFirstUnread} onEnter={enter} />;
+          return (
+            <div
+              key={i}
+              className={styles.line}
+              data-found-marker={top && p.found ? '' : undefined}
+              onMouseEnter={enter}
+            >
+              <SystemMessage text={text} />
+            </div>
+          );
+        })}
+        {p.olderSentinel && <Sentinel kind="older" busyFlag={p.busyFlag} onVisible={p.getNextPage} />}
+      </>
+    );
+  },
+  (a, b) =>
+    a.message === b.message &&
+    a.chat === b.chat &&
+    a.newerSentinel === b.newerSentinel &&
+    a.olderSentinel === b.olderSentinel &&
+    a.found === b.found &&
+    a.active === b.active &&
+    a.selecting === b.selecting &&
+    a.menuMessageId === b.menuMessageId &&
+    a.voiceRecordingInProgress === b.voiceRecordingInProgress &&
+    a.MessageMenu === b.MessageMenu,
+);
+
+type Shared = Pick<
+  ItemProps,
+  | 'chat'
+  | 'busyFlag'
+  | 'menuMessageId'
+  | 'voiceRecordingInProgress'
+  | 'MessageMenu'
+  | 'getNextPage'
+  | 'getPrevPage'
+  | 'readMessage'
+  | 'readFirstUnread'
+  | 'clickRow'
+  | 'clickMessageReply'
+  | 'openChatProfileModal'
+  | 'clearDownloadFile'
+> & { foundId: number | null; highlightedMessages: MessageProxy[] };
+
+const CHUNK = 30;
+
+type Group = { key: number; size: number };
+
+/**
+ * Splits the displayed list into runs of at most 30 neighbours. A message keeps the group it joined
+ * first: a new message joins the run of its newer or older neighbour while that run has room, else it
+ * opens a run of its own.
+ */
+function runGrouping() {
+  const groups = new Map<number, Group>();
+  let next = 0;
+  return (messages: MessageProxy[]) => {
+    const runs: { key: string; group: Group; start: number; items: MessageProxy[] }[] = [];
+    const used = new Map<Group, number>();
+    messages.forEach((m, i) => {
+      let group = groups.get(m.id);
+      if (!group) {
+        const newer = i > 0 ? groups.get(messages[i - 1].id) : undefined;
+        const older = i + 1 < messages.length ? groups.get(messages[i + 1].id) : undefined;
+        group = newer && newer.size < CHUNK ? newer : older && older.size < CHUNK ? older : { key: next++, size: 0 };
+        group.size += 1;
+        groups.set(m.id, group);
+      }
+      const last = runs[runs.length - 1];
+      if (last?.group === group) {
+        last.items.push(m);
+        return;
+      }
+      const seen = used.get(group) ?? 0;
+      used.set(group, seen + 1);
+      runs.push({ key: seen ? `${group.key}-${seen}` : String(group.key), group, start: i, items: [m] });
+    });
+    return runs;
+  };
+}
+
+/**
+ * A run of up to 30 rows in a box of its own: it renders again only when one of its messages or the
+ * list's marks change, and a page added to the list moves the boxes, not every row inside them.
+ */
+const Chunk = memo(
+  function Chunk({ items, newerAt, olderAt, shared }: { items: MessageProxy[]; newerAt: number; olderAt: number; shared: Shared }) {
+    const { foundId, highlightedMessages, ...rest } = shared;
+    const selected = new Set(highlightedMessages.map((m) => m.id));
+    return (
+      <div className={styles.chunk}>
+        {items.map((message, i) => {
+          const id = message.id;
+          return (
+            <MessageItem
+              key={id}
+              {...rest}
+              message={message}
+              newerSentinel={i === newerAt}
+              olderSentinel={i === olderAt}
+              found={id === foundId}
+              active={id === foundId || selected.has(id)}
+              selecting={selected.size > 0}
+            />
+          );
+        })}
+      </div>
+    );
+  },
+  (a, b) =>
+    a.newerAt === b.newerAt &&
+    a.olderAt === b.olderAt &&
+    a.shared === b.shared &&
+    a.items.length === b.items.length &&
+    a.items.every((m, i) => m === b.items[i]),
+);
+
+export function MessagesListView(props: MessagesListViewProps) {
+  const { chat, messages, foundMessage, initialOpenChat, highlightedMessages } = props;
+  const rootRef = useRef<HTMLDivElement | null>(null);
+  const bottomRef = useRef<HTMLDivElement | null>(null);
+  const { onWheel, Scrollbar } = useMessagesScroll(rootRef);
+  const { ref: bottomSentinel, inView: bottomInView } = useInView(SENTINEL);
+
+  // the newest values for callbacks that outlive a render
+  const latest = useRef(props);
+  latest.current = props;
+
+  const setRoot = (el: HTMLDivElement | null) => {
+    rootRef.current = el;
+    const drop = props.dropContainerRef;
+    if (typeof drop === 'function') drop(el);
+    else if (drop) (drop as { current: HTMLDivElement | null }).current = el;
+  };
+  const setBottom = (el: HTMLDivElement | null) => {
+    bottomRef.current = el;
+    bottomSentinel(el);
+  };
+
+  const toBottom = () => {
+    const root = rootRef.current;
+    if (root) root.scrollTop = 0;
+    bottomRef.current?.scrollIntoView({ block: 'end', inline: 'nearest' });
+  };
+  const wantsBottom = useRef(false);
+  const goDown = () => {
+    if (latest.current.atNewest) return toBottom();
+    wantsBottom.current = true;
+    latest.current.showNewest();
+  };
+
+  // positioning: the found message first, then the place at which the chat opens
+  const foundTimer = useRef<{ id: number; timer: ReturnType<typeof setTimeout> } | null>(null);
+  useEffect(() => {
+    const root = rootRef.current;
+    if (!root || props.loading) return;
+    if (wantsBottom.current && props.atNewest) {
+      wantsBottom.current = false;
+      toBottom();
+    }
+    const found = foundMessage ? root.querySelector<HTMLElement>('[data-found-marker]') : null;
+    if (found && foundMessage) {
+      if (foundTimer.current?.id !== foundMessage.id) {
+        if (foundTimer.current) clearTimeout(foundTimer.current.timer);
+        foundTimer.current = { id: foundMessage.id, timer: setTimeout(() => latest.current.deleteFoundMessage(), 1000) };
+      }
+      found.scrollIntoView({ block: 'center', inline: 'nearest' });
+      return;
+    }
+    if (initialOpenChat) {
+      // an empty chat has nothing to place, and its list starts listening all the same
+      const line = chat.pending_messages_count ? root.querySelector<HTMLElement>('[data-first-unread-marker]') : null;
+      if (line) line.scrollIntoView({ block: 'end', inline: 'nearest' });
+      else root.scrollTop = 0;
+      props.endInitialOpen();
+    }
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [messages, props.chatSubscription, initialOpenChat, props.loading]);
+  useEffect(() => () => clearTimeout(foundTimer.current?.timer), []);
+
+  // the chat stays subscribed while its newest end is in view
+  useEffect(() => {
+    if (initialOpenChat !== false) return;
+    const { subscribeToChat, readMessage, messages: list } = latest.current;
+    if (bottomInView) {
+      subscribeToChat('sub');
+      const newest = list[0];
+      if (newest?.is_read && !newest.isMock) readMessage(newest.id);
+    } else {
+      subscribeToChat('unsub');
+    }
+  }, [bottomInView, chat.pending_messages_count, initialOpenChat]);
+
+  useEffect(() => {
+    if (props.goDownList) goDown();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [props.goDownList]);
+
+  const readFirstUnread = useRef(() => {
+    const first = latest.current.messages.find((m) => m.isFirstUnread);
+    if (first) latest.current.readMessage(first.id);
+  }).current;
+
+  const busy = useMemo(busyFlag, []);
+  useEffect(() => busy.set(props.isFetching), [busy, props.isFetching]);
+
+  // the rows change with the messages and the marks on them, not with the list's other state
+  const { getNextPage, getPrevPage, readMessage, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile, menuMessageId, voiceRecordingInProgress, MessageMenu } = props;
+  const foundId = foundMessage?.id ?? null;
+  const shared = useMemo<Shared>(
+    () => ({ chat, busyFlag: busy, foundId, highlightedMessages, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readMessage, readFirstUnread, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile }),
+    [chat, busy, foundId, highlightedMessages, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readMessage, readFirstUnread, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile],
+  );
+  // each message stays in the run it first joined, so no row ever moves to another box and remounts
+  const runsOf = useMemo(runGrouping, []);
+  const chunks = useMemo(() => {
+    const newerAt = Math.min(10, messages.length - 1);
+    const olderAt = Math.max(0, messages.length - 10);
+    return runsOf(messages).map(({ key, start, items }) => {
+      const local = (at: number) => (at >= start && at < start + items.length ? at - start : -1);
+      return <Chunk key={key} items={items} newerAt={local(newerAt)} olderAt={local(olderAt)} shared={shared} />;
+    });
+  }, [messages, shared, runsOf]);
+
+  return (
+    <div className={styles.frame}>
+      <div
+        ref={setRoot}
+        className={cn(styles.list, { [styles.drag]: props.isFileDrag })}
+        onWheel={onWheel}
+        data-testid="messages-list"
+        data-fetching={props.isFetching || undefined}
+      >
+        <div className={styles.downBox}>
+          <AnimatePresence>
+            {!bottomInView && !props.loading && (
+              <motion.div className={styles.down} {...animationVariants.visibleHidden}>
+                <Counter>{chat.pending_messages_count}</Counter>
+                <Button.Circle size={34} variant="secondary" onClick={goDown} aria-label="Вниз" data-testid="messages-down">
+                  <Icons variant="arrow-drop-down" />
+                </Button.Circle>
+              </motion.div>
+            )}
+          </AnimatePresence>
+        </div>
+        <Scrollbar />
+        <div ref={setBottom} className={styles.bottom} data-testid="messages-bottom" />
+        {chunks}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,2 @@
+export { MessageList } from './message-list';
+export { FilesToSendModal } from './files-to-send';

@@ -1,0 +1,243 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useParams } from 'react-router';
+import { useQueryClient } from '@tanstack/react-query';
+import Modal from '@/shared/ui/modal';
+import { appStore } from '@/entities/app';
+import { chatApi, chatProxy, chatStore } from '@/entities/chat';
+import {
+  MessagesListView,
+  messageApi,
+  messageKeys,
+  messageProxy,
+  messageService,
+  messageStore,
+  useFileUploader,
+  type Message,
+  type MessageProxy,
+} from '@/entities/message';
+import type { PagedEntry } from '@/entities/chat';
+import { openPrivateProfile } from '@/features/chat-profile';
+import type { User } from '@/entities/user';
+import type { Employee } from '@/entities/company';
+import { FilesToSendModal } from '../files-to-send';
+
+/** A function whose identity never changes and that always runs the newest `fn`. */
+function useStable<A extends unknown[], R>(fn: (...args: A) => R): (...args: A) => R {
+  const ref = useRef(fn);
+  ref.current = fn;
+  return useCallback((...args: A) => ref.current(...args), []);
+}
+
+const JUMP_REFETCH_DELAY = 500;
+
+/** The open chat's messages: paging both ways, the first unread, jumps, read marks, deletion and dropped files. */
+export function MessageList() {
+  const { chat_id } = useParams();
+  const chatId = Number(chat_id);
+  const qc = useQueryClient();
+
+  const chatQuery = chatApi.handleGetChat({ chatId });
+  const chatRecord = chatQuery.data?.data?.data;
+  const chat = useMemo(() => chatProxy(chatRecord), [chatRecord]);
+
+  const initialPage = messageStore.use.initialPage();
+  const foundMessage = messageStore.use.foundMessage();
+  const messagesForDelete = messageStore.use.messagesForDelete();
+  const highlightedMessages = messageStore.use.highlightedMessages();
+  const voiceRecordingInProgress = messageStore.use.voiceRecordingInProgress();
+  const goDownList = messageStore.use.goDownList();
+  const isFileDrag = messageStore.use.isFileDrag();
+  const menuMessageId = messageStore.use.menuMessageId();
+  const chatSubscription = chatStore.use.chatSubscription();
+  const initialOpenChat = chatStore.use.initialOpenChat();
+
+  // a starting page left in the store by the chat opened before (its list closes after this one
+  // first renders) is not this chat's: only a page set while this list is open counts
+  const leftOver = useRef(initialPage.value);
+  const ownPage = useRef(false);
+  if (initialPage.value !== leftOver.current) ownPage.current = true;
+  const startPage = (ownPage.current ? initialPage.value : null) ?? messageService.getInitialPage(chatRecord);
+  const messagesQuery = messageApi.handleGetMessages({ chatId, initialPage: startPage });
+  const entry = messagesQuery.data as PagedEntry<Message> | undefined;
+  const built = useRef<MessageProxy[]>([]);
+  const messages = useMemo(() => (built.current = messageService.getUpdatedList(entry, built.current)), [entry]);
+  const atNewest = messageService.isAtNewest(entry);
+
+  const [lookupId, setLookupId] = useState<number | null>(null);
+  const order = messageApi.handleGetMessageOrder({ chatId, messageId: lookupId });
+  const readApi = messageApi.handleReadMessage();
+  const deleteApi = messageApi.handleDeleteMessage();
+  const subscribeApi = chatApi.handleSubscribeToChat();
+  const unsubscribeApi = chatApi.handleUnsubscribeFromChat();
+
+  // mounting and closing the list of a chat
+  useEffect(() => {
+    chatStore.getState().initialOpenChat.set(true);
+    messageStore.getState().initialPage.clear();
+    messageStore.getState().foundMessage.clear();
+    const forward = messageStore.getState().forwardMessages.value;
+    if (forward?.toChatId && forward.toChatId !== chatId) messageStore.getState().forwardMessages.clear();
+    return () => {
+      const s = messageStore.getState();
+      s.highlightedMessages.set([]);
+      s.replyMessage.clear();
+      s.editMessage.clear();
+      s.initialPage.clear();
+      s.foundMessage.clear();
+      // a chat left at an older stretch opens at its own starting page next time
+      const key = messageKeys.messages(chatId);
+      if (!messageService.isAtNewest(qc.getQueryData<PagedEntry<Message>>(key))) qc.removeQueries({ queryKey: key, exact: true });
+    };
+  }, [chatId, qc]);
+
+  // own messages held aside during a jump come back once the newest page is loaded again
+  useEffect(() => {
+    if (entry) messageService.unpark(qc, chatId);
+  }, [entry, qc, chatId]);
+
+  const latestQuery = useRef(messagesQuery);
+  latestQuery.current = messagesQuery;
+  const getNextPage = useStable(() => {
+    const q = latestQuery.current;
+    if (q.hasNextPage && !q.isFetching) void q.fetchNextPage();
+  });
+  const getPrevPage = useStable(() => {
+    const q = latestQuery.current;
+    if (q.hasPreviousPage && !q.isFetching) void q.fetchPreviousPage();
+  });
+
+  // one frame per message while the newest end stays in view: the same mark twice tells the server nothing new
+  const lastRead = useRef(0);
+  const readMessage = useStable((messageId: number) => {
+    if (!messageId || messageId <= lastRead.current) return;
+    lastRead.current = messageId;
+    readApi.mutate({ chat_id: chatId, message_id: messageId });
+  });
+
+  const subscribeToChat = useStable((kind: 'sub' | 'unsub') => {
+    const slice = chatStore.getState().chatSubscription;
+    if (kind === 'sub') {
+      // the chat opened before stays listened to otherwise
+      if (slice.value && slice.value !== chatId) unsubscribeApi.mutate(slice.value);
+      slice.set(chatId);
+      subscribeApi.mutate(chatId);
+      return;
+    }
+    if (slice.value) unsubscribeApi.mutate(slice.value);
+    slice.set(null);
+    lastRead.current = 0;
+  });
+
+  const endInitialOpen = useStable(() => chatStore.getState().initialOpenChat.set(false));
+  const showNewest = useStable(() => void messageService.showNewest(qc, chatId));
+
+  // jumping to a quoted message: its page becomes the list's first page
+  const clickMessageReply = useStable((message: MessageProxy) => setLookupId(message.id));
+  const jumped = useRef<number | null>(null);
+  const jumpTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEffect(() => {
+    const answer = order.data;
+    if (!answer?.in_page || jumped.current === answer.id) return;
+    jumped.current = answer.id;
+    const page = answer.in_page;
+    messageService.parkUnsettled(qc, chatId);
+    messageStore.getState().initialPage.set(page);
+    messageStore.getState().foundMessage.set(answer);
+    clearTimeout(jumpTimer.current);
+    jumpTimer.current = setTimeout(() => {
+      const key = messageKeys.messages(chatId);
+      const value = qc.getQueryData<PagedEntry<Message>>(key);
+      if (value?.pages.length) {
+        // a refetch starts at the first page parameter and fetches as many pages as were loaded
+        qc.setQueryData<PagedEntry<Message>>(key, { ...value, pageParams: [page, ...value.pageParams.slice(1)] });
+      }
+      void qc.refetchQueries({ queryKey: key, exact: true }).then(() => messageService.unpark(qc, chatId));
+    }, JUMP_REFETCH_DELAY);
+  }, [order.data, qc, chatId]);
+  useEffect(() => () => clearTimeout(jumpTimer.current), []);
+
+  const deleteFoundMessage = useStable(() => {
+    messageStore.getState().foundMessage.clear();
+    setLookupId(null);
+    jumped.current = null;
+  });
+  const found = useMemo(() => (foundMessage.value ? messageProxy({ message: foundMessage.value }) : null), [foundMessage.value]);
+
+  const clickRow = useStable((message: MessageProxy) => {
+    const selected = messageStore.getState().highlightedMessages;
+    if (selected.value?.length) selected.pushOrDelete(message);
+  });
+  const clearDownloadFile = useStable(() => messageStore.getState().downloadFile.clear());
+  // a bubble's author or mention opens the private profile dialog of the chats page
+  const openChatProfileModal = useStable((who: { user?: unknown; employee?: unknown }) => {
+    if (who.user) openPrivateProfile({ user: who.user as User });
+    else if (who.employee) openPrivateProfile({ employee: who.employee as Employee });
+  });
+
+  // deleting asks first
+  const confirm = Modal.useConfirm<MessageProxy[]>((answer, list) => {
+    if (!answer || !list?.length) return;
+    deleteApi.mutate({ chatId, messageIds: list.map((m) => m.id), fromAll: true });
+    appStore.getState().photoAndVideoFromSwiper.clear();
+  });
+  const { open: openConfirm, close: closeConfirm } = confirm;
+  useEffect(() => {
+    const list = messagesForDelete.value;
+    if (list?.length) openConfirm(list, { title: 'Удалить сообщение', closeText: 'Отмена', okText: 'Удалить' });
+    else closeConfirm();
+  }, [messagesForDelete.value, openConfirm, closeConfirm]);
+
+  // files dropped on the list go to the files-to-send dialog
+  const filesModal = Modal.use();
+  const uploader = useFileUploader({
+    accept: 'all',
+    onDragState: (dragging) => {
+      const slice = messageStore.getState().isFileDrag;
+      if (!!slice.value !== dragging) slice.set(dragging);
+    },
+    onAfterUploading: ({ sortByAccept }) => {
+      if (!sortByAccept) return;
+      messageStore.getState().filesToSend.set(sortByAccept);
+      filesModal.open();
+    },
+  });
+  const closeFiles = useStable(() => {
+    uploader.clear();
+    messageStore.getState().filesToSend.set({});
+  });
+
+  if (!chat) return null;
+  return (
+    <>
+      <MessagesListView
+        chat={chat}
+        messages={messages}
+        getNextPage={getNextPage}
+        getPrevPage={getPrevPage}
+        readMessage={readMessage}
+        subscribeToChat={subscribeToChat}
+        chatSubscription={chatSubscription.value}
+        openChatProfileModal={openChatProfileModal}
+        highlightedMessages={highlightedMessages.value ?? []}
+        voiceRecordingInProgress={voiceRecordingInProgress.value}
+        foundMessage={found}
+        deleteFoundMessage={deleteFoundMessage}
+        loading={messagesQuery.isLoading}
+        clickMessageReply={clickMessageReply}
+        dropContainerRef={uploader.dropContainerRef}
+        goDownList={goDownList.value}
+        isFileDrag={isFileDrag.value}
+        initialOpenChat={initialOpenChat.value}
+        isFetching={messagesQuery.isFetching}
+        menuMessageId={menuMessageId.value}
+        clearDownloadFile={clearDownloadFile}
+        endInitialOpen={endInitialOpen}
+        atNewest={atNewest}
+        showNewest={showNewest}
+        clickRow={clickRow}
+      />
+      <Modal.Confirm {...confirm} />
+      <FilesToSendModal modal={filesModal} onClose={closeFiles} />
+    </>
+  );
+}

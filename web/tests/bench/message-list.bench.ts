@@ -1,0 +1,126 @@
+// Benchmark of the message list in the built client against the development backend: loads the
+// 3,000 messages of the demo chat «Архив проекта «Маяк»» page by page, printing the main-thread work
+// of each appended page of 30 older messages, then scrolls through all of them with the wheel and
+// prints the frame times. It prints figures and never fails on a slow machine.
+//
+//   scripts/build, then: cd dev-backend && node --import tsx ../web/tests/bench/message-list.bench.ts
+import type { CDPSession, Page } from 'playwright-core';
+import { startBackend } from '../e2e/backend';
+import { launch } from '../e2e/browser';
+import { chatIdByName, openChat } from '../e2e/chat';
+
+const IVAN = 2;
+const PAGES = 100;
+
+type Metrics = Record<string, number>;
+async function metrics(cdp: CDPSession): Promise<Metrics> {
+  const { metrics: list } = (await cdp.send('Performance.getMetrics')) as { metrics: { name: string; value: number }[] };
+  return Object.fromEntries(list.map((m) => [m.name, m.value]));
+}
+
+const rows = (page: Page) => page.evaluate(`document.querySelectorAll('[data-testid="messages-list"] [data-message-id]').length`) as Promise<number>;
+const settled = (page: Page) =>
+  page.waitForFunction(`!document.querySelector('[data-testid="messages-list"]')?.hasAttribute('data-fetching')`, undefined, { timeout: 30000, polling: 100 });
+const nextFrame = (page: Page) => page.evaluate('new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
+
+function summary(values: number[]) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  const mean = values.reduce((a, b) => a + b, 0) / Math.max(1, values.length);
+  return { n: values.length, mean: mean.toFixed(2), p50: at(0.5)?.toFixed(2), p95: at(0.95)?.toFixed(2), max: sorted.at(-1)?.toFixed(2) };
+}
+
+async function main() {
+  const backend = await startBackend();
+  const browser = await launch();
+  try {
+    const chatId = await chatIdByName(backend.url, IVAN, 'Архив проекта «Маяк»');
+    const chat = await openChat(browser, backend.url, IVAN, chatId);
+    const { page } = chat;
+    await page.waitForFunction(`document.querySelectorAll('[data-testid="messages-list"] [data-message-id]').length >= 30`);
+    await settled(page);
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
+
+    // each older page: bring the top of the loaded range into view and measure until it is drawn
+    const appendTask: number[] = [];
+    const appendScript: number[] = [];
+    const appendLayout: number[] = [];
+    const appendStyle: number[] = [];
+    for (let i = 1; i < PAGES; i++) {
+      const m0 = await metrics(cdp);
+      // in the page, without polling: bring the older sentinel into view, then wait for the new rows to be drawn
+      const grew = await page.evaluate(`new Promise((resolve) => {
+        const list = document.querySelector('[data-testid="messages-list"]');
+        let fetching = false;
+        const timer = setTimeout(() => resolve(false), 30000);
+        const seen = new MutationObserver(() => {
+          const now = list.hasAttribute('data-fetching');
+          if (now) fetching = true;
+          if (!fetching || now) return;
+          seen.disconnect();
+          clearTimeout(timer);
+          requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)));
+        });
+        seen.observe(list, { attributes: true, attributeFilter: ['data-fetching'] });
+        list.querySelector('[data-sentinel="older"]').scrollIntoView({ block: 'center' });
+      })`);
+      const m1 = await metrics(cdp);
+      if (!grew) break;
+      appendTask.push((m1.TaskDuration - m0.TaskDuration) * 1000);
+      appendScript.push((m1.ScriptDuration - m0.ScriptDuration) * 1000);
+      appendLayout.push((m1.LayoutDuration - m0.LayoutDuration) * 1000);
+      appendStyle.push((m1.RecalcStyleDuration - m0.RecalcStyleDuration) * 1000);
+      if ((await rows(page)) >= 3000) break;
+    }
+    const loaded = await rows(page);
+
+    // scrolling through every loaded message with the wheel, frame by frame
+    const box = (await page.getByTestId('messages-list').boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    // a string, so that the loader's helpers do not follow the function into the page
+    await page.evaluate(`(() => {
+      window.frames_ = [];
+      window.long_ = [];
+      new PerformanceObserver((list) => list.getEntries().forEach((e) => window.long_.push(e.duration))).observe({ type: 'longtask' });
+      window.stop_ = false;
+      let last = performance.now();
+      const tick = (t) => {
+        window.frames_.push(t - last);
+        last = t;
+        if (!window.stop_) requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    })()`);
+    const m0 = await metrics(cdp);
+    const started = Date.now();
+    const wheels = 600;
+    for (let i = 0; i < wheels; i++) await page.mouse.wheel(0, 120);
+    await nextFrame(page);
+    const m1 = await metrics(cdp);
+    const { frames, long } = (await page.evaluate(`(() => {
+      window.stop_ = true;
+      return { frames: window.frames_.slice(1), long: window.long_ };
+    })()`)) as { frames: number[]; long: number[] };
+
+    console.log(`message list benchmark: ${loaded} messages loaded in ${appendTask.length + 1} pages`);
+    console.log('appending a page of 30 older messages, main-thread ms:');
+    console.log('  tasks  ', summary(appendTask));
+    console.log('  script ', summary(appendScript));
+    console.log('  style  ', summary(appendStyle));
+    console.log('  layout ', summary(appendLayout));
+    console.log(`scrolling ${wheels} wheel notches (${wheels * 60} px) through ${loaded} messages in ${Date.now() - started} ms:`);
+    console.log('  frame intervals ms', summary(frames), `longer than one frame (over 17.5 ms): ${frames.filter((f) => f > 17.5).length}`);
+    console.log(`  tasks over 50 ms: ${long.length}`, long.map((d) => d.toFixed(0)).join(' '));
+    console.log(`  main-thread tasks ${((m1.TaskDuration - m0.TaskDuration) * 1000).toFixed(1)} ms, per frame ${(((m1.TaskDuration - m0.TaskDuration) * 1000) / Math.max(1, frames.length)).toFixed(2)} ms`);
+    await chat.close();
+  } finally {
+    await browser.close();
+    await backend.stop();
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exitCode = 1;
+});

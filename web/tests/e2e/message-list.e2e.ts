@@ -1,0 +1,379 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launch } from './browser';
+import { control } from './control';
+import { chatIdByName, openChat as openChatIn, type OpenedChat } from './chat';
+
+// The message list against the development backend: Иван (2) and Мария (3) in the demo group
+// «Архив проекта «Маяк»» of 3,000 read messages "№1." to "№2999."; its newest message, by Мария,
+// answers message №2900, which stands on page 4.
+const IVAN = 2;
+const MARIA = 3;
+const LONG_CHAT = 'Архив проекта «Маяк»';
+
+const base = () => inject('backendUrl');
+const api = () => control(base());
+let browser: Browser;
+let longChatId: number;
+
+beforeAll(async () => {
+  browser = await launch();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+beforeEach(async () => {
+  await api().reset();
+  longChatId = await chatIdByName(base(), IVAN, LONG_CHAT);
+});
+
+type Opened = OpenedChat;
+const openChat = (user: number, chatId: number) => openChatIn(browser, base(), user, chatId);
+
+const list = (page: Page) => page.getByTestId('messages-list');
+/** The row of the message whose text starts with "№n." */
+const numbered = (page: Page, n: number) =>
+  list(page).locator('[data-message-id]', { hasText: `№${n}.`, hasNot: page.getByTestId('message-reply') });
+
+/** Where an element stands inside the list's view, in px from the view's top and bottom. */
+async function placeInView(page: Page, selector: string) {
+  return page.evaluate((sel) => {
+    const root = document.querySelector('[data-testid="messages-list"]')!.getBoundingClientRect();
+    const el = document.querySelector(sel)!.getBoundingClientRect();
+    return { top: el.top - root.top, bottom: root.bottom - el.bottom, middle: (el.top + el.bottom) / 2 - (root.top + root.bottom) / 2 };
+  }, selector);
+}
+
+const inView = (page: Page, selector: string) =>
+  page.evaluate((sel) => {
+    const root = document.querySelector('[data-testid="messages-list"]')!.getBoundingClientRect();
+    const el = document.querySelector(sel)?.getBoundingClientRect();
+    return !!el && el.bottom >= root.top && el.top <= root.bottom;
+  }, selector);
+
+/** Мария writes `count` messages "Новое 1." … in the long chat; the last one's id. */
+async function mariaWrites(count: number): Promise<number> {
+  let id = 0;
+  for (let n = 1; n <= count; n++) {
+    const { data } = (await api().as(MARIA, 'send', { chat_id: longChatId, text: `Новое ${n}.` })) as { data: { id: number } };
+    id = data.id;
+  }
+  return id;
+}
+const newRow = (page: Page, n: number) => list(page).locator('[data-message-id]', { hasText: `Новое ${n}.` });
+
+const scrollTopOf = (page: Page) => list(page).evaluate((el) => el.scrollTop);
+
+describe('opening a chat', () => {
+  it('without unread messages opens at the newest message', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await list(ivan.page).getByText('Возвращаясь к этому: всё сделано.').waitFor();
+    await expect.poll(() => scrollTopOf(ivan.page)).toBe(0);
+    const bottom = await placeInView(ivan.page, '[data-testid="messages-bottom"]');
+    expect(Math.abs(bottom.bottom)).toBeLessThan(12);
+    expect(ivan.pages).toEqual([1]);
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+});
+
+describe('a chat with 45 unread messages', () => {
+  it('opens at page 2 with the "Непрочитанные" line at the bottom of the view; page 1 loads once the newer sentinel shows', async () => {
+    await mariaWrites(45);
+    const ivan = await openChat(IVAN, longChatId);
+    const line = list(ivan.page).locator('[data-first-unread-marker]');
+    await line.waitFor();
+    expect(await line.textContent()).toBe('Непрочитанные');
+    // its sentinel reads the oldest unread message, "Новое 1.": the line moves on to the next one,
+    // just below the view, and "Новое 1." is left at the bottom of the view, where its line stood
+    const first = await newRow(ivan.page, 1).getAttribute('data-message-id');
+    await expect.poll(() => ivan.reads.map((r) => r.message_id)).toEqual([Number(first)]);
+    await expect.poll(async () => (await placeInView(ivan.page, '[data-first-unread-marker]')).bottom).toBeLessThan(0);
+    const lowest = await placeInView(ivan.page, `[data-message-id="${first}"]`);
+    expect(Math.abs(lowest.bottom)).toBeLessThan(60);
+    // the down button counts the rest
+    await expect.poll(() => list(ivan.page).getByTestId('counter').textContent()).toBe('44');
+    // older pages may follow through their own sentinel, the newer one not yet
+    expect(ivan.pages[0]).toBe(2);
+    expect(ivan.pages).not.toContain(1);
+
+    // turning the wheel down brings the newer sentinel into view
+    const box = (await list(ivan.page).boundingBox())!;
+    await ivan.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    for (let i = 0; i < 20 && !(await inView(ivan.page, '[data-sentinel="newer"]')); i++) await ivan.page.mouse.wheel(0, 120);
+    await expect.poll(() => ivan.pages.filter((p) => p === 1)).toEqual([1]);
+    await newRow(ivan.page, 45).waitFor();
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+});
+
+/** Waits until the page has taken a socket frame of `event` whose data passes `match`, and has rendered after it. */
+async function frameTaken(opened: Opened, event: string, match: (data: any) => boolean) {
+  await expect.poll(() => opened.received.some((f) => f.event === event && match(f.data))).toBe(true);
+  await opened.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+}
+
+/** Presses "down" until the newest end of the chat is in view. */
+async function goToNewest(page: Page) {
+  const down = page.getByTestId('messages-down');
+  await expect
+    .poll(
+      async () => {
+        if (await inView(page, '[data-testid="messages-bottom"]')) return true;
+        // a button on its way out takes no click: look again
+        if (await down.isVisible()) await down.click({ timeout: 1000 }).catch(() => undefined);
+        return false;
+      },
+      { timeout: 15000 },
+    )
+    .toBe(true);
+}
+
+describe('paging and scrolling', () => {
+  it('scrolling up loads each older page once', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    const box = (await list(ivan.page).boundingBox())!;
+    await ivan.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    for (let i = 0; i < 400 && !ivan.pages.includes(5); i++) await ivan.page.mouse.wheel(0, -120);
+    await expect.poll(() => list(ivan.page).getAttribute('data-fetching')).toBeNull();
+    expect(ivan.pages.slice(0, 5)).toEqual([1, 2, 3, 4, 5]);
+    expect(new Set(ivan.pages).size).toBe(ivan.pages.length);
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+
+  it('a wheel step of 120 moves 60 px, one of 3 moves 12 px, both ways', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    await expect.poll(() => scrollTopOf(ivan.page)).toBe(0);
+    const box = (await list(ivan.page).boundingBox())!;
+    await ivan.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    const steps: Array<[delta: number, scrollTop: number]> = [
+      [-120, -60],
+      [-3, -72],
+      [-250, -132],
+      [3, -120],
+      [120, -60],
+    ];
+    for (const [delta, expected] of steps) {
+      await ivan.page.mouse.wheel(0, delta);
+      await expect.poll(() => scrollTopOf(ivan.page), { message: `after a delta of ${delta}` }).toBe(expected);
+    }
+    await expect.poll(() => ivan.page.getByTestId('messages-scrollbar').evaluate((el) => getComputedStyle(el).opacity)).toBe('1');
+    await ivan.close();
+  });
+});
+
+describe('the scrollbar', () => {
+  it('pressed and dragged to the top of the window shows the oldest loaded messages; released, it lets go', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    const scrollable = await list(ivan.page).evaluate((el) => el.scrollHeight - el.clientHeight);
+    const bar = (await ivan.page.getByTestId('messages-scrollbar').boundingBox())!;
+    await ivan.page.mouse.move(bar.x + bar.width / 2, bar.y + bar.height - 10);
+    await ivan.page.mouse.down();
+    await ivan.page.mouse.move(bar.x - 200, 0, { steps: 5 });
+    await ivan.page.mouse.up();
+    // at least the top of what was loaded when the drag began (an older page may come in meanwhile)
+    const released = await scrollTopOf(ivan.page);
+    expect(-released).toBeGreaterThanOrEqual(scrollable - 2);
+    await ivan.page.mouse.move(bar.x - 200, bar.y + bar.height - 10, { steps: 5 });
+    expect(await scrollTopOf(ivan.page)).toBe(released);
+    await ivan.close();
+  });
+});
+
+describe('read marks', () => {
+  it('the chat is subscribed while its newest end is in view, and reading the newest message is told again on coming back', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    const newest = Number(await list(ivan.page).locator('[data-message-id]').first().getAttribute('data-message-id'));
+    const listeners = () => ivan.sent.filter((f) => f.event === 'ChatListenersUpdated').map((f) => f.data);
+    await expect.poll(listeners).toEqual([{ sub: longChatId }]);
+    expect(ivan.reads.map((r) => r.message_id)).toEqual([newest]);
+
+    const box = (await list(ivan.page).boundingBox())!;
+    await ivan.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    for (let i = 0; i < 20 && (await inView(ivan.page, '[data-testid="messages-bottom"]')); i++) await ivan.page.mouse.wheel(0, -120);
+    await expect.poll(listeners).toEqual([{ sub: longChatId }, { unsub: longChatId }]);
+    // the down button shows, with no number when nothing is unread
+    await ivan.page.getByTestId('messages-down').waitFor();
+    expect(await list(ivan.page).getByTestId('counter').count()).toBe(0);
+
+    await goToNewest(ivan.page);
+    await expect.poll(listeners).toEqual([{ sub: longChatId }, { unsub: longChatId }, { sub: longChatId }]);
+    await expect.poll(() => ivan.reads.map((r) => r.message_id)).toEqual([newest, newest]);
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+
+  it('hovering an unread message sends one "MessageRead" and the author sees the double tick', async () => {
+    const maria = await openChat(MARIA, longChatId);
+    await numbered(maria.page, 2999).waitFor();
+    const newest = await mariaWrites(45);
+    const mariaRow = list(maria.page).locator(`[data-message-id="${newest}"]`);
+    await expect.poll(() => mariaRow.locator('[data-tick]').getAttribute('data-tick')).toBe('sent');
+
+    // Иван opens the chat at the first unread message and goes down to the newest, far from its line
+    const ivan = await openChat(IVAN, longChatId);
+    await list(ivan.page).locator('[data-first-unread-marker]').waitFor();
+    await expect.poll(() => ivan.reads.length).toBe(1);
+    const before = ivan.reads.length;
+    await goToNewest(ivan.page);
+    await list(ivan.page).locator(`[data-message-id="${newest}"]`).hover();
+    await expect.poll(() => mariaRow.locator('[data-tick]').getAttribute('data-tick')).toBe('read');
+    // the server's answer settles the count; the newest message, read now, is not sent again
+    await expect.poll(() => ivan.page.getByTestId('messages-down').count()).toBe(0);
+    await ivan.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+    expect(ivan.reads.slice(before).map((r) => r.message_id)).toEqual([newest]);
+    expect([...maria.errors, ...ivan.errors]).toEqual([]);
+    await maria.close();
+    await ivan.close();
+  });
+});
+
+describe('jumping to a quoted message', () => {
+  it('centres the quoted message; messages written after the jump appear at the newest end, not on the old page', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    await list(ivan.page).getByTestId('message-reply').click();
+    const quoted = numbered(ivan.page, 2900);
+    await quoted.waitFor();
+    // the list starts again at the quoted message's page, 4
+    expect(ivan.pages.slice(0, 2)).toEqual([1, 4]);
+    await expect.poll(async () => Math.abs((await placeInView(ivan.page, `[data-message-id="${await quoted.getAttribute('data-message-id')}"]`)).middle)).toBeLessThan(40);
+
+    // Мария answers and Иван writes from another device while the old stretch is shown
+    const { data: fromMaria } = (await api().as(MARIA, 'send', { chat_id: longChatId, text: 'Новое от Марии после перехода' })) as { data: { id: number } };
+    const { data: fromIvan } = (await api().as(IVAN, 'send', { chat_id: longChatId, text: 'Новое от Ивана после перехода' })) as { data: { id: number } };
+    await frameTaken(ivan, 'MessageCreated', (d) => d.message.id === fromIvan.id);
+    expect(await list(ivan.page).getByText(/после перехода/).count()).toBe(0);
+
+    await goToNewest(ivan.page);
+    const rows = list(ivan.page).locator('[data-message-id]');
+    await expect.poll(() => rows.first().getAttribute('data-message-id')).toBe(String(fromIvan.id));
+    expect(await rows.nth(1).getAttribute('data-message-id')).toBe(String(fromMaria.id));
+    expect(await rows.nth(2).textContent()).toContain('Возвращаясь к этому');
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+});
+
+describe('a jump whose message never shows', () => {
+  it('leaves the list where it was, and the chat opens at its own starting page once reopened', async () => {
+    // the lookup answers a wrong page: the quoted message, №2900, stands on page 4, not 2
+    const { access_token } = await api().login(IVAN);
+    const page4 = await fetch(`${base()}/api/v2/chats/${longChatId}/messages?page=4&per_page=30`, {
+      headers: { authorization: `Bearer ${access_token}` },
+    }).then((r) => r.json());
+    const quoted = (page4.data as { id: number; text: string }[]).find((m) => m.text.startsWith('№2900.'))!;
+    await api().fail({ method: 'GET', path: `/api/v2/chats/${longChatId}/message/*`, status: 200, body: { data: { ...quoted, in_page: 2 } } });
+
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    await list(ivan.page).getByTestId('message-reply').click();
+    await expect.poll(() => ivan.pages.slice(0, 2)).toEqual([1, 2]);
+    await expect.poll(() => list(ivan.page).getAttribute('data-fetching')).toBeNull();
+    expect(await list(ivan.page).locator(`[data-message-id="${quoted.id}"]`).count()).toBe(0);
+
+    // another chat, then back, inside the same window
+    const go = (to: string) =>
+      ivan.page.evaluate((path) => {
+        history.pushState({}, '', path);
+        dispatchEvent(new PopStateEvent('popstate'));
+      }, to);
+    const other = await chatIdByName(base(), IVAN, 'Сергей Морозов');
+    await go(`/chats/all/chat/${other}`);
+    await expect.poll(() => new URL(ivan.page.url()).pathname).toBe(`/chats/all/chat/${other}`);
+    await list(ivan.page).locator('[data-message-id]').first().waitFor();
+    ivan.pages.length = 0;
+    await go(`/chats/all/chat/${longChatId}`);
+    await list(ivan.page).getByText('Возвращаясь к этому: всё сделано.').waitFor();
+    // from the cache or fetched anew, never from the page of the failed jump
+    expect(ivan.pages.filter((p) => p !== 1)).toEqual([]);
+    await expect.poll(() => scrollTopOf(ivan.page)).toBe(0);
+    expect(await list(ivan.page).locator('[data-active]').count()).toBe(0);
+    expect(ivan.errors).toEqual([]);
+    await api().clearFailures();
+    await ivan.close();
+  });
+});
+
+/** Drags files of these names and types over the list; `drop` then lets them go there. */
+async function dragFiles(page: Page, files: Array<[string, string]>) {
+  const prevented = await list(page).evaluate((el, all) => {
+    const dt = new DataTransfer();
+    for (const [name, type] of all) dt.items.add(new File(['x'], name, { type }));
+    el.dispatchEvent(new DragEvent('dragenter', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    const over = new DragEvent('dragover', { dataTransfer: dt, bubbles: true, cancelable: true });
+    el.dispatchEvent(over);
+    (window as unknown as { dragged: DataTransfer }).dragged = dt;
+    return over.defaultPrevented;
+  }, files);
+  return {
+    prevented,
+    drop: () =>
+      list(page).evaluate((el) => {
+        const drop = new DragEvent('drop', { dataTransfer: (window as unknown as { dragged: DataTransfer }).dragged, bubbles: true, cancelable: true });
+        el.dispatchEvent(drop);
+        return drop.defaultPrevented;
+      }),
+  };
+}
+
+describe('dropping files on the list', () => {
+  it('opens the files-to-send dialog with the files sorted by kind; a file of no known type is left out', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    const dragged = await dragFiles(ivan.page, [
+      ['схема.png', 'image/png'],
+      ['отчёт.pdf', 'application/pdf'],
+      ['заметки.txt', 'text/plain'],
+      ['без типа', ''],
+      ['песня.mp3', 'audio/mpeg'],
+      ['ролик.mp4', 'video/mp4'],
+      ['шрифт.woff2', 'font/woff2'],
+    ]);
+    // the page does not take the files itself, and the list shows it is a target
+    expect(dragged.prevented).toBe(true);
+    await expect.poll(() => list(ivan.page).evaluate((el) => getComputedStyle(el).outlineStyle)).toBe('dashed');
+    expect(await dragged.drop()).toBe(true);
+
+    const dialog = ivan.page.getByTestId('files-to-send');
+    await dialog.waitFor();
+    await expect.poll(() => list(ivan.page).evaluate((el) => getComputedStyle(el).outlineStyle)).toBe('none');
+    const names = Object.fromEntries(
+      await dialog
+        .locator('section[data-kind]')
+        .evaluateAll((sections) => sections.map((s) => [s.getAttribute('data-kind'), Array.from(s.querySelectorAll('li'), (li) => li.getAttribute('data-name'))])),
+    );
+    expect(names).toEqual({ image: ['схема.png'], audio: ['песня.mp3'], video: ['ролик.mp4'], document: ['отчёт.pdf', 'заметки.txt'] });
+    await expect.poll(() => dialog.getByText('Отправить 5 файлов').count()).toBe(1);
+
+    await dialog.getByRole('button', { name: 'Отмена' }).click();
+    await expect.poll(() => dialog.count()).toBe(0);
+    await ivan.close();
+  });
+
+  it('"Отправить" sends one message per kind, pictures first, and closes the dialog', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    const dragged = await dragFiles(ivan.page, [
+      ['отчёт.pdf', 'application/pdf'],
+      ['схема.png', 'image/png'],
+    ]);
+    await dragged.drop();
+    const dialog = ivan.page.getByTestId('files-to-send');
+    await dialog.getByRole('button', { name: 'Отправить' }).click();
+    await expect.poll(() => dialog.count()).toBe(0);
+    const rows = list(ivan.page).locator('[data-message-id]');
+    await expect.poll(async () => [await rows.nth(0).textContent(), await rows.nth(1).textContent()]).toEqual([
+      expect.stringContaining('Файл: отчёт.pdf'),
+      expect.stringContaining('Фото: схема.png'),
+    ]);
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+});
