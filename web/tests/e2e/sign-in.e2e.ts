@@ -78,8 +78,10 @@ describe('sign-in through the backend page', () => {
     const { page, context } = await newPage(browser);
     await signInAs(page, /Анна Смирнова/);
     const before = await page.evaluate(() => JSON.parse(localStorage.getItem('viewer_storage')!).tokens);
+    // the page is left first: a refresh cut off by the reload would spend the token unseen
+    await page.goto(base + '/health');
     await backend.expireTokens(1);
-    await page.reload();
+    await page.goto(base + '/chats/all');
     await page.getByRole('navigation', { name: 'Навигация' }).waitFor();
     await expect
       .poll(async () => page.evaluate(() => JSON.parse(localStorage.getItem('viewer_storage')!).tokens.access_token))
