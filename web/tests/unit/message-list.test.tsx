@@ -9,8 +9,8 @@ import { chat, message, paged, signIn, user } from './models/fixtures';
 
 // Each bubble shows its time once per render: counting the times asked for counts the bubbles drawn.
 const drawn = vi.hoisted(() => [] as string[]);
-vi.mock('@/entities/chat/lib/core-access', async (original) => ({
-  ...(await original<typeof import('@/entities/chat/lib/core-access')>()),
+vi.mock('@/shared/lib/helpers', async (original) => ({
+  ...(await original<typeof import('@/shared/lib/helpers')>()),
   dateConverter: (at: string) => {
     drawn.push(at);
     return '10:00';
