@@ -18,7 +18,7 @@ export interface Config {
   publicWebOrigin: string;
   /** code accepted by the phone sign-in and the corporate e-mail binding (nothing is mailed here) */
   demoCode: string;
-  /** port of the conference server's stand-in (https on loopback); null when it is not started */
+  /** port of the conference server's stand-in (https on loopback, started only when CONFERENCE_PORT is set) */
   conferencePort: number | null;
 }
 
@@ -49,6 +49,6 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): Config {
     clientSecrets,
     publicWebOrigin: env.PUBLIC_WEB_ORIGIN ?? 'https://web.tolvek.app',
     demoCode: env.DEMO_CODE ?? '12345',
-    conferencePort: env.CONFERENCE_PORT === 'off' ? null : num(env.CONFERENCE_PORT, 8766),
+    conferencePort: env.CONFERENCE_PORT === undefined || env.CONFERENCE_PORT === '' || env.CONFERENCE_PORT === 'off' ? null : num(env.CONFERENCE_PORT, 8766),
   };
 }
