@@ -21,6 +21,8 @@ function WebCameraPhoto({ getScreenshot, onClose }: WebCameraPhotoProps) {
   const modal = Modal.use();
   const camera = useRef<Webcam>(null);
   const [shot, setShot] = useState<{ data: string; file: Promise<File> } | null>(null);
+  // the shutter works once the camera gives pictures; before that a press would silently do nothing
+  const [cameraState, setCamera] = useState<'waiting' | 'ready' | 'failed'>('waiting');
   const narrow = useWidthMediaQuery().to('sm');
   const low = useHeightMediaQuery().to('sm');
   const width = narrow ? 400 : 480;
@@ -30,9 +32,14 @@ function WebCameraPhoto({ getScreenshot, onClose }: WebCameraPhotoProps) {
   useEffect(() => open(), [open]);
 
   const take = () => {
-    const data = camera.current?.getScreenshot();
-    if (!data) return;
-    setShot({ data, file: dataUrlToFile(data) });
+    // the first frame may still be on its way right after the camera opened
+    let tries = 0;
+    const attempt = () => {
+      const data = camera.current?.getScreenshot();
+      if (data) setShot({ data, file: dataUrlToFile(data) });
+      else if (++tries < 60) requestAnimationFrame(attempt);
+    };
+    attempt();
   };
 
   return (
@@ -49,6 +56,8 @@ function WebCameraPhoto({ getScreenshot, onClose }: WebCameraPhotoProps) {
             videoConstraints={{ facingMode: 'user', width, height }}
             width={width}
             height={height}
+            onUserMedia={() => setCamera('ready')}
+            onUserMediaError={() => setCamera('failed')}
           />
           {shot && <img className={styles.snapshot} src={shot.data} alt="Снимок" />}
         </div>
@@ -60,7 +69,12 @@ function WebCameraPhoto({ getScreenshot, onClose }: WebCameraPhotoProps) {
             <Button onClick={async () => getScreenshot?.(shot.data, await shot.file)}>Установить снимок</Button>
           </div>
         ) : (
-          <Button onClick={take}>Сделать снимок</Button>
+          <>
+            {cameraState === 'failed' && <div role="alert">Камера недоступна</div>}
+            <Button onClick={take} disabled={cameraState !== 'ready'} loading={cameraState === 'waiting'}>
+              Сделать снимок
+            </Button>
+          </>
         )}
       </div>
     </Modal>
