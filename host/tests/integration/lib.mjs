@@ -61,12 +61,23 @@ export async function startDisplay({ tray = false, wm = true } = {}) {
     const env = { ...process.env, DISPLAY: display };
     if (wm) {
       // a window manager enforces size hints and turns close requests into WM_DELETE_WINDOW
-      procs.push(spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' }));
+      const wmProc = spawn('openbox', ['--sm-disable'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+      procs.push(wmProc);
+      let said = '';
+      wmProc.stderr.on('data', (d) => (said += d));
+      let ended = null;
+      wmProc.on('exit', (code, signal) => (ended = { code, signal }));
       // generous: on a loaded two-core machine the start can take a while
-      await waitFor('window manager', async () => {
-        const { stdout } = await exec('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env });
-        return stdout.includes('window id');
-      }, 60000);
+      try {
+        await waitFor('window manager', async () => {
+          if (ended) throw new Error(`openbox ended (${JSON.stringify(ended)})`);
+          const { stdout } = await exec('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env });
+          return stdout.includes('window id');
+        }, 60000);
+      } catch (e) {
+        // what the window manager said is the only clue to why it never took the display
+        throw new Error(`${e.message} on ${display}; openbox said: ${said.trim() || '(nothing)'}`);
+      }
     }
     if (tray) {
       const t = spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '200', '--heighttype', 'pixel', '--height', '40'], {
