@@ -2,15 +2,13 @@
 // whose title is emptied and close box taken away; a close request there leaves the call.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
-import path from 'node:path';
 import WebSocket from 'ws';
-import { startDisplay, startHost, waitFor, connectPage, openSignedIn, targets, sleep, portFree } from './lib.mjs';
+import { startDisplay, startHost, waitFor, connectPage, openSignedIn, targets, sleep, startDevBackend } from './lib.mjs';
 
 const exec = promisify(execFile);
 const BACKEND = 'http://localhost:8765';
-const backendDir = path.resolve(import.meta.dirname, '../../../dev-backend');
 const ANNA = 1;
 const IVAN = 2;
 const CHAT = 1;
@@ -20,25 +18,6 @@ let host;
 let backend;
 let ivanFrames = [];
 let ivanSocket;
-
-async function startBackend() {
-  const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
-    cwd: backendDir,
-    // the ringing page needs no conference room
-    env: { ...process.env, PORT: '8765', TEST_CONTROL: '1', CONFERENCE_PORT: 'off' },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let log = '';
-  await new Promise((resolve, reject) => {
-    child.stdout.on('data', (d) => {
-      log += d;
-      if (log.includes('dev backend on')) resolve();
-    });
-    child.stderr.on('data', (d) => (log += d));
-    child.on('exit', (code) => reject(new Error(`development backend exited ${code} (is port 8765 taken?):\n${log}`)));
-  });
-  return child;
-}
 
 const post = async (p, body, token) => {
   const r = await fetch(BACKEND + p, {
@@ -67,9 +46,7 @@ const windowIds = async () => {
 const windowsOf = (page) => page.evaluate(`window.__HOST_METADATA__.__windows.map((w) => w.label ?? w).sort()`);
 
 before(async () => {
-  // other suites may hold the ports for a while
-  await waitFor('port 8765 free', () => portFree(8765), 200000, 500);
-  backend = await startBackend();
+  backend = await startDevBackend();
   display = await startDisplay();
   const anna = await post('/test/login', { user: ANNA });
   const ivan = await post('/test/login', { user: IVAN });
@@ -93,7 +70,7 @@ after(async () => {
   ivanSocket?.close();
   await host?.stop();
   await display?.stop();
-  backend?.kill('SIGTERM');
+  await backend?.stop();
 });
 
 test('an announced call opens one window for its room without a close box; its close request leaves the call', async () => {
