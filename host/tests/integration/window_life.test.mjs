@@ -2,7 +2,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startDisplay, startHost, connectPage, targets, waitFor, xdo } from './lib.mjs';
+import { startDisplay, startHost, connectPage, targets, waitFor, xdo, sleep } from './lib.mjs';
 import { closeWindow } from './services_helpers.mjs';
 
 const EXE = process.env.TOLVEK_TEST_EXE ?? path.resolve(import.meta.dirname, '../../../build/host/tests/tolvek_test_host');
@@ -29,9 +29,13 @@ async function windowPage(label) {
     for (const t of await targets(host)) {
       if (!t.url.startsWith('tolvek://localhost/')) continue;
       const p = await connectPage(host, (x) => x.id === t.id, 2000);
-      const ok = await p
-        .evaluate(`document.readyState === 'complete' && typeof hostCall === 'function' && window.__HOST_METADATA__?.__currentWindow?.label === ${JSON.stringify(label)}`)
-        .catch(() => false);
+      // a crashed page's target stays listed for a while and never answers: ask each one briefly
+      const ok = await Promise.race([
+        p
+          .evaluate(`document.readyState === 'complete' && typeof hostCall === 'function' && window.__HOST_METADATA__?.__currentWindow?.label === ${JSON.stringify(label)}`)
+          .catch(() => false),
+        sleep(2000).then(() => false),
+      ]);
       if (ok) return p;
       p.close();
     }
