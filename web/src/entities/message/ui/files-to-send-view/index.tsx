@@ -139,7 +139,7 @@ export function FilesToSendModalView({
         {loading && !sendingError && <div className={styles.sending} data-testid="files-sending" />}
       </div>
       <div className={styles.footer}>
-        <Button variant="secondary" width="25%" onClick={addFiles} disabled={loading && !sendingError}>
+        <Button variant="secondary" onClick={addFiles} disabled={loading && !sendingError}>
           Добавить
         </Button>
         <Button variant="secondary" onClick={close}>
