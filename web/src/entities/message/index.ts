@@ -30,7 +30,13 @@ export { useFileUploader, sortByKind, kindOfFile } from './lib/use-file-uploader
 export type { FileUploaderResult, FileUploaderOptions } from './lib/use-file-uploader';
 export { MessagesListView } from './ui/messages-list-view';
 export type { MessagesListViewProps } from './ui/messages-list-view';
-export { MessageView, SystemMessage } from './ui/message-view';
-export type { MessageViewProps } from './ui/message-view';
+export { MessageView, SystemMessage, Info, LinkInfo, NarrowListContext, sameBubble } from './ui/message-view';
+export type { MessageViewProps, InfoProps } from './ui/message-view';
+export { MessageMenuView } from './ui/message-menu-view';
+export type { MessageMenuViewProps } from './ui/message-menu-view';
+export { messageMenuItems, replyHeaderLine, tickOf, DELETED_TEXT, EDIT_WINDOW_SECONDS } from './lib/bubble';
+export type { MenuItem, MenuItemId, MenuInput, TickState } from './lib/bubble';
+export { previewWords, fetchLinkPreviews, previewImageToFetch, isPrivateHost, linkPreviewBase } from './lib/link-preview';
+export type { LinkPreview } from './lib/link-preview';
 export { FilesToSendModalView, countFiles } from './ui/files-to-send-view';
 export type { FilesToSendModalViewProps } from './ui/files-to-send-view';
