@@ -18,6 +18,11 @@ export { LinkInfo, TextMessage } from './text-message';
 export { ImagesMessage, VideoMessage, AudioMessage, VoiceMessage, DocumentsMessage } from './media-messages';
 export { ReplyMessage, ForwardMessage } from './quote-messages';
 
+// The button of the last press: a right press does not close a menu by itself, its context-menu
+// event does, so that a right click on another message only closes the open menu.
+let lastPressButton = 0;
+if (typeof window !== 'undefined') window.addEventListener('mousedown', (e) => (lastPressButton = e.button), true);
+
 /** True while the list is narrower than 450 px: smaller avatars and titles. */
 export const NarrowListContext = createContext(false);
 
@@ -76,13 +81,25 @@ function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voi
 
   // the menu exists only while open, where the pointer was
   const [at, setAt] = useState({ x: 0, y: 0 });
+  const openedBy = useRef<Event | null>(null);
   const onContextMenu = (e: MouseEvent) => {
     e.preventDefault();
     const slot = messageStore.getState().menuMessageId;
     if (slot.value != null) return slot.clear();
     setAt({ x: e.clientX, y: e.clientY });
+    openedBy.current = e.nativeEvent;
     slot.set(message.id);
   };
+  useEffect(() => {
+    if (!menuOpen) return undefined;
+    const closeOutside = (e: Event) => {
+      if (e === openedBy.current) return;
+      const slot = messageStore.getState().menuMessageId;
+      if (slot.value === message.id) slot.clear();
+    };
+    window.addEventListener('contextmenu', closeOutside);
+    return () => window.removeEventListener('contextmenu', closeOutside);
+  }, [menuOpen, message.id]);
   const wasOpen = useRef(false);
   useEffect(() => {
     if (wasOpen.current && !menuOpen) clearDownloadFile?.();
@@ -135,6 +152,7 @@ function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voi
           reverseX={message.isMy}
           disabled={!!voiceRecordingInProgress}
           clickAway={() => {
+            if (lastPressButton === 2) return;
             if (messageStore.getState().menuMessageId.value === message.id) messageStore.getState().menuMessageId.clear();
           }}
           content={<MessageMenu message={message} />}
