@@ -300,7 +300,9 @@ describe('voice', () => {
     await page.getByTestId('voice-preview').waitFor();
     expect((await newest(ANNA, 1))[0].type).not.toBe('voices');
 
-    await page.getByTestId('send').click();
+    // Enter sends a held voice as the button does
+    await page.locator('body').click({ position: { x: 600, y: 300 } });
+    await page.keyboard.press('Enter');
     await expect.poll(async () => (await newest(ANNA, 1))[0]?.type, { timeout: 10000 }).toBe('voices');
     await page.getByTestId('voice-preview').waitFor({ state: 'detached' });
   });
