@@ -123,7 +123,7 @@ describe('texts', () => {
     expect([last.id, last.text, last.is_edited, last.reply_to_message?.id]).toEqual([sent.id, 'В одиннадцать', true, asked.id]);
   });
 
-  it('Enter with nothing written sends nothing; Shift+Enter breaks the line; typing is told to the other side', async () => {
+  it('Enter with nothing written sends nothing; Shift+Enter breaks the line; an emoji goes in at the caret; typing is told', async () => {
     const posts: string[] = [];
     ivan.page.on('request', (r) => r.method() === 'POST' && r.url().includes(`/api/v2/chats/${chatId}/messages`) && posts.push(r.url()));
     await field(ivan.page).click();
@@ -139,8 +139,15 @@ describe('texts', () => {
     expect(typing.length).toBeGreaterThanOrEqual(1);
     expect(typing.length).toBeLessThan(6);
     expect(typing.every((f) => f.data.chat_id === chatId)).toBe(true);
+    // an emoji from the picker goes in at the caret; the picker's pictures come from a package
+    // host this machine cannot reach, so any picture stands in for them
+    await ivan.page.route(/emoji-datasource/, (route) => route.fulfill({ contentType: 'image/png', body: PNG }));
+    await field(ivan.page).press('ArrowUp');
+    await ivan.page.getByTestId('composer').getByRole('button', { name: 'Эмодзи' }).click();
+    await ivan.page.locator('.EmojiPickerReact button[data-epr-unified="1f600"]').first().click();
+    await expect.poll(() => field(ivan.page).inputValue()).toBe('Раз😀\nдва');
     await field(ivan.page).press('Enter');
-    await expect.poll(async () => (await newest(ANNA, 1))[0]?.text).toBe('Раз\nдва');
+    await expect.poll(async () => (await newest(ANNA, 1))[0]?.text).toBe('Раз😀\nдва');
     expect(posts).toHaveLength(1);
   });
 });
