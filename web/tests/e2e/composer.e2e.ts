@@ -152,6 +152,35 @@ describe('texts', () => {
   });
 });
 
+describe('mentions', () => {
+  it('"@" and two letters in a group list the members but never oneself; a pick keeps the lines and the next word', async () => {
+    const groupId = await chatIdByName(base(), IVAN, 'Поход на Эльбрус 🏔');
+    const ivan = await openChat(browser, base(), IVAN, groupId);
+    const { page } = ivan;
+    const candidates = page.getByTestId('mention-candidates');
+    await field(page).click();
+    await field(page).pressSequentially('Раз');
+    await field(page).press('Shift+Enter');
+    await field(page).pressSequentially('@ma дальше');
+    for (let i = 0; i < ' дальше'.length; i++) await field(page).press('ArrowLeft');
+    await candidates.getByText('@maria_kuz').waitFor();
+    // "@iv" would be only the viewer himself
+    for (let i = 0; i < 2; i++) await field(page).press('Backspace');
+    await field(page).pressSequentially('iv');
+    await expect.poll(() => candidates.count()).toBe(0);
+    for (let i = 0; i < 2; i++) await field(page).press('Backspace');
+    await field(page).pressSequentially('ma');
+    await candidates.getByText('@maria_kuz').click();
+    await expect.poll(() => field(page).inputValue()).toBe('Раз\n@maria_kuz дальше');
+    // the caret stands right after the mention
+    await field(page).pressSequentially(',');
+    await expect.poll(() => field(page).inputValue()).toBe('Раз\n@maria_kuz, дальше');
+    expect(await candidates.count()).toBe(0);
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+});
+
 describe('files', () => {
   let ivan: OpenedChat;
   beforeEach(async () => {

@@ -44,6 +44,7 @@ export function MessageInput() {
   const [text, setText] = useState('');
   const [cursor, setCursor] = useState(0);
   const [candidates, setCandidates] = useState<UserProxy[]>([]);
+  const [caretRequest, setCaretRequest] = useState<{ at: number; key: number } | null>(null);
   const [voiceEvent, setVoiceEvent] = useState<VoiceEvent>(null);
   const [voiceError, setVoiceError] = useState(false);
   const voiceSending = useRef(false);
@@ -80,6 +81,7 @@ export function MessageInput() {
       const next = insertMention(text, cursor, user.nickname);
       setText(next.text);
       setCursor(next.cursor);
+      setCaretRequest((r) => ({ at: next.cursor, key: (r?.key ?? 0) + 1 }));
       setCandidates([]);
     },
     [text, cursor],
@@ -315,6 +317,7 @@ export function MessageInput() {
           isFileDrag={!!isFileDrag.value}
           cursorPosition={cursorState}
           closeHeader={closeHeader}
+          caretRequest={caretRequest}
         />
       )}
       <FilesToSendModal modal={filesModal} onClose={closeFiles} />
