@@ -318,6 +318,26 @@ describe('voice', () => {
     await anna.close();
   });
 
+  it('opening another chat drops a locked recording: nothing is sent, nothing is held', async () => {
+    const { page } = ivan;
+    const uploads: string[] = [];
+    page.on('request', (r) => r.url().includes('/file_message') && uploads.push(r.url()));
+    const box = await pressMic(page);
+    await page.getByTestId('voice-lock-area').waitFor();
+    await page.mouse.move(box.x + box.width / 2, page.viewportSize()!.height - 200, { steps: 5 });
+    await page.mouse.up();
+    await page.getByTestId('voice-locked').waitFor();
+    await page.getByText('Сергей Морозов').first().click();
+    await page.waitForURL(/\/chat\/(?!1$)\d+$/);
+    await expect.poll(() => page.getByTestId('voice-timer').count()).toBe(0);
+    expect(await page.getByTestId('voice-locked').count()).toBe(0);
+    await page.getByText('Аня Смирнова').first().click();
+    await page.waitForURL(new RegExp(`/chat/${chatId}$`));
+    await field(page).waitFor();
+    expect(await page.getByTestId('voice-preview').count()).toBe(0);
+    expect(uploads).toEqual([]);
+  });
+
   it('locked above the padlock, stopped, listened to; a failed send keeps it and says so', async () => {
     const { page } = ivan;
     const box = await pressMic(page);
