@@ -52,6 +52,24 @@ const media = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
 const picture = (name: string) => ({ name, mimeType: 'image/png', buffer: PNG });
 const video = () => ({ name: 'клип.webm', mimeType: 'video/webm', buffer: fs.readFileSync(path.join(media, 'demo-video.webm')) });
+/** A real MP3 with an ID3 tag in front: artist, title and the 1×1 picture as its cover. */
+function taggedMp3(name: string) {
+  const frame = (id: string, data: Buffer) => {
+    const head = Buffer.alloc(10);
+    head.write(id, 0, 'latin1');
+    head.writeUInt32BE(data.length, 4);
+    return Buffer.concat([head, data]);
+  };
+  const text = (t: string) => Buffer.concat([Buffer.from([0]), Buffer.from(t, 'latin1')]);
+  const frames = Buffer.concat([
+    frame('TPE1', text('Test Ensemble')),
+    frame('TIT2', text('Scale')),
+    frame('APIC', Buffer.concat([Buffer.from([0]), Buffer.from('image/png\0', 'latin1'), Buffer.from([3, 0]), PNG])),
+  ]);
+  const n = frames.length;
+  const header = Buffer.from([0x49, 0x44, 0x33, 3, 0, 0, (n >> 21) & 127, (n >> 14) & 127, (n >> 7) & 127, n & 127]);
+  return { name, mimeType: 'audio/mpeg', buffer: Buffer.concat([header, frames, fs.readFileSync(path.join(media, 'track-scale.mp3'))]) };
+}
 const document_ = (name: string) => ({ name, mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4\n%%EOF\n') });
 
 /** Picks files through the attach icon, as the system's file dialog would. */
@@ -190,15 +208,22 @@ describe('files', () => {
     await ivan.close();
   });
 
-  it('pictures, a video and a document go kind by kind, the caption with the first', async () => {
-    await attach(ivan.page, [document_('план.pdf'), picture('один.png'), video(), picture('два.png')]);
-    await dialog(ivan.page).getByText('Отправить 4 файла').waitFor();
+  it('pictures, an audio, a video and a document go kind by kind, the caption with the first', async () => {
+    await attach(ivan.page, [document_('план.pdf'), picture('один.png'), video(), taggedMp3('гамма.mp3'), picture('два.png')]);
+    await dialog(ivan.page).getByText('Отправить 5 файлов').waitFor();
+    // the audio shows its tags and its cover, the video a picture of its first frame
+    const audio = dialog(ivan.page).locator('[data-kind="audio"]');
+    await audio.getByText('Test Ensemble').waitFor();
+    await expect.poll(() => audio.getByTestId('audio-cover').evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(1);
+    const frame = dialog(ivan.page).locator('[data-kind="video"]').getByTestId('video-card').locator('img');
+    await expect.poll(() => frame.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(320);
     await dialog(ivan.page).getByLabel('Подпись').fill('С выходных');
     await dialog(ivan.page).getByRole('button', { name: 'Отправить' }).click();
     await dialog(ivan.page).waitFor({ state: 'detached' });
-    const got = await newest(ANNA, 3);
+    const got = await newest(ANNA, 4);
     expect(got.map((m) => [m.type, m.text, (m.files ?? []).map((f) => f.name)])).toEqual([
       ['images', 'С выходных', ['один.png', 'два.png']],
+      ['audios', '', ['гамма.mp3']],
       ['videos', '', ['клип.webm']],
       ['documents', '', ['план.pdf']],
     ]);
