@@ -10,6 +10,7 @@ import { viewerAccess } from '@/entities/viewer';
 import {
   MessageInputView,
   insertMention,
+  isLocalId,
   mentionCandidates,
   messageActions,
   messageStore,
@@ -22,6 +23,9 @@ import {
 import { FilesToSendModal } from '../files-to-send';
 
 const FORWARD_DELAY = 1000;
+
+/** The answered message's id as the backend knows it: a placeholder's local id means nothing there. */
+const replyParams = (reply: { id: number } | null | undefined) => (reply && !isLocalId(reply.id) ? { reply_to_message_id: reply.id } : undefined);
 const GO_DOWN_FOR = 1000;
 
 /** The composer of the open chat: text in pieces, answers, edits, forwards, mentions, voice and files. */
@@ -112,7 +116,7 @@ export function MessageInput() {
         chatId,
         filesType: 'voices',
         files: body,
-        params: reply ? { reply_to_message_id: reply.id } : undefined,
+        params: replyParams(reply),
         replyMessage: reply,
       })
       .then(() => {
@@ -134,7 +138,7 @@ export function MessageInput() {
         await messageActions.sendText(qc, {
           text: piece,
           chatId,
-          params: reply ? { reply_to_message_id: reply.id } : undefined,
+          params: replyParams(reply),
           replyMessage: reply,
         });
       } catch {
