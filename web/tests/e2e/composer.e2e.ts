@@ -371,7 +371,7 @@ describe('voice', () => {
     await page.mouse.move(box.x + box.width / 2, bottom - 200, { steps: 5 });
     await page.mouse.up();
     await page.getByTestId('voice-locked').waitFor();
-    await page.waitForTimeout(1100);
+    await expect.poll(() => page.getByTestId('voice-timer').textContent(), { timeout: 5000 }).toBe('00:01');
     await page.getByLabel('Остановить запись').click();
     await page.getByTestId('voice-preview').waitFor();
 
