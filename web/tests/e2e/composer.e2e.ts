@@ -193,7 +193,7 @@ describe('mentions', () => {
     // the caret stands right after the mention
     await field(page).pressSequentially(',');
     await expect.poll(() => field(page).inputValue()).toBe('Раз\n@maria_kuz, дальше');
-    expect(await candidates.count()).toBe(0);
+    await expect.poll(() => candidates.count()).toBe(0);
     expect(ivan.errors).toEqual([]);
     await ivan.close();
   });

@@ -178,7 +178,8 @@ describe('the scrollbar', () => {
     await ivan.page.mouse.up();
     // at least the top of what was loaded when the drag began (an older page may come in meanwhile)
     const released = await scrollTopOf(ivan.page);
-    expect(-released).toBeGreaterThanOrEqual(scrollable - 2);
+    // (the row at the top may be reshaped by a few pixels when it comes)
+    expect(-released).toBeGreaterThanOrEqual(scrollable - 12);
     await ivan.page.mouse.move(bar.x - 200, bar.y + bar.height - 10, { steps: 5 });
     // a drag still held would follow the pointer all the way down; an older page arriving at the
     // top may reshape the row there by a few pixels

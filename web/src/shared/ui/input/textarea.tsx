@@ -171,7 +171,11 @@ export function Textarea({
           spellCheck
           lang="ru"
           aria-label={placeholder ?? 'Сообщение'}
-          onChange={(e) => latest.current.textChange?.(e.target.value)}
+          onChange={(e) => {
+            // the caret and the text change together, so that nothing reads a new text with an old caret
+            latest.current.setCursorPosition?.(e.target.selectionStart ?? e.target.value.length);
+            latest.current.textChange?.(e.target.value);
+          }}
           onKeyDown={onKeyDown}
           onBlur={() => {
             if (pickerOpen.current) requestAnimationFrame(() => ref.current?.focus());
