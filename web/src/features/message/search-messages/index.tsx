@@ -1,0 +1,63 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useQueryClient } from '@tanstack/react-query';
+import { useParams } from 'react-router';
+import { SearchMessagesView, messageApi, messageService, messageStore, type Message, type MessageProxy } from '@/entities/message';
+import { useWidthMediaQuery } from '@/shared/lib/theme';
+import Input from '@/shared/ui/input';
+
+// the found page is fetched once the list has taken the new starting page
+const JUMP_REFETCH_DELAY = 100;
+
+/** The search panel of the open chat: results for the typed text, and a jump to the one clicked. */
+export function SearchMessages() {
+  const { chat_id } = useParams();
+  const chatId = Number(chat_id);
+  const qc = useQueryClient();
+  const wide = useWidthMediaQuery().from('xl');
+  const searchInput = Input.use({});
+  const search = messageApi.handleSearchMessages({ chatId, text: searchInput.value });
+
+  const messages = useMemo(() => messageService.searchList(search.data), [search.data]);
+
+  // each click jumps, also to a result clicked before
+  const [lookup, setLookup] = useState<{ id: number; click: number } | null>(null);
+  const order = messageApi.handleGetMessageOrder({ chatId, messageId: lookup?.id });
+  const handled = useRef(0);
+  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const wideRef = useRef(wide);
+  wideRef.current = wide;
+
+  useEffect(() => {
+    const answer = order.data;
+    if (!lookup || !answer?.in_page || Number(answer.id) !== lookup.id || handled.current === lookup.click) return;
+    handled.current = lookup.click;
+    const page = answer.in_page;
+    const store = messageStore.getState();
+    messageService.parkUnsettled(qc, chatId);
+    store.initialPage.set(page);
+    store.foundMessage.set(answer as Message);
+    if (!wideRef.current) store.visibleSearchMessages.set(false);
+    clearTimeout(timer.current);
+    timer.current = setTimeout(() => void messageService.startAtPage(qc, chatId, page), JUMP_REFETCH_DELAY);
+  }, [order.data, lookup, qc, chatId]);
+  useEffect(() => () => clearTimeout(timer.current), []);
+
+  const clicks = useRef(0);
+  const clickMessage = useCallback((m: MessageProxy) => setLookup({ id: Number(m.id), click: ++clicks.current }), []);
+  const close = useCallback(() => messageStore.getState().visibleSearchMessages.set(false), []);
+  const { hasNextPage, isFetchingNextPage, fetchNextPage } = search;
+  const getNextPage = useCallback(() => {
+    if (hasNextPage && !isFetchingNextPage) void fetchNextPage();
+  }, [hasNextPage, isFetchingNextPage, fetchNextPage]);
+
+  return (
+    <SearchMessagesView
+      messages={messages}
+      searchInput={searchInput}
+      close={close}
+      clickMessage={clickMessage}
+      getNextPage={hasNextPage ? getNextPage : undefined}
+      loading={search.isLoading}
+    />
+  );
+}
