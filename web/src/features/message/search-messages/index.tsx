@@ -7,6 +7,8 @@ import Input from '@/shared/ui/input';
 
 // the found page is fetched once the list has taken the new starting page
 const JUMP_REFETCH_DELAY = 100;
+// one jump at a time in a window; it outlives the panel, which a narrow window closes at once
+let jumpTimer: ReturnType<typeof setTimeout> | undefined;
 
 /** The search panel of the open chat: results for the typed text, and a jump to the one clicked. */
 export function SearchMessages() {
@@ -23,7 +25,6 @@ export function SearchMessages() {
   const [lookup, setLookup] = useState<{ id: number; click: number } | null>(null);
   const order = messageApi.handleGetMessageOrder({ chatId, messageId: lookup?.id });
   const handled = useRef(0);
-  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const wideRef = useRef(wide);
   wideRef.current = wide;
 
@@ -37,10 +38,9 @@ export function SearchMessages() {
     store.initialPage.set(page);
     store.foundMessage.set(answer as Message);
     if (!wideRef.current) store.visibleSearchMessages.set(false);
-    clearTimeout(timer.current);
-    timer.current = setTimeout(() => void messageService.startAtPage(qc, chatId, page), JUMP_REFETCH_DELAY);
+    clearTimeout(jumpTimer);
+    jumpTimer = setTimeout(() => void messageService.startAtPage(qc, chatId, page), JUMP_REFETCH_DELAY);
   }, [order.data, lookup, qc, chatId]);
-  useEffect(() => () => clearTimeout(timer.current), []);
 
   const clicks = useRef(0);
   const clickMessage = useCallback((m: MessageProxy) => setLookup({ id: Number(m.id), click: ++clicks.current }), []);
