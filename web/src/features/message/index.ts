@@ -3,3 +3,4 @@ export { FilesToSendModal } from './files-to-send';
 export { ForwardMessagesModal, forwardTargetPath } from './forward-messages-modal';
 export type { ForwardMessagesModalProps } from './forward-messages-modal';
 export { SearchMessages } from './search-messages';
+export { MessageInput } from './message-input';

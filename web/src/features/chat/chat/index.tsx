@@ -6,7 +6,7 @@ import { useSize } from '@/shared/hooks';
 import { Audio } from '@/shared/ui';
 import { useWidthMediaQuery } from '@/shared/lib/theme';
 import { messageStore } from '@/entities/message';
-import { SearchMessages } from '@/features/message';
+import { MessageInput, SearchMessages } from '@/features/message';
 import { ChatHeader, type ChatHeaderProps } from '../chat-header';
 import { HighlightedMessages } from '../highlighted-messages';
 import styles from './chat.module.css';
@@ -36,6 +36,7 @@ export function Chat(props: ChatHeaderProps) {
         >
           <Outlet />
         </motion.div>
+        <MessageInput />
       </section>
       {searching && (
         <div className={wide ? styles.searchBeside : styles.searchInstead}>
