@@ -4,3 +4,4 @@ export { ForwardMessagesModal, forwardTargetPath } from './forward-messages-moda
 export type { ForwardMessagesModalProps } from './forward-messages-modal';
 export { SearchMessages } from './search-messages';
 export { MessageInput } from './message-input';
+export { MessageMenu } from './message-menu';
