@@ -6,9 +6,11 @@ import { chatIdByName, openChat } from './chat';
 
 // Forwarding and search against the development backend: Иван (2) and Мария (3) share the group
 // «Архив проекта «Маяк»»; each test writes the few messages it needs through the test surface.
+const ANNA = 1;
 const IVAN = 2;
 const MARIA = 3;
 const LONG_CHAT = 'Архив проекта «Маяк»';
+const HIKE = 'Поход на Эльбрус 🏔';
 
 const base = () => inject('backendUrl');
 const api = () => control(base());
@@ -42,6 +44,60 @@ const offCentre = (page: Page, id: number) =>
     const row = document.querySelector(`[data-testid="messages-list"] [data-message-id="${messageId}"]`)?.getBoundingClientRect();
     return row ? Math.abs((row.top + row.bottom) / 2 - (root.top + root.bottom) / 2) : Infinity;
   }, id);
+
+const row = (page: Page, text: string) => list(page).locator('[data-message-id]', { hasText: text });
+const picker = (page: Page) => page.getByTestId('forward-picker');
+
+describe('forwarding', () => {
+  it('takes three marked messages, in their order, to the chat picked, whose members see them as forwarded', async () => {
+    const texts = ['Маршрут: первый день', 'Маршрут: второй день', 'Маршрут: третий день'];
+    for (const text of texts) await say(MARIA, longChatId, text);
+    const hikeId = await chatIdByName(base(), ANNA, HIKE);
+
+    const ivan = await openChat(browser, base(), IVAN, longChatId);
+    const { page } = ivan;
+    await row(page, texts[2]).waitFor();
+
+    // "Отмена" and Escape end the forward, and the menu opens the picker again after each
+    for (const leave of [() => picker(page).getByRole('button', { name: 'Отмена' }).click(), () => page.keyboard.press('Escape')]) {
+      await row(page, texts[0]).getByTestId('message-bubble').click({ button: 'right' });
+      await page.getByRole('menuitem', { name: 'Переслать' }).click();
+      await picker(page).getByText(HIKE).waitFor();
+      await leave();
+      await picker(page).waitFor({ state: 'detached' });
+    }
+
+    // marked in an order of their own: the forward keeps it
+    await row(page, texts[0]).getByTestId('message-bubble').click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Выделить' }).click();
+    await row(page, texts[1]).click();
+    await row(page, texts[2]).click();
+    await page.getByLabel('Выбранные сообщения').getByRole('button', { name: /Переслать/ }).click();
+
+    await picker(page).getByRole('textbox').fill('Поход');
+    await picker(page).getByText(HIKE).click();
+    await picker(page).waitFor({ state: 'detached' });
+    await page.waitForURL(`**/chats/all/chat/${hikeId}`);
+    await page.getByTestId('send').click();
+
+    const anna = await openChat(browser, base(), ANNA, hikeId);
+    const forwarded = list(anna.page).getByTestId('message-forward');
+    await expect.poll(() => forwarded.count(), { timeout: 10000 }).toBe(3);
+    // from the top of the list down, as they stand on the screen
+    const shown = await forwarded.evaluateAll((els) =>
+      els.map((el) => ({ top: el.getBoundingClientRect().top, text: el.textContent ?? '' })).sort((a, b) => a.top - b.top).map((e) => e.text),
+    );
+    expect(shown.map((t) => texts.findIndex((x) => t.includes(x)))).toEqual([0, 1, 2]);
+    // the author as Анна knows her: she keeps Мария among her contacts as «Маша»
+    for (const t of shown) expect(t).toContain('Переслано от Маша Кузнецова');
+    // the forward was sent once, and the cancelled one never
+    expect(await list(page).getByTestId('message-forward').count()).toBe(3);
+
+    expect([...ivan.errors, ...anna.errors]).toEqual([]);
+    await anna.close();
+    await ivan.close();
+  });
+});
 
 describe('search in a chat', () => {
   it('matches "(" literally, jumps to an older result and follows edits and deletions', async () => {
