@@ -1,4 +1,4 @@
-import { useCallback } from 'react';
+import { useCallback, useEffect, useRef } from 'react';
 import { useChatsTabsAndLists, type ChatProxy } from '@/entities/chat';
 import { ForwardMessagesModalView, messageStore } from '@/entities/message';
 import { useRouter } from '@/shared/hooks/use-router';
@@ -14,14 +14,7 @@ export function forwardTargetPath(pathname: string, chat: Pick<ChatProxy, 'id' |
   return `/chats/${tab}/chat/${chat.id}`;
 }
 
-/** Ends a forward that has no target yet. */
-function dropUndirected() {
-  const { forwardMessages, openForwardMessageModal } = messageStore.getState();
-  if (!forwardMessages.value?.redirect) forwardMessages.clear();
-  openForwardMessageModal.set(false);
-}
-
-function Picker({ close }: { close: () => void }) {
+function Picker({ close, onPick }: { close: () => void; onPick: () => void }) {
   const { navigate, pathname } = useRouter();
   const tabsAndLists = useChatsTabsAndLists({ redirect: false });
 
@@ -30,11 +23,12 @@ function Picker({ close }: { close: () => void }) {
       const { forwardMessages, openForwardMessageModal } = messageStore.getState();
       const forward = forwardMessages.value;
       if (forward) forwardMessages.set({ ...forward, toChatId: chat.id, redirect: true });
+      onPick();
       close();
       openForwardMessageModal.set(false);
       navigate(forwardTargetPath(pathname, chat));
     },
-    [close, navigate, pathname],
+    [close, onPick, navigate, pathname],
   );
   const back = useCallback(() => {
     messageStore.getState().forwardMessages.clear();
@@ -47,10 +41,22 @@ function Picker({ close }: { close: () => void }) {
 
 /** The forward picker in its dialog; closing it before a chat is picked ends the forward. */
 export function ForwardMessagesModal({ modal }: ForwardMessagesModalProps) {
+  // a forward from the media viewer comes already marked for redirecting: only a pick counts
+  const picked = useRef(false);
+  useEffect(() => {
+    if (modal.isOpen) picked.current = false;
+  }, [modal.isOpen]);
+  const onPick = useCallback(() => (picked.current = true), []);
+  const onClose = useCallback(() => {
+    const { forwardMessages, openForwardMessageModal } = messageStore.getState();
+    if (!picked.current) forwardMessages.clear();
+    openForwardMessageModal.set(false);
+  }, []);
+
   return (
-    <Modal {...modal} centered={false} closeIcon={false} onClose={dropUndirected} className={styles.box}>
+    <Modal {...modal} centered={false} closeIcon={false} onClose={onClose} className={styles.box}>
       {/* mounted only while open: the lists and the search start afresh each time */}
-      {modal.isOpen && <Picker close={modal.close} />}
+      {modal.isOpen && <Picker close={modal.close} onPick={onPick} />}
     </Modal>
   );
 }
