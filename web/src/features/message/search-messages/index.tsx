@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { useParams } from 'react-router';
-import { SearchMessagesView, messageApi, messageService, messageStore, type Message, type MessageProxy } from '@/entities/message';
+import { SearchMessagesView, messageApi, messageKeys, messageService, messageStore, type Message, type MessageProxy } from '@/entities/message';
 import { useWidthMediaQuery } from '@/shared/lib/theme';
 import Input from '@/shared/ui/input';
 
@@ -21,8 +21,9 @@ export function SearchMessages() {
 
   const messages = useMemo(() => messageService.searchList(search.data), [search.data]);
 
-  // each click jumps, also to a result clicked before
-  const [lookup, setLookup] = useState<{ id: number; click: number } | null>(null);
+  // each click jumps, also to a result clicked before, by an answer given after the click:
+  // new messages since an earlier answer may have moved the result to another page
+  const [lookup, setLookup] = useState<{ id: number; click: number; at: number } | null>(null);
   const order = messageApi.handleGetMessageOrder({ chatId, messageId: lookup?.id });
   const handled = useRef(0);
   const wideRef = useRef(wide);
@@ -31,6 +32,7 @@ export function SearchMessages() {
   useEffect(() => {
     const answer = order.data;
     if (!lookup || !answer?.in_page || Number(answer.id) !== lookup.id || handled.current === lookup.click) return;
+    if (order.dataUpdatedAt < lookup.at) return;
     handled.current = lookup.click;
     const page = answer.in_page;
     const store = messageStore.getState();
@@ -40,10 +42,17 @@ export function SearchMessages() {
     if (!wideRef.current) store.visibleSearchMessages.set(false);
     clearTimeout(jumpTimer);
     jumpTimer = setTimeout(() => void messageService.startAtPage(qc, chatId, page), JUMP_REFETCH_DELAY);
-  }, [order.data, lookup, qc, chatId]);
+  }, [order.data, order.dataUpdatedAt, lookup, qc, chatId]);
 
   const clicks = useRef(0);
-  const clickMessage = useCallback((m: MessageProxy) => setLookup({ id: Number(m.id), click: ++clicks.current }), []);
+  const clickMessage = useCallback(
+    (m: MessageProxy) => {
+      const id = Number(m.id);
+      setLookup({ id, click: ++clicks.current, at: Date.now() });
+      void qc.invalidateQueries({ queryKey: messageKeys.order(chatId, id), exact: true });
+    },
+    [qc, chatId],
+  );
   const close = useCallback(() => messageStore.getState().visibleSearchMessages.set(false), []);
   const { hasNextPage, isFetchingNextPage, fetchNextPage } = search;
   const getNextPage = useCallback(() => {
