@@ -105,12 +105,14 @@ describe('search in a chat', () => {
     const target = await say(MARIA, longChatId, 'Смета (черновик) готова');
     for (let n = 1; n <= 40; n++) await say(MARIA, longChatId, `Заполнитель ${n}.`);
     const recent = await say(MARIA, longChatId, 'Итоги (кратко)');
+    // read: the chat opens at its newest message, far from the target
+    await api().as(IVAN, 'read', { chat_id: longChatId });
 
     const ivan = await openChat(browser, base(), IVAN, longChatId);
     const { page } = ivan;
     await page.setViewportSize({ width: 1440, height: 900 });
     await list(page).getByText('Итоги (кратко)').waitFor();
-    expect(await offCentre(page, target)).toBeGreaterThan(200);
+    expect(await offCentre(page, target)).toBeGreaterThan(300);
 
     await page.getByRole('button', { name: 'Поиск по чату' }).click();
     await panel(page).getByRole('textbox').fill('(');
@@ -144,6 +146,7 @@ describe('search in a chat', () => {
   it('below 1400 px takes the chat\'s place and gives it back at the found message', async () => {
     const target = await say(MARIA, longChatId, 'Бюджет [версия 2] утверждён');
     for (let n = 1; n <= 35; n++) await say(MARIA, longChatId, `Строка ${n}.`);
+    await api().as(IVAN, 'read', { chat_id: longChatId });
 
     const ivan = await openChat(browser, base(), IVAN, longChatId);
     const { page } = ivan;
