@@ -347,7 +347,7 @@ describe('dropping files on the list', () => {
     const names = Object.fromEntries(
       await dialog
         .locator('section[data-kind]')
-        .evaluateAll((sections) => sections.map((s) => [s.getAttribute('data-kind'), Array.from(s.querySelectorAll('li'), (li) => li.getAttribute('data-name'))])),
+        .evaluateAll((sections) => sections.map((s) => [s.getAttribute('data-kind'), Array.from(s.querySelectorAll('[data-name]'), (item) => item.getAttribute('data-name'))])),
     );
     expect(names).toEqual({ image: ['схема.png'], audio: ['песня.mp3'], video: ['ролик.mp4'], document: ['отчёт.pdf', 'заметки.txt'] });
     await expect.poll(() => dialog.getByText('Отправить 5 файлов').count()).toBe(1);
