@@ -105,6 +105,38 @@ describe('text', () => {
   });
 });
 
+describe('a failed send', () => {
+  it('shows "Отправить снова" and "Удалить": the one sends the same text in the same row, the other removes it', async () => {
+    const ivan = await openChat(IVAN);
+    const field = ivan.page.getByPlaceholder('Написать сообщение...');
+    const failedRow = (text: string) => list(ivan.page).locator('[data-message-id]', { hasText: text });
+    for (const text of ['Беру горелку', 'Беру котелок']) {
+      await api().fail({ method: 'POST', path: `/api/v2/chats/${hikeId}/messages`, status: 500 });
+      await field.fill(text);
+      await field.press('Enter');
+      await failedRow(text).getByTestId('failed-send').waitFor();
+      await expect.poll(() => failedRow(text).locator('[data-tick]').getAttribute('data-tick')).toBe('error');
+    }
+
+    await failedRow('Беру горелку').getByRole('button', { name: 'Отправить снова' }).click();
+    await expect.poll(() => failedRow('Беру горелку').locator('[data-tick]').getAttribute('data-tick')).toBe('sent');
+    expect(await failedRow('Беру горелку').getByTestId('failed-send').count()).toBe(0);
+    // Мария gets it once
+    const maria = await openChat(MARIA);
+    await list(maria.page).getByText('Беру горелку').waitFor();
+    expect(await list(maria.page).getByText('Беру горелку').count()).toBe(1);
+
+    await failedRow('Беру котелок').getByRole('button', { name: 'Удалить' }).click();
+    await expect.poll(() => failedRow('Беру котелок').count()).toBe(0);
+    // nothing of it reached the server, and a reload does not bring it back
+    await ivan.page.reload();
+    await failedRow('Беру горелку').waitFor();
+    await expect.poll(() => failedRow('Беру котелок').count()).toBe(0);
+    expect(await list(maria.page).getByText('Беру котелок').count()).toBe(0);
+    await done(ivan, maria);
+  });
+});
+
 describe('the menu', () => {
   it("offers the viewer's own message every row and another's no edit or delete; delete asks and removes", async () => {
     const theirs = await say(MARIA, 'Кто берёт палатку?');
