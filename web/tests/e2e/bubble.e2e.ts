@@ -85,6 +85,12 @@ describe('text', () => {
     expect(text.match(/потом/g)).toHaveLength(1);
     expect(text).toContain('@anna_smirnova\u00A0');
 
+    // the card opens its link in a new tab that has no hold on this page
+    const [tab] = await Promise.all([ivan.page.context().waitForEvent('page'), card.click()]);
+    expect(await tab.evaluate(() => window.opener)).toBeNull();
+    expect(tab.url()).toMatch(/^(https:\/\/example\.com\/page|about:blank|chrome-error:)/);
+    await tab.close();
+
     await row(ivan.page, linked).getByTestId('mention').click();
     const profile = ivan.page.getByTestId('private-profile');
     await expect.poll(() => profile.getByTestId('chat-name').textContent()).toMatch(/Смирнова/);
@@ -96,6 +102,10 @@ describe('text', () => {
     const ivan = await openChat(IVAN);
     const id = await say(MARIA, 'Выходим в шесть');
     await row(ivan.page, id).getByText('Выходим в шесть').waitFor();
+    // in a group the author's name stands above the first message of a block and opens the profile
+    await row(ivan.page, id).getByTestId('message-author').click();
+    await expect.poll(() => ivan.page.getByTestId('private-profile').getByTestId('chat-name').textContent()).toMatch(/Кузнецова/);
+    await ivan.page.keyboard.press('Escape');
     await api().as(MARIA, 'edit', { message_id: id, text: 'Выходим в семь' });
     await row(ivan.page, id).getByText('Выходим в семь').waitFor();
     await row(ivan.page, id).getByText('Изменено').waitFor();
@@ -154,6 +164,9 @@ describe('the menu', () => {
 
     await openMenu(ivan.page, mine);
     const own = await menuTitles(ivan.page);
+    // pointing at the read count lists who read it
+    await ivan.page.getByTestId('message-menu').getByRole('menuitem').last().hover();
+    await expect.poll(() => ivan.page.getByTestId('message-readers').innerText()).toContain('Кузнецова');
     expect(own.slice(0, 6)).toEqual(['Ответить', 'Изменить', 'Копировать текст', 'Переслать', 'Удалить', 'Выделить']);
     // Мария and whoever else of the group has read up to it
     expect(own.slice(6)).toEqual([expect.stringMatching(/^\d+ просмотра?$|^\d+ просмотров$/)]);
