@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { render } from '@testing-library/react';
+import { fireEvent, render } from '@testing-library/react';
+import { appStore } from '@/entities/app';
+import { messageStore } from '@/entities/message';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { AudioEngine } from '@/shared/ui/audio';
 import { messageMenuItems, replyHeaderLine, tickOf, type MenuInput } from '@/entities/message/lib/bubble';
@@ -206,5 +208,32 @@ describe('quotes and forwards', () => {
 
   it('an empty system line shows nothing', () => {
     expect(render(<SystemMessage text="" />).container.innerHTML).toBe('');
+  });
+});
+
+describe('pictures ask for the viewer', () => {
+  const pictures = (n: number) => message(30, { type: 'images', text: '', files: Array.from({ length: n }, (_, i) => file(i + 1)) });
+  const show = (m: Message) =>
+    render(
+      <QueryClientProvider client={newClient()}>
+        <MessageView chat={chatProxy(chat(1))!} message={messageProxy({ message: m })!} />
+      </QueryClientProvider>,
+    ).container;
+
+  it.each([1, 3])('a click on picture %i of the message asks for it, unless a selection is under way', (n) => {
+    signIn();
+    appStore.getState().photoAndVideoFromSwiper.clear();
+    messageStore.getState().highlightedMessages.set([]);
+    const view = show(pictures(n));
+    const items = view.querySelectorAll<HTMLElement>('[data-testid="image-item"]');
+    expect(items).toHaveLength(n);
+    fireEvent.click(items[n - 1]);
+    expect(appStore.getState().photoAndVideoFromSwiper.value).toMatchObject({ type: 'img', startIndex: n - 1, items: expect.arrayContaining([expect.objectContaining({ id: n })]) });
+
+    appStore.getState().photoAndVideoFromSwiper.clear();
+    messageStore.getState().highlightedMessages.set([messageProxy({ message: message(1) })!]);
+    fireEvent.click(items[0]);
+    expect(appStore.getState().photoAndVideoFromSwiper.value).toBeFalsy();
+    messageStore.getState().highlightedMessages.set([]);
   });
 });
