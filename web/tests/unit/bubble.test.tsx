@@ -237,3 +237,32 @@ describe('pictures ask for the viewer', () => {
     messageStore.getState().highlightedMessages.set([]);
   });
 });
+
+describe('text pieces', () => {
+  const show = (text: string) =>
+    render(
+      <QueryClientProvider client={newClient()}>
+        <MessageView chat={chatProxy(chat(1))!} message={messageProxy({ message: message(40, { text }) })!} />
+      </QueryClientProvider>,
+    ).container.querySelector<HTMLElement>('[data-testid="message-text"]')!;
+
+  it('a member mention is marked, an unknown one is plain text; both end with a no-break space', () => {
+    const text = show('hi @user101 and @nobody x');
+    expect([...text.querySelectorAll('[data-testid="mention"]')].map((m) => m.textContent)).toEqual(['@user101']);
+    expect(text.textContent).toContain('@user101\u00A0');
+    expect(text.textContent).toContain('@nobody\u00A0');
+  });
+
+  it.each([
+    ['write to a@b.ru', 0],
+    ['see https://example.com/page', 1],
+    ['two https://a.ru/x https://b.ru/y', 2],
+  ])('%j: %i link cards, no anchors, the time last', (value, cards) => {
+    const text = show(value);
+    expect(text.querySelectorAll('[data-testid="link-card"]')).toHaveLength(cards);
+    expect(text.querySelectorAll('a')).toHaveLength(0);
+    expect(text.querySelectorAll('[data-testid="message-info"]')).toHaveLength(1);
+    const all = [...text.querySelectorAll('[data-testid="link-card"], [data-testid="message-info"]')];
+    expect(all[all.length - 1].getAttribute('data-testid')).toBe('message-info');
+  });
+});
