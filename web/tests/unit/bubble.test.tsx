@@ -266,3 +266,26 @@ describe('text pieces', () => {
     expect(all[all.length - 1].getAttribute('data-testid')).toBe('message-info');
   });
 });
+
+describe('a right click on the bubble', () => {
+  const Menu = () => <div data-testid="message-menu" />;
+  const show = (recording: boolean) =>
+    render(
+      <QueryClientProvider client={newClient()}>
+        <MessageView chat={chatProxy(chat(1))!} message={messageProxy({ message: message(50) })!} MessageMenu={Menu} voiceRecordingInProgress={recording} />
+      </QueryClientProvider>,
+    ).container.querySelector<HTMLElement>('[data-testid="message-bubble"]')!;
+
+  it.each([
+    [false, 50],
+    [true, null],
+  ])('while recording %s leaves the open menu at %s; a second right click closes it', (recording, opened) => {
+    signIn();
+    messageStore.getState().menuMessageId.clear();
+    const bubble = show(recording);
+    fireEvent.contextMenu(bubble);
+    expect(messageStore.getState().menuMessageId.value ?? null).toBe(opened);
+    fireEvent.contextMenu(bubble);
+    expect(messageStore.getState().menuMessageId.value ?? null).toBeNull();
+  });
+});
