@@ -84,6 +84,8 @@ function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voi
   const openedBy = useRef<Event | null>(null);
   const onContextMenu = (e: MouseEvent) => {
     e.preventDefault();
+    // no menu during a voice recording, nor one that would spring open when it ends
+    if (voiceRecordingInProgress) return;
     const slot = messageStore.getState().menuMessageId;
     if (slot.value != null) return slot.clear();
     setAt({ x: e.clientX, y: e.clientY });
@@ -185,6 +187,13 @@ function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voi
 const sameArray = (a: unknown[] | null | undefined, b: unknown[] | null | undefined) =>
   a === b || (!!a && !!b && a.length === b.length && a.every((x, i) => x === b[i]));
 
+const nicknames = (chat: ChatProxy) =>
+  [...(chat.members ?? []), ...(chat.employee_members ?? [])].map((m) => `${m.id}:${m.nickname ?? ''}`).join(',');
+
+/** The members that mentions can name; a refetched chat brings equal lists in new arrays. */
+const sameMentionables = (a: ChatProxy, b: ChatProxy) =>
+  (a.members === b.members && a.employee_members === b.employee_members) || nicknames(a) === nicknames(b);
+
 /**
  * Renders again only when something it shows has changed: its own fields, its place in a block of
  * one author's messages, the author's name, whether its own menu is open, or the chat's members
@@ -201,8 +210,7 @@ export function sameBubble(prev: MessageViewProps, next: MessageViewProps): bool
     prev.chat.id === next.chat.id &&
     prev.chat.is_group === next.chat.is_group &&
     prev.chat.is_personal === next.chat.is_personal &&
-    prev.chat.members === next.chat.members &&
-    prev.chat.employee_members === next.chat.employee_members &&
+    (!b.text?.includes('@') || sameMentionables(prev.chat, next.chat)) &&
     a.id === b.id &&
     a.type === b.type &&
     a.text === b.text &&
