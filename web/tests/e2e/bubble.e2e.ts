@@ -154,6 +154,7 @@ describe('the menu', () => {
     const mine = await say(IVAN, 'Я беру');
     await api().as(MARIA, 'read', { chat_id: hikeId, message_id: mine });
     const ivan = await openChat(IVAN);
+    await ivan.page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: base() });
     await row(ivan.page, mine).waitFor();
 
     await openMenu(ivan.page, theirs);
@@ -172,6 +173,15 @@ describe('the menu', () => {
     expect(own.slice(6)).toEqual([expect.stringMatching(/^\d+ просмотра?$|^\d+ просмотров$/)]);
     await ivan.page.getByRole('menuitem', { name: 'Копировать текст' }).click();
     await ivan.page.getByRole('status').filter({ hasText: 'Текст скопирован в буфер' }).waitFor();
+    expect(await ivan.page.evaluate(() => navigator.clipboard.readText())).toBe('Я беру');
+
+    // with a word of it selected the menu offers to copy just that
+    await row(ivan.page, mine).getByText('Я беру').dblclick();
+    expect(await ivan.page.evaluate(() => window.getSelection()?.toString())).toBe('беру');
+    await openMenu(ivan.page, mine, 'text=Я беру');
+    expect(await menuTitles(ivan.page)).toContain('Копировать выделенное');
+    await ivan.page.getByRole('menuitem', { name: 'Копировать выделенное' }).click();
+    await expect.poll(() => ivan.page.evaluate(() => navigator.clipboard.readText())).toBe('беру');
 
     await openMenu(ivan.page, mine);
     await ivan.page.getByRole('menuitem', { name: 'Удалить' }).click();
