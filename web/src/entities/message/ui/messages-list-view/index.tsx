@@ -1,4 +1,4 @@
-import { memo, useEffect, useMemo, useRef, useSyncExternalStore, type ComponentType, type Ref } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useSyncExternalStore, type ComponentType, type Ref } from 'react';
 import { AnimatePresence, motion } from 'framer-motion';
 import { useInView } from 'react-intersection-observer';
 import cn from 'classnames';
@@ -274,16 +274,23 @@ export function MessagesListView(props: MessagesListViewProps) {
   const latest = useRef(props);
   latest.current = props;
 
-  const setRoot = (el: HTMLDivElement | null) => {
-    rootRef.current = el;
-    const drop = props.dropContainerRef;
-    if (typeof drop === 'function') drop(el);
-    else if (drop) (drop as { current: HTMLDivElement | null }).current = el;
-  };
-  const setBottom = (el: HTMLDivElement | null) => {
-    bottomRef.current = el;
-    bottomSentinel(el);
-  };
+  // stable ref callbacks: a new one on each render would detach and observe the bottom sentinel again
+  const dropRef = props.dropContainerRef;
+  const setRoot = useCallback(
+    (el: HTMLDivElement | null) => {
+      rootRef.current = el;
+      if (typeof dropRef === 'function') dropRef(el);
+      else if (dropRef) (dropRef as { current: HTMLDivElement | null }).current = el;
+    },
+    [dropRef],
+  );
+  const setBottom = useCallback(
+    (el: HTMLDivElement | null) => {
+      bottomRef.current = el;
+      bottomSentinel(el);
+    },
+    [bottomSentinel],
+  );
 
   const toBottom = () => {
     const root = rootRef.current;
