@@ -48,6 +48,26 @@ function printTrace(label, events) {
   }
   console.log(`${label}: renderer main thread ${(tasks / 1000).toFixed(0)} ms in top-level events; self time by event (ms):`);
   for (const [name, us] of top(self, 14)) console.log(`  ${(us / 1000).toFixed(1).padStart(8)}  ${name}`);
+  if (process.env.PROFILE_LONG) {
+    // the longest top-level tasks, each with the events that took most of it
+    const tops = [];
+    const open = [];
+    for (const e of list) {
+      while (open.length && open[open.length - 1].e.ts + open[open.length - 1].e.dur <= e.ts) open.pop();
+      if (!open.length) tops.push({ e, parts: new Map() });
+      else if (open.length <= 3) {
+        const t = tops[tops.length - 1];
+        const d = e.args?.data ?? {};
+        const k = `${'  '.repeat(open.length - 1)}${e.name}${d.functionName ? ' ' + d.functionName : ''}${d.type ? ' ' + d.type : ''}`;
+        t.parts.set(k, (t.parts.get(k) ?? 0) + e.dur);
+      }
+      open.push({ e });
+    }
+    console.log(`${label}: the longest tasks (ms):`);
+    for (const t of tops.sort((a, b) => b.e.dur - a.e.dur).slice(0, Number(process.env.PROFILE_LONG) || 6)) {
+      console.log(`  ${(t.e.dur / 1000).toFixed(1)} ${t.e.name}: ${[...t.parts].filter(([, us]) => us > 1500).map(([k, us]) => `\n      ${(us / 1000).toFixed(1)} ${k}`).join('')}`);
+    }
+  }
   // script entered from the event loop, by what entered it
   const calls = new Map();
   for (const e of list) {
@@ -91,4 +111,37 @@ function printProfile(label, profile) {
   });
   console.log(`${label}: script inclusive time by function (ms):`);
   for (const [k, us] of top(total, Number(process.env.PROFILE_INCLUSIVE) || 40)) console.log(`  ${(us / 1000).toFixed(1).padStart(8)}  ${k}`);
+}
+
+/**
+ * Records the renderer main thread's tasks; the returned function stops and gives each task's own
+ * thread time in ms, which a busy machine inflates much less than frame intervals.
+ */
+export async function startTaskTimes(cdp) {
+  const events = [];
+  const onData = ({ value }) => events.push(...value);
+  cdp.on('Tracing.dataCollected', onData);
+  await cdp.send('Tracing.start', { categories: 'toplevel,devtools.timeline,disabled-by-default-devtools.timeline', transferMode: 'ReportEvents' });
+  return async () => {
+    const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+    await cdp.send('Tracing.end');
+    await done;
+    cdp.off('Tracing.dataCollected', onData);
+    const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+    if (!main) return [];
+    return events
+      .filter((e) => e.pid === main.pid && e.tid === main.tid && e.ph === 'X' && e.name === 'RunTask' && typeof e.tdur === 'number')
+      .map((e) => e.tdur / 1000);
+  };
+}
+
+/** Figures of task thread times: how many took longer than a frame, and the longest. */
+export function taskStats(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  return {
+    tasks: times.length,
+    overOneFrame: times.filter((t) => t > 16.7).length,
+    p99: (sorted[Math.floor(0.99 * sorted.length)] ?? 0).toFixed(1),
+    max: (sorted.at(-1) ?? 0).toFixed(1),
+  };
 }
