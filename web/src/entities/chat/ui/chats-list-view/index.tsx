@@ -1,5 +1,5 @@
 import { motion } from 'framer-motion';
-import { useRef, useState, type MouseEvent, type ReactNode } from 'react';
+import { memo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { useInView } from 'react-intersection-observer';
 import Input from '@/shared/ui/input';
 import LoadingIndicator from '@/shared/ui/loading-indicator';
@@ -43,7 +43,8 @@ function EndSentinel({ onEnd }: { onEnd: () => void }) {
 
 type CardsProps = Pick<ChatsListViewProps<unknown>, 'activeChatId' | 'onOpen' | 'onMenu' | 'onLeave' | 'menu'>;
 
-function Cards({ cards, activeChatId, onOpen, onMenu, onLeave, menu }: CardsProps & { cards: ChatCardData[] }) {
+// a key typed in the search box draws the list again, not each of its hundreds of cards
+const Cards = memo(function Cards({ cards, activeChatId, onOpen, onMenu, onLeave, menu }: CardsProps & { cards: ChatCardData[] }) {
   return (
     <>
       {cards.map((card) => (
@@ -59,7 +60,7 @@ function Cards({ cards, activeChatId, onOpen, onMenu, onLeave, menu }: CardsProp
       ))}
     </>
   );
-}
+});
 
 const FOUND_STEP = 20;
 
