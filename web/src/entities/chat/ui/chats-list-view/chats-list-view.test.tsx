@@ -1,4 +1,4 @@
-import { render } from '@testing-library/react';
+import { render, waitFor } from '@testing-library/react';
 import { viewerStore } from '@/entities/viewer';
 import { chatProxy } from '../../lib/proxy';
 import { chatCardData } from '../chat-card-view';
@@ -34,7 +34,7 @@ const search = { value: '', error: false, errorTitle: '', onChange: noop, clear:
 describe('the chat list draws only the cards whose chats changed', () => {
   beforeEach(() => viewerStore.getState().viewer.set(ME as never));
 
-  it('a new page, a changed chat and an open menu each draw only their own cards', () => {
+  it('a new page, a changed chat and an open menu each draw only their own cards', async () => {
     // the card values come from each record as the list's container gives them, built again on every change
     const props = (chats: Chat[], extra: Partial<ChatsListViewProps<unknown>> = {}): ChatsListViewProps<unknown> => ({
       searchInput: search,
@@ -59,6 +59,9 @@ describe('the chat list draws only the cards whose chats changed', () => {
     const page = Array.from({ length: 15 }, (_, i) => chat(i + 16));
     let chats = [...first, ...page];
     view.rerender(<ChatsListView {...props(chats)} />);
+    // a page at the end comes in a few cards a frame, and the end sentinel once all are in
+    expect(view.getAllByTestId('chat-card')).toHaveLength(20);
+    await waitFor(() => expect(view.getAllByTestId('chat-card')).toHaveLength(30));
     expect(drawn.splice(0)).toEqual(page.map((c) => c.name));
 
     chats = chats.map((c) => (c.id === 3 ? { ...c, pending_messages_count: 2 } : c));
