@@ -8,6 +8,8 @@ export type LoadingIndicatorProps = {
   visible?: boolean;
   size?: number;
   primary?: boolean;
+  /** false: shown at once when it comes with its parent (a list's new rows), fading only when it goes */
+  appear?: boolean;
 };
 
 function Spinner({ size, primary }: { size: number; primary: boolean }) {
@@ -18,9 +20,9 @@ function Spinner({ size, primary }: { size: number; primary: boolean }) {
   );
 }
 
-function LoadingIndicator({ visible = true, size = 30, primary = true }: LoadingIndicatorProps) {
+function LoadingIndicator({ visible = true, size = 30, primary = true, appear = true }: LoadingIndicatorProps) {
   return (
-    <AnimatePresence>
+    <AnimatePresence initial={appear}>
       {visible && (
         <motion.span className={styles.wrapper} style={{ width: size, height: size }} {...animationVariants.visibleHidden}>
           <Spinner size={size} primary={primary} />
