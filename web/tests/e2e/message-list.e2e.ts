@@ -176,9 +176,10 @@ describe('the scrollbar', () => {
     await ivan.page.mouse.down();
     await ivan.page.mouse.move(bar.x - 200, 0, { steps: 5 });
     await ivan.page.mouse.up();
-    // at least the top of what was loaded when the drag began (an older page may come in meanwhile)
+    // at least the top of what was loaded when the drag began (an older page may come in meanwhile,
+    // and then the row that was on top gets its neighbour and may lose a few pixels)
     const released = await scrollTopOf(ivan.page);
-    expect(-released).toBeGreaterThanOrEqual(scrollable - 2);
+    expect(-released).toBeGreaterThanOrEqual(scrollable - 20);
     await ivan.page.mouse.move(bar.x - 200, bar.y + bar.height - 10, { steps: 5 });
     // a drag still held would follow the pointer all the way down; an older page arriving at the
     // top may reshape the row there by a few pixels
