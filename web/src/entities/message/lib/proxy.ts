@@ -3,7 +3,7 @@ import { createRecordProxy } from '@/shared/lib/record-proxy';
 import { employeeProxy } from '@/entities/company';
 import { userProxy, type User } from '@/entities/user';
 import { viewerAccess } from '@/entities/viewer';
-import { dateConverter, momentLocalZone, zonedIsoTime } from '@/shared/lib/helpers';
+import { dateConverter, momentLocalZone } from '@/shared/lib/helpers';
 import type { Message, MessageProxy, MessageProxyDerived, MessageProxyInput } from '../model/types';
 
 const ACTIONS: Record<string, string> = {
@@ -16,10 +16,13 @@ const ACTIONS: Record<string, string> = {
 
 const authorId = (m: Message | null | undefined): number | undefined => (m?.author as User | undefined)?.id;
 
+const ZONED_ISO = /^\d{4}-\d\d-\d\dT[^ ]*(Z|[+-]\d\d:?\d\d)$/;
+
 /** The day number of a time with its zone written out, in the zone the dates are shown in; else null. */
 function dayNumber(at: unknown, offsetMinutes: number): number | null {
-  const ms = zonedIsoTime(at);
-  return ms === null ? null : Math.floor((ms + offsetMinutes * 60000) / 86400000);
+  if (typeof at !== 'string' || !ZONED_ISO.test(at)) return null;
+  const ms = Date.parse(at);
+  return Number.isFinite(ms) ? Math.floor((ms + offsetMinutes * 60000) / 86400000) : null;
 }
 
 function firstOfDay(message: Message, prev: Message | null | undefined): string {

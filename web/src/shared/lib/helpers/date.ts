@@ -10,27 +10,10 @@ export function momentLocalZone(timestamp?: Timestamp): moment.Moment {
   return m.utcOffset(offset).locale('ru');
 }
 
-const ZONED_ISO = /^\d{4}-\d\d-\d\dT[^ ]*(Z|[+-]\d\d:?\d\d)$/;
-
-/** The instant of an ISO time with its zone written out, in ms; null for anything else. */
-export function zonedIsoTime(at: unknown): number | null {
-  if (typeof at !== 'string' || !ZONED_ISO.test(at)) return null;
-  const ms = Date.parse(at);
-  return Number.isFinite(ms) ? ms : null;
-}
-
 const WEEK = 604800;
 const YEAR = 31536000;
 
 export function dateConverter(timestamp: Timestamp, onlyTime = false): string {
-  if (onlyTime) {
-    // every bubble shows its time: the common zoned form is read without moment
-    const ms = zonedIsoTime(timestamp);
-    if (ms !== null) {
-      const local = new Date(ms - new Date().getTimezoneOffset() * 60000);
-      return `${local.getUTCHours()}:${String(local.getUTCMinutes()).padStart(2, '0')}`;
-    }
-  }
   const date = momentLocalZone(timestamp);
   if (!date.isValid()) return '';
   if (onlyTime) return date.format('H:mm');

@@ -89,12 +89,6 @@ describe('dateConverter', () => {
     expect(dateConverter(ts, onlyTime)).toBe(out);
   });
 
-  // the time of a bubble, read without moment when the zone is written out, says what moment says
-  it.each([['2024-06-12T08:05:09.123Z'], ['2024-06-12T23:30:00+03:00'], ['2024-06-12T00:07:00Z'], ['2024-06-11T21:00:00-0230'], ['2024-06-12T10:00:00']])(
-    'the time of %s',
-    (ts) => expect(dateConverter(ts, true)).toBe(moment.utc(ts).utcOffset(moment().utcOffset()).format('H:mm')),
-  );
-
   it('reads a server time as UTC', () => {
     const label = dateConverter('2024-06-12 09:30:00', true);
     expect(label).toBe(moment.utc('2024-06-12 09:30:00').local().format('H:mm'));

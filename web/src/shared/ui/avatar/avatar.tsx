@@ -96,7 +96,7 @@ function AvatarView({
         )}
         {waiting && (
           <div className={styles.spinner}>
-            <LoadingIndicator size={Math.max(16, Math.min(40, size / 2.5))} appear={false} />
+            <LoadingIndicator size={Math.max(16, Math.min(40, size / 2.5))} />
           </div>
         )}
       </div>

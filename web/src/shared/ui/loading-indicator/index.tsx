@@ -8,8 +8,6 @@ export type LoadingIndicatorProps = {
   visible?: boolean;
   size?: number;
   primary?: boolean;
-  /** false: shown at once when it comes with its parent (a list's new rows), fading only when it goes */
-  appear?: boolean;
 };
 
 function Spinner({ size, primary }: { size: number; primary: boolean }) {
@@ -20,9 +18,9 @@ function Spinner({ size, primary }: { size: number; primary: boolean }) {
   );
 }
 
-function LoadingIndicator({ visible = true, size = 30, primary = true, appear = true }: LoadingIndicatorProps) {
+function LoadingIndicator({ visible = true, size = 30, primary = true }: LoadingIndicatorProps) {
   return (
-    <AnimatePresence initial={appear}>
+    <AnimatePresence>
       {visible && (
         <motion.span className={styles.wrapper} style={{ width: size, height: size }} {...animationVariants.visibleHidden}>
           <Spinner size={size} primary={primary} />
