@@ -354,16 +354,25 @@ export function MessagesListView(props: MessagesListViewProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [props.goDownList]);
 
+  // the pointer and the first-unread line tell each message once: a line that goes out of view and
+  // back (its box skipped while out of sight, a pointer crossing a row and its separators) says nothing new
+  const told = useRef(new Set<number>());
+  const readOnce = useRef((id: number) => {
+    if (told.current.has(id)) return;
+    told.current.add(id);
+    latest.current.readMessage(id);
+  }).current;
   const readFirstUnread = useRef(() => {
     const first = latest.current.messages.find((m) => m.isFirstUnread);
-    if (first) latest.current.readMessage(first.id);
+    if (first) readOnce(first.id);
   }).current;
 
   const busy = useMemo(busyFlag, []);
   useEffect(() => busy.set(props.isFetching), [busy, props.isFetching]);
 
   // the rows change with the messages and the marks on them, not with the list's other state
-  const { getNextPage, getPrevPage, readMessage, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile, menuMessageId, voiceRecordingInProgress, MessageMenu } = props;
+  const readMessage = readOnce;
+  const { getNextPage, getPrevPage, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile, menuMessageId, voiceRecordingInProgress, MessageMenu } = props;
   const foundId = foundMessage?.id ?? null;
   const shared = useMemo<Shared>(
     () => ({ chat, busyFlag: busy, foundId, highlightedMessages, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readMessage, readFirstUnread, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile }),
