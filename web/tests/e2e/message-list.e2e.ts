@@ -136,7 +136,8 @@ describe('paging and scrolling', () => {
     await numbered(ivan.page, 2999).waitFor();
     const box = (await list(ivan.page).boundingBox())!;
     await ivan.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-    for (let i = 0; i < 400 && !ivan.pages.includes(5); i++) await ivan.page.mouse.wheel(0, -120);
+    // until page 5 is asked for: five pages of full bubbles can take more than 400 steps
+    for (let i = 0; i < 1000 && !ivan.pages.includes(5); i++) await ivan.page.mouse.wheel(0, -120);
     await expect.poll(() => list(ivan.page).getAttribute('data-fetching')).toBeNull();
     expect(ivan.pages.slice(0, 5)).toEqual([1, 2, 3, 4, 5]);
     expect(new Set(ivan.pages).size).toBe(ivan.pages.length);
