@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <future>
 #include <system_error>
 
 namespace tolvek::commands {
@@ -112,8 +111,10 @@ Result write_data_to_file(const std::string& path, std::string_view data) {
 
 namespace {
 
+constexpr const char* kStopped = "the program is ending";
+
 // Sums the directory open at `fd` (which it takes over), entering sub-directories but no link.
-std::optional<std::string> sum_directory(int fd, std::uint64_t& total) {
+std::optional<std::string> sum_directory(int fd, std::uint64_t& total, const std::function<bool()>& stop) {
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         int err = errno;
@@ -131,6 +132,10 @@ std::optional<std::string> sum_directory(int fd, std::uint64_t& total) {
         }
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        if (stop && stop()) {
+            error = kStopped;
+            break;
+        }
         bool is_dir = entry->d_type == DT_DIR;
         if (entry->d_type != DT_DIR) {
             struct stat st;
@@ -151,7 +156,7 @@ std::optional<std::string> sum_directory(int fd, std::uint64_t& total) {
             error = os_error(errno);
             break;
         }
-        if ((error = sum_directory(sub, total))) break;
+        if ((error = sum_directory(sub, total, stop))) break;
     }
     ::closedir(dir);
     return error;
@@ -159,7 +164,7 @@ std::optional<std::string> sum_directory(int fd, std::uint64_t& total) {
 
 }  // namespace
 
-FolderSize folder_size(const std::string& path) {
+FolderSize folder_size(const std::string& path, const std::function<bool()>& stop) {
     FolderSize result;
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) {
@@ -175,7 +180,7 @@ FolderSize folder_size(const std::string& path) {
         result.error = os_error(errno);
         return result;
     }
-    if ((result.error = sum_directory(fd, result.bytes))) result.bytes = 0;
+    if ((result.error = sum_directory(fd, result.bytes, stop))) result.bytes = 0;
     return result;
 }
 
@@ -300,15 +305,17 @@ void run_open_window(CommandHost& host, const shell::Call& call) {
     auto label = read_string_arg(call.args, call.cmd, "label", error);
     if (!label) return call.reject(error);
     if (auto bad = check_absolute_url(*url)) return call.reject(*bad);
-    if (auto refused = host.open_window(*label, *url)) return call.reject(*refused);
-    call.resolve(nullptr);
+    host.open_window(*label, *url, [responder = call.responder](std::optional<std::string> refused) {
+        if (refused) return responder.reject(*refused);
+        responder.resolve(nullptr);
+    });
 }
 
-void run_get_folder_size(const shell::Call& call) {
+void run_get_folder_size(CommandHost& host, const shell::Call& call) {
     std::string error;
     auto path = read_string_arg(call.args, call.cmd, "path", error);
     if (!path) return call.reject(error);
-    auto size = folder_size(*path);
+    auto size = folder_size(*path, [&host] { return host.ending(); });
     if (size.error) return call.reject(*size.error);
     call.resolve(size.bytes);
 }
@@ -318,24 +325,19 @@ class AppHost : public CommandHost {
 public:
     explicit AppHost(shell::App& app) : app_(app) {}
     void spawn(std::function<void()> task) override { app_.spawn(std::move(task)); }
-    std::optional<std::string> open_window(const std::string& label, const std::string& url) override {
-        // Windows are made on the main thread; the worker learns the shell's verdict on the label
-        // and address, so that a refused window is answered as an error of this call.
-        auto verdict = std::make_shared<std::promise<std::optional<std::string>>>();
-        auto result = verdict->get_future();
+    void spawn_long(std::function<void()> task) override { app_.spawn_long(std::move(task)); }
+    bool ending() const override { return app_.ending(); }
+    void open_window(const std::string& label, const std::string& url, Opened done) override {
+        // Windows are made on the main thread; the worker goes back to the pool at once, and the
+        // shell's verdict on the label and the address answers the call from there.
         shell::App& app = app_;
-        app.post([&app, verdict, label, url]() {
+        app.post([&app, label, url, done = std::move(done)]() {
             shell::WindowOptions options;
             options.label = label;
             options.url = url;
             auto made = app.create_window(options);
-            verdict->set_value(made ? std::nullopt : std::optional<std::string>(made.error));
+            done(made ? std::nullopt : std::optional<std::string>(made.error));
         });
-        try {
-            return result.get();
-        } catch (const std::future_error&) {
-            return std::string("the application is closing");
-        }
     }
 
 private:
@@ -369,11 +371,14 @@ void dispatch_command(std::shared_ptr<CommandHost> host, shell::Call call) {
         case Command::get_device_name:
         case Command::get_folder_size: {
             CommandHost& pool = *host;
-            pool.spawn([command, host = std::move(host), call = std::move(call)]() {
+            auto task = [command, host = std::move(host), call = std::move(call)]() {
                 if (command == Command::open_window) return run_open_window(*host, call);
-                if (command == Command::get_folder_size) return run_get_folder_size(call);
+                if (command == Command::get_folder_size) return run_get_folder_size(*host, call);
                 call.resolve(device_name());
-            });
+            };
+            // A walk of a big folder must not keep the other commands waiting for a worker.
+            if (command == Command::get_folder_size) pool.spawn_long(std::move(task));
+            else pool.spawn(std::move(task));
             return;
         }
     }

@@ -1,5 +1,7 @@
 #include "config.h"
 
+#include "net_policy.h"
+
 #include <algorithm>
 #include <cmath>
 #include <regex>
@@ -32,6 +34,10 @@
 #endif
 #ifndef TOLVEK_PROD_API_SERVER
 #define TOLVEK_PROD_API_SERVER "http://localhost:8765"
+#endif
+
+#ifndef TOLVEK_DEBUG
+#define TOLVEK_DEBUG 0
 #endif
 
 namespace tolvek::config {
@@ -311,6 +317,12 @@ Config embedded() {
         }
     }
     c.http_scope = {"http://*/", "https://*/", dev_chat + "/", prod_chat + "/"};
+    c.debug = TOLVEK_DEBUG;
+    for (const std::string& root : {dev_chat, prod_chat, dev_api, prod_api}) {
+        auto origin = net::origin_of(root);
+        if (origin && std::find(c.backend_origins.begin(), c.backend_origins.end(), *origin) == c.backend_origins.end())
+            c.backend_origins.push_back(std::move(*origin));
+    }
     c.shell_open_pattern = std::string(kShellOpenPattern);
     try {
         std::regex check(c.shell_open_pattern);

@@ -29,6 +29,7 @@ let screen;
 let server;
 let routes = {};
 let asked = [];
+const stalled = [];
 before(async () => {
   if (skip) return;
   screen = await startDisplay();
@@ -36,11 +37,19 @@ before(async () => {
     asked.push(req.url);
     const r = routes[req.url];
     if (!r) return res.writeHead(404).end('not here');
+    if (r.stall) {
+      // the first bytes, then nothing until the test ends
+      res.writeHead(200, { 'content-type': 'application/gzip', 'content-length': String(r.stall) });
+      res.write(Buffer.alloc(4096, 7));
+      stalled.push(res);
+      return;
+    }
     res.writeHead(r.status, { 'content-type': r.type ?? 'application/json' }).end(r.status === 204 ? undefined : r.body);
   });
   await new Promise((resolve, reject) => server.once('error', reject).listen(PORT, '127.0.0.1', resolve));
 });
 after(async () => {
+  for (const res of stalled) res.destroy();
   server?.close();
   await screen?.stop();
 });
@@ -162,5 +171,21 @@ test('a tampered package or one signed by another key reports ERROR and installs
       page.close();
       await host.stop();
     }
+  }
+});
+
+test('the program ends in order while an update downloads', { skip }, async () => {
+  routes = { [ENDPOINTS[0]]: { status: 200, body: release('0.0.149', 'x') }, '/files/tolvek.tar.gz': { stall: 50_000_000 } };
+  const { host, page } = await startPage();
+  try {
+    await check(page);
+    await emitFromPage(page, 'host://update-install');
+    await waitFor('download under way', async () => (await heard(page, 'host://update-download-progress')).length > 0);
+    page.evaluate(`hostCall(${JSON.stringify({ cmd: 'host', __hostModule: 'Process', message: { cmd: 'exit', exitCode: 0 } })})`).catch(() => {});
+    assert.deepEqual(await host.exited, { code: 0, signal: null }, host.stderr);
+    assert.equal(existsSync(path.join(host.home, 'installed-package')), false);
+  } finally {
+    page.close();
+    await host.stop();
   }
 });

@@ -22,6 +22,7 @@
 
 #include "bridge_message.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/network.h"
 #include "shell/qt/schemes.h"
 
 namespace tolvek::shell::qt {
@@ -361,10 +362,19 @@ AppImpl::AppImpl(const Builder& b, Context context, std::vector<std::string> arg
     : settings_(b.settings()),
       context_(std::move(context)),
       arguments_(std::move(arguments)) {
+    // At least a few workers even on a small machine: a slow file operation must not make the
+    // page wait for its next answer. Walks share two threads of their own.
+    workers_.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+    long_workers_.setMaxThreadCount(2);
     g_instance = this;
 }
 
 AppImpl::~AppImpl() {
+    // First what may still call back into the application: running requests and workers.
+    ending_ = true;
+    end_network();
+    workers_.waitForDone();
+    long_workers_.waitForDone();
     g_instance = nullptr;
     for (WebWindow* w : windows_) delete w;
     windows_.clear();
@@ -762,7 +772,12 @@ void AppImpl::on_destroyed(WebWindow& window) {
 
 // --- threads and ending ---------------------------------------------------------------------
 
-void AppImpl::spawn(std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); }
+void AppImpl::spawn(std::function<void()> task) {
+    if (!ending_) workers_.start(std::move(task));
+}
+void AppImpl::spawn_long(std::function<void()> task) {
+    if (!ending_) long_workers_.start(std::move(task));
+}
 
 void AppImpl::post(std::function<void()> fn) {
     QMetaObject::invokeMethod(this, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);

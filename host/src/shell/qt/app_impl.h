@@ -6,10 +6,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -118,6 +120,8 @@ public:
                                     std::string handler) override;
     void remove_page_listener(std::string_view window_label, std::string_view event, std::uint64_t id) override;
     void spawn(std::function<void()> task) override;
+    void spawn_long(std::function<void()> task) override;
+    bool ending() const override { return ending_.load(); }
     void post(std::function<void()> fn) override;
     const std::map<std::string, Service>& services() const override { return settings_.services; }
     void exit(int code) override;
@@ -167,6 +171,10 @@ private:
     std::uint64_t next_id_ = 1;
     QString qwebchannel_js_;
     bool exiting_ = false;
+    // The application's own workers, waited for before anything else of it goes.
+    std::atomic<bool> ending_{false};
+    QThreadPool workers_;
+    QThreadPool long_workers_;
     std::optional<std::string> creating_;
 };
 
