@@ -56,8 +56,9 @@ after(async () => {
 
 const work = mkdtempSync(path.join(tmpdir(), 'tolvek-update-'));
 
-function sign(bytes, secretKey = path.join(KEYS, 'test.key')) {
-  const file = path.join(work, `pkg-${Math.random().toString(36).slice(2)}`);
+// minisign names the signed file in the trusted comment: by default the package's own name
+function sign(bytes, secretKey = path.join(KEYS, 'test.key'), name = 'tolvek.tar.gz') {
+  const file = path.join(mkdtempSync(path.join(work, 'pkg-')), name);
   writeFileSync(file, bytes);
   execFileSync('minisign', ['-S', '-s', secretKey, '-m', file, '-x', `${file}.minisig`], { input: '' });
   return readFileSync(`${file}.minisig`, 'utf8');
@@ -155,6 +156,7 @@ test('a tampered package or one signed by another key reports ERROR and installs
   const cases = [
     { name: 'tampered', served: Buffer.from('the real package, changed'), signature: sign(pkg) },
     { name: 'wrong key', served: pkg, signature: sign(pkg, `${other}.key`) },
+    { name: 'signed as another file', served: pkg, signature: sign(pkg, undefined, 'tolvek-tools.tar.gz') },
   ];
   for (const c of cases) {
     routes = { [ENDPOINTS[0]]: { status: 200, body: release('0.0.149', c.signature) }, '/files/tolvek.tar.gz': { status: 200, body: c.served } };
