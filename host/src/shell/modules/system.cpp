@@ -143,7 +143,8 @@ void http_get(std::shared_ptr<HttpFetch> f, QUrl address) {
         if (net::private_address(literal.toString().toStdString())) return refuse("an address of this machine or of a private network");
         return http_send(f, address, &literal);
     }
-    QHostInfo::lookupHost(address.host(), qApp, [f, address, refuse](const QHostInfo& info) {
+    // answered only while the network lives: the application's end cancels it
+    QHostInfo::lookupHost(address.host(), &qt::network(), [f, address, refuse](const QHostInfo& info) {
         if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
             return refuse("the name " + address.host().toStdString() + " does not resolve: " + info.errorString().toStdString());
         const QHostAddress* chosen = nullptr;
