@@ -113,7 +113,8 @@ WindowResult AppImpl::create_window(const WindowOptions& o) {
     // The new page gets the metadata with its own label from the start; only the others are
     // rewritten, so no page's scripts change while its first document loads.
     creating_ = o.label;
-    auto* w = new WebWindow(*this, o, url);
+    const WindowRights rights = rights_for(context_.config.app_origin, origin_of(url), url.path().toStdString());
+    auto* w = new WebWindow(*this, o, url, rights);
     creating_.reset();
     windows_.push_back(w);
     refresh_metadata(w);

@@ -55,7 +55,7 @@ public:
     bool page_listens(const std::string& label, const std::string& event) const;
     QWebEngineProfile* profile() const { return profile_; }
     QString bridge_script(const std::string& label) const;
-    QString metadata_script(const std::string& label) const;
+    QString metadata_script(const std::string& label, WindowRights rights) const;
     static AppImpl* instance();
 
 private:

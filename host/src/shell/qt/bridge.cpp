@@ -61,10 +61,15 @@ QString AppImpl::bridge_script(const std::string&) const {
         .arg(qwebchannel_js_, QString::fromStdString(dump(host)), QString::fromStdString(dump(Json(context_.config.app_origin))));
 }
 
-QString AppImpl::metadata_script(const std::string& label) const {
+QString AppImpl::metadata_script(const std::string& label, WindowRights rights) const {
     Json all = Json::array();
-    for (WebWindow* w : windows_) all.push_back({{"label", w->label()}});
-    if (creating_) all.push_back({{"label", *creating_}});
+    // A call window learns no other window: a room id is all it takes to join that call.
+    if (rights == WindowRights::Call) {
+        all.push_back({{"label", label}});
+    } else {
+        for (WebWindow* w : windows_) all.push_back({{"label", w->label()}});
+        if (creating_) all.push_back({{"label", *creating_}});
+    }
     Json meta = {{"__windows", all}, {"__currentWindow", {{"label", label}}}};
     return QStringLiteral("if (location.origin === %2) window.__HOST_METADATA__ = %1;")
         .arg(QString::fromStdString(dump(meta)), QString::fromStdString(dump(Json(context_.config.app_origin))));
@@ -72,7 +77,7 @@ QString AppImpl::metadata_script(const std::string& label) const {
 
 void AppImpl::refresh_metadata(WebWindow* except) {
     for (WebWindow* w : windows_) {
-        if (w != except) w->set_metadata_script(metadata_script(w->label()));
+        if (w != except) w->set_metadata_script(metadata_script(w->label(), w->rights()));
     }
 }
 
@@ -140,6 +145,10 @@ void AppImpl::on_message(WebWindow& window, const QString& text) {
 void AppImpl::route(WebWindow& window, Call call) {
     // Kept aside: the call itself is moved into its handler, and a throwing handler must still answer.
     const Responder responder = call.responder;
+    if (std::optional<std::string> refused = refusal(window.rights(), call)) {
+        std::fprintf(stderr, "bridge: %s (window %s)\n", refused->c_str(), window.label().c_str());
+        return call.reject(*refused);
+    }
     try {
         if (call.cmd == "__initialized") {
             call.resolve(nullptr);

@@ -25,8 +25,8 @@ constexpr int kMaxReapplied = 30;
 
 }  // namespace
 
-WebWindow::WebWindow(AppImpl& app, const WindowOptions& o, QUrl url)
-    : app_(app), label_(o.label), closable_(o.closable), file_drop_enabled_(o.file_drop_enabled) {
+WebWindow::WebWindow(AppImpl& app, const WindowOptions& o, QUrl url, WindowRights rights)
+    : app_(app), label_(o.label), rights_(rights), closable_(o.closable), file_drop_enabled_(o.file_drop_enabled) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
@@ -41,7 +41,7 @@ WebWindow::WebWindow(AppImpl& app, const WindowOptions& o, QUrl url)
     channel_->registerObject(QStringLiteral("host"), new BridgeObject(app, *this));
     page->setWebChannel(channel_, QWebEngineScript::MainWorld);
     page->scripts().insert(make_script(kBridgeScriptName, app.bridge_script(label_)));
-    page->scripts().insert(make_script(kMetadataScriptName, app.metadata_script(label_)));
+    page->scripts().insert(make_script(kMetadataScriptName, app.metadata_script(label_, rights_)));
 
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         WindowEvent e{WindowEvent::Kind::PageLoaded};

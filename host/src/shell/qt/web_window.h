@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/rights.h"
 #include "shell/window.h"
 
 class QWebChannel;
@@ -18,7 +19,7 @@ class AppImpl;
 class WebWindow : public QWebEngineView, public Window {
     Q_OBJECT
 public:
-    WebWindow(AppImpl& app, const WindowOptions& options, QUrl url);
+    WebWindow(AppImpl& app, const WindowOptions& options, QUrl url, WindowRights rights);
     ~WebWindow() override;
 
     App& app() override;
@@ -46,6 +47,7 @@ public:
     bool page_listens_for_close() const override;
     void eval(const std::string& script) override;
 
+    WindowRights rights() const { return rights_; }
     // Rewrites the page's window metadata, now and for every later document.
     void set_metadata_script(const QString& source);
 
@@ -64,6 +66,7 @@ private:
 
     AppImpl& app_;
     std::string label_;
+    WindowRights rights_;
     bool closable_ = true;
     bool file_drop_enabled_ = true;
     bool destroying_ = false;
