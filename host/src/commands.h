@@ -83,7 +83,6 @@ namespace detail {
 // repeating interrupted and short writes. The error text on failure.
 std::optional<std::string> write_all(std::string_view data,
                                      const std::function<long(const char*, std::size_t)>& write_fn);
-bool valid_utf8(std::string_view s);
 }  // namespace detail
 
 }  // namespace tolvek::commands

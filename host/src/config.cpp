@@ -7,6 +7,8 @@
 #include <regex>
 #include <stdexcept>
 
+#include "utf8.h"
+
 // Build settings (host/CMakeLists.txt); the fallbacks keep a bare compile working.
 #ifndef TOLVEK_BUNDLE_IDENTIFIER
 #define TOLVEK_BUNDLE_IDENTIFIER "app.tolvek.desktop"
@@ -83,50 +85,6 @@ int hexval(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// Replaces every ill-formed UTF-8 sequence by U+FFFD (one per maximal invalid subpart).
-std::string sanitize_utf8(std::string_view in) {
-    std::string out;
-    out.reserve(in.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(in.data());
-    size_t n = in.size(), i = 0;
-    while (i < n) {
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        int len = 0;
-        unsigned lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) len = 2;
-        else if (c == 0xE0) len = 3, lo = 0xA0;
-        else if (c >= 0xE1 && c <= 0xEC) len = 3;
-        else if (c == 0xED) len = 3, hi = 0x9F;
-        else if (c >= 0xEE && c <= 0xEF) len = 3;
-        else if (c == 0xF0) len = 4, lo = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) len = 4;
-        else if (c == 0xF4) len = 4, hi = 0x8F;
-        if (len == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        bool ok = true;
-        for (int k = 1; k < len; ++k, ++j) {
-            unsigned lim_lo = k == 1 ? lo : 0x80, lim_hi = k == 1 ? hi : 0xBF;
-            if (j >= n || s[j] < lim_lo || s[j] > lim_hi) {
-                ok = false;
-                break;
-            }
-        }
-        if (ok) out.append(in.substr(i, len));
-        else out += "\xEF\xBF\xBD";
-        i = j;
-    }
-    return out;
 }
 
 std::string trim_slash(std::string s) {
@@ -361,7 +319,7 @@ std::string percent_decode(std::string_view text) {
             raw += text[i];
         }
     }
-    return sanitize_utf8(raw);
+    return utf8::sanitize(raw);
 }
 
 bool http_allowed(std::string_view url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
