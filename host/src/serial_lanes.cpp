@@ -2,7 +2,7 @@
 
 namespace tolvek {
 
-void SerialLanes::run(const std::string& key, Task task) {
+void SerialLanes::run(const std::string& key, Task task, bool long_task) {
     bool start = false;
     {
         std::lock_guard lock(mutex_);
@@ -10,7 +10,9 @@ void SerialLanes::run(const std::string& key, Task task) {
         start = lane.empty();
         lane.push_back(std::move(task));
     }
-    if (start) spawn_([this, key] { drain(key); });
+    if (!start) return;
+    const Spawn& spawn = long_task && spawn_long_ ? spawn_long_ : spawn_;
+    spawn([this, key] { drain(key); });
 }
 
 std::size_t SerialLanes::busy() const {

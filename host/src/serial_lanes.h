@@ -15,12 +15,14 @@ public:
     using Task = std::function<void()>;
     using Spawn = std::function<void(Task)>;
 
-    explicit SerialLanes(Spawn spawn) : spawn_(std::move(spawn)) {}
+    // `spawn_long` starts a lane whose first task may take long (a walk), when given.
+    explicit SerialLanes(Spawn spawn, Spawn spawn_long = {})
+        : spawn_(std::move(spawn)), spawn_long_(std::move(spawn_long)) {}
     SerialLanes(const SerialLanes&) = delete;
     SerialLanes& operator=(const SerialLanes&) = delete;
 
     // Any thread. `task` runs after every task handed in earlier with the same key has ended.
-    void run(const std::string& key, Task task);
+    void run(const std::string& key, Task task, bool long_task = false);
     // Keys with work queued or running.
     std::size_t busy() const;
 
@@ -28,6 +30,7 @@ private:
     void drain(const std::string& key);
 
     Spawn spawn_;
+    Spawn spawn_long_;
     mutable std::mutex mutex_;
     std::map<std::string, std::deque<Task>> lanes_;  // the front task of a lane is the running one
 };

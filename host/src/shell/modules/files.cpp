@@ -177,9 +177,13 @@ void fs_operation(const Message& m, const Call& call) {
 // Operations on one path run in the order the page asked for them (a write and the next write
 // or read of that file), each on a worker; other paths go on beside them.
 SerialLanes& path_lanes() {
-    static SerialLanes lanes([](SerialLanes::Task task) {
-        if (App* app = qt::shared_app()) app->spawn(std::move(task));
-    });
+    static SerialLanes lanes(
+        [](SerialLanes::Task task) {
+            if (App* app = qt::shared_app()) app->spawn(std::move(task));
+        },
+        [](SerialLanes::Task task) {
+            if (App* app = qt::shared_app()) app->spawn_long(std::move(task));
+        });
     return lanes;
 }
 
@@ -194,9 +198,11 @@ void fs_module(App&, Call call) {
     Json body = m->body;
     std::string op = m->op;
     // Big folders and slow disks must not hold up the event loop.
-    path_lanes().run(key, [body = std::move(body), op = std::move(op), call = std::move(call)]() {
-        fs_operation(Message{body, "Fs", op}, call);
-    });
+    // removing a whole tree is a walk: it starts on the threads of long tasks
+    const bool walk = op == "removeDir" && m->flag("recursive");
+    path_lanes().run(
+        key, [body = std::move(body), op = std::move(op), call = std::move(call)]() { fs_operation(Message{body, "Fs", op}, call); },
+        walk);
 }
 
 }  // namespace
