@@ -81,7 +81,9 @@ void http_send(std::shared_ptr<HttpFetch> f, const QUrl& address, const QHostAdd
     if (ip) {
         target.setHost(ip->toString());
         const int port = address.port();
-        request.setRawHeader("Host", (address.host(QUrl::FullyEncoded) + (port >= 0 ? ":" + QString::number(port) : QString())).toUtf8());
+        QString host = address.host(QUrl::FullyEncoded);
+        if (host.contains(':')) host = '[' + host + ']';  // an IPv6 literal
+        request.setRawHeader("Host", (host + (port >= 0 ? ":" + QString::number(port) : QString())).toUtf8());
         if (address.scheme() == "https") request.setPeerVerifyName(address.host());
     }
     request.setUrl(target);
