@@ -23,7 +23,8 @@ struct Threads {
             all.emplace_back(std::move(t));
         };
     }
-    ~Threads() {
+    // Before the lanes go: a drain may still be leaving its lane when the last task has ended.
+    void join() {
         for (;;) {
             std::vector<std::thread> now;
             {
@@ -34,6 +35,7 @@ struct Threads {
             for (auto& t : now) t.join();
         }
     }
+    ~Threads() { join(); }
 };
 
 }  // namespace
@@ -66,7 +68,7 @@ TEST(SerialLanes, OnePathInOrderOtherPathsBeside) {
     release_first.set_value();
     lanes.run("/a", [&] { record("a3"); });
 
-    for (int i = 0; i < 3000 && lanes.busy(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    threads.join();
     EXPECT_EQ(lanes.busy(), 0u);
     std::lock_guard lock(mutex);
     EXPECT_EQ(done, (std::vector<std::string>{"b", "a1", "a2", "a3"}));
@@ -79,4 +81,6 @@ TEST(SerialLanes, AFailingTaskLeavesItsLaneToTheNext) {
     lanes.run("/a", [] { throw std::runtime_error("disk gone"); });
     lanes.run("/a", [&] { second.set_value(); });
     EXPECT_EQ(second.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    threads.join();
+    EXPECT_EQ(lanes.busy(), 0u);
 }
