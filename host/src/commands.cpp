@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "serial_lanes.h"
 #include "shell/app.h"
 #include "utf8.h"
 
@@ -331,7 +332,15 @@ void dispatch_command(std::shared_ptr<CommandHost> host, shell::Call call) {
             if (!path) return call.reject(error);
             auto data = read_string_arg(call.args, call.cmd, "data", error);
             if (!data) return call.reject(error);
-            return answer(call, write_data_to_file(*path, *data));
+            // At once on this thread, unless a file operation on that path asked earlier is still
+            // under way: then after it, so the writes land in the order they were asked.
+            const std::string key = file_key(*path);
+            if (file_lanes().idle(key)) return answer(call, write_data_to_file(*path, *data));
+            CommandHost& pool = *host;
+            file_lanes().run(
+                key, [call = std::move(call), path = std::move(*path), data = std::move(*data)] { answer(call, write_data_to_file(path, data)); },
+                [&pool](SerialLanes::Task task) { pool.spawn(std::move(task)); });
+            return;
         }
 
         case Command::open_window:

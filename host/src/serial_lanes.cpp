@@ -1,8 +1,10 @@
 #include "serial_lanes.h"
 
+#include <filesystem>
+
 namespace tolvek {
 
-void SerialLanes::run(const std::string& key, Task task, bool long_task) {
+void SerialLanes::run(const std::string& key, Task task, const Spawn& spawn) {
     bool start = false;
     {
         std::lock_guard lock(mutex_);
@@ -10,9 +12,12 @@ void SerialLanes::run(const std::string& key, Task task, bool long_task) {
         start = lane.empty();
         lane.push_back(std::move(task));
     }
-    if (!start) return;
-    const Spawn& spawn = long_task && spawn_long_ ? spawn_long_ : spawn_;
-    spawn([this, key] { drain(key); });
+    if (start) spawn([this, key] { drain(key); });
+}
+
+bool SerialLanes::idle(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    return lanes_.find(key) == lanes_.end();
 }
 
 std::size_t SerialLanes::busy() const {
@@ -42,5 +47,12 @@ void SerialLanes::drain(const std::string& key) {
         }
     }
 }
+
+SerialLanes& file_lanes() {
+    static SerialLanes lanes;
+    return lanes;
+}
+
+std::string file_key(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
 
 }  // namespace tolvek

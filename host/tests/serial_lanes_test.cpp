@@ -42,7 +42,8 @@ struct Threads {
 
 TEST(SerialLanes, OnePathInOrderOtherPathsBeside) {
     Threads threads;
-    SerialLanes lanes(threads.spawn());
+    SerialLanes lanes;
+    const SerialLanes::Spawn spawn = threads.spawn();
     std::mutex mutex;
     std::vector<std::string> done;
     auto record = [&](std::string what) {
@@ -57,29 +58,33 @@ TEST(SerialLanes, OnePathInOrderOtherPathsBeside) {
     lanes.run("/a", [&, first_may_end] {
         first_may_end.wait();
         record("a1");
-    });
-    lanes.run("/a", [&] { record("a2"); });
+    }, spawn);
+    lanes.run("/a", [&] { record("a2"); }, spawn);
+    EXPECT_FALSE(lanes.idle("/a"));
+    EXPECT_TRUE(lanes.idle("/b"));
     lanes.run("/b", [&] {
         record("b");
         other_ran.set_value();
-    });
+    }, spawn);
     // /b does not wait for /a's slow task
     ASSERT_EQ(other_ran.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
     release_first.set_value();
-    lanes.run("/a", [&] { record("a3"); });
+    lanes.run("/a", [&] { record("a3"); }, spawn);
 
     threads.join();
     EXPECT_EQ(lanes.busy(), 0u);
+    EXPECT_TRUE(lanes.idle("/a"));
     std::lock_guard lock(mutex);
     EXPECT_EQ(done, (std::vector<std::string>{"b", "a1", "a2", "a3"}));
 }
 
 TEST(SerialLanes, AFailingTaskLeavesItsLaneToTheNext) {
     Threads threads;
-    SerialLanes lanes(threads.spawn());
+    SerialLanes lanes;
+    const SerialLanes::Spawn spawn = threads.spawn();
     std::promise<void> second;
-    lanes.run("/a", [] { throw std::runtime_error("disk gone"); });
-    lanes.run("/a", [&] { second.set_value(); });
+    lanes.run("/a", [] { throw std::runtime_error("disk gone"); }, spawn);
+    lanes.run("/a", [&] { second.set_value(); }, spawn);
     EXPECT_EQ(second.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
     threads.join();
     EXPECT_EQ(lanes.busy(), 0u);

@@ -292,6 +292,13 @@ test('file operations on one path land in the order they were asked, also when t
   const start = (v) => (typeof v === 'string' ? v.slice(0, 20) : v);
   assert.deepEqual(answers.map(start), [null, null, '{"last":true}']);
   assert.equal(start(readFileSync(file, 'utf8')), '{"last":true}');
+  // the same when the later write is the write_data_to_file command
+  const mixed = await page.evaluate(`Promise.all([
+    hostCall({ cmd: 'host', __hostModule: 'Fs', message: { cmd: 'writeFile', path: ${JSON.stringify(file)}, contents: new Array(3000000).fill(121) } }),
+    hostCall({ cmd: 'write_data_to_file', path: ${JSON.stringify(file)}, data: '{"state":2}' }),
+  ])`);
+  assert.deepEqual(mixed, [null, null]);
+  assert.equal(start(readFileSync(file, 'utf8')), '{"state":2}');
 });
 
 test('Window and Event: a new window shares storage, is managed by label and hears only its own events', async () => {
