@@ -185,8 +185,8 @@ void fs_module(App& app, Call call) {
     // A copy of the message travels with the task: the call's arguments stay with the call.
     Json body = m->body;
     std::string op = m->op;
-    // Big folders and slow disks must not hold up the event loop.
-    // removing a whole tree is a walk: it starts on the threads of long tasks
+    // Big folders and slow disks must not hold up the event loop; removing a whole tree is a
+    // walk, which starts on the threads of long tasks.
     const bool walk = op == "removeDir" && m->flag("recursive");
     SerialLanes::Spawn spawn = [&app, walk](SerialLanes::Task task) {
         if (walk) app.spawn_long(std::move(task));
