@@ -86,7 +86,10 @@ async function startBrowser() {
       const killer = setTimeout(() => child.kill('SIGKILL'), 5000);
       await exited;
       clearTimeout(killer);
-      rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+      // its helper processes may still be writing there for a moment
+      try {
+        rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      } catch {}
     },
   };
   await waitFor('the browser', async () => (await targets(b)).length > 0, 60000);
