@@ -61,9 +61,11 @@ export async function startDisplay({ tray = false, wm = true } = {}) {
     const env = { ...process.env, DISPLAY: display };
     if (wm) {
       // a window manager enforces size hints and turns close requests into WM_DELETE_WINDOW
-      const wmProc = spawn('openbox', ['--sm-disable'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+      const wmProc = spawn('openbox', ['--sm-disable'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
       procs.push(wmProc);
+      // it writes its messages to standard output
       let said = '';
+      wmProc.stdout.on('data', (d) => (said += d));
       wmProc.stderr.on('data', (d) => (said += d));
       let ended = null;
       wmProc.on('exit', (code, signal) => (ended = { code, signal }));
@@ -219,10 +221,10 @@ export const portFree = (port) =>
     s.listen(port, '127.0.0.1', () => s.close(() => resolve(true)));
   });
 
-function launchBackend(port, conferencePort) {
+function launchBackend(port, conferencePort, env) {
   const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
     cwd: backendDir,
-    env: { ...process.env, PORT: String(port), TEST_CONTROL: '1', CONFERENCE_PORT: conferencePort ? String(conferencePort) : 'off' },
+    env: { ...process.env, PORT: String(port), TEST_CONTROL: '1', CONFERENCE_PORT: conferencePort ? String(conferencePort) : 'off', ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let log = '';
@@ -255,6 +257,8 @@ function launchBackend(port, conferencePort) {
   });
   return ready.then(() => ({
     url: `http://localhost:${port}`,
+    /** how many requests for `p` the backend has answered */
+    served: (p) => log.split('\n').filter((l) => l.startsWith(`GET ${p} `)).length,
     async stop() {
       if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
       // it waits for its open connections to end; a test's end does not wait for them
@@ -273,13 +277,13 @@ export const CONFERENCE_PORT = 8766;
  * port (they take turns; one that grabs it between our check and our start only makes us wait).
  * With `conferencePort` it also serves the conference stand-in there (its port waited for alike).
  */
-export async function startDevBackend({ port = BACKEND_PORT, timeoutMs = 300000, conferencePort = null } = {}) {
+export async function startDevBackend({ port = BACKEND_PORT, timeoutMs = 300000, conferencePort = null, env = {} } = {}) {
   const end = Date.now() + timeoutMs;
   const free = async () => (await portFree(port)) && (!conferencePort || (await portFree(conferencePort)));
   for (;;) {
     await waitFor(`port ${port}${conferencePort ? ` and ${conferencePort}` : ''} free`, free, Math.max(1000, end - Date.now()), 500);
     try {
-      return await launchBackend(port, conferencePort);
+      return await launchBackend(port, conferencePort, env);
     } catch (e) {
       if (!e.portTaken || Date.now() > end) throw e;
     }
