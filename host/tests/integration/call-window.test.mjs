@@ -280,8 +280,12 @@ test('accepted in the program, the call room meets a browser: each side gets the
   const ivanRoom = await roomFrame(tab, roomId);
   await waitFor('Анна sees Иван\'s video', async () => JSON.stringify(await seenWithVideo(annaRoom)) === '["Иван Петров"]', 30000);
   await waitFor('Иван sees Анна\'s video', async () => JSON.stringify(await seenWithVideo(ivanRoom)) === '["Анна Смирнова"]', 30000);
-  // the program's window has its own camera: a live video track of its own
-  assert.equal(await annaRoom.evaluate(`window.__conference.localStream.getVideoTracks().some((t) => t.readyState === 'live')`), true);
+  // the program's window has its own camera (the host lets the conference origin have it), and the
+  // room's frame, of another origin, has no way to the host
+  assert.deepEqual(
+    await annaRoom.evaluate(`[window.__conference.localStream.getVideoTracks().some((t) => t.readyState === 'live'), typeof window.__HOST_IPC__, typeof window.__HOST__, typeof window.__HOST_METADATA__, typeof window.qt]`),
+    [true, 'undefined', 'undefined', 'undefined', 'undefined'],
+  );
 
   // hanging up inside the room leaves the call once and closes the window
   ivanFrames = [];
