@@ -164,8 +164,16 @@ export async function connectPage(host, match = () => true, timeoutMs = 60000) {
       conn.onEvent(msg);
     }
   });
+  // a page whose program has ended never answers: its pending calls fail instead of waiting forever
+  let closed = false;
+  ws.on('close', () => {
+    closed = true;
+    for (const done of pending.values()) done({ error: { message: 'the page went away' } });
+    pending.clear();
+  });
   const send = (method, params = {}) =>
     new Promise((resolve, reject) => {
+      if (closed) return reject(new Error('the page went away'));
       const n = ++id;
       pending.set(n, (msg) => (msg.error ? reject(new Error(msg.error.message)) : resolve(msg.result)));
       ws.send(JSON.stringify({ id: n, method, params }));
