@@ -23,6 +23,8 @@ export type TextareaProps = {
   clickAway?: () => void;
   visibleEmoji?: boolean;
   setCursorPosition?: (caret: number) => void;
+  /** puts the caret at `at` once the field holds the current text; a new `key` asks again */
+  caretRequest?: { at: number; key: number } | null;
 };
 
 const MIN_HEIGHT = 20;
@@ -53,6 +55,7 @@ export function Textarea({
   clickAway,
   visibleEmoji,
   setCursorPosition,
+  caretRequest,
 }: TextareaProps) {
   const ref = useRef<RichTextareaHandle>(null);
   const wrapperRef = useRef<HTMLDivElement>(null);
@@ -61,9 +64,23 @@ export function Textarea({
   const latest = useRef({ value, textChange, clickAway, setCursorPosition });
   latest.current = { value, textChange, clickAway, setCursorPosition };
 
+  // a caret asked for with a new text is put there as soon as the text is in the field, before
+  // the next key press can land at a stale place
+  const pendingCaret = useRef<number | null>(null);
+  const requested = useRef(caretRequest?.key);
+  if (caretRequest && caretRequest.key !== requested.current) {
+    requested.current = caretRequest.key;
+    pendingCaret.current = caretRequest.at;
+    caret.current = caretRequest.at;
+  }
   useLayoutEffect(() => {
     if (ref.current) fitHeight(ref.current, height);
-  }, [value, height]);
+    const at = pendingCaret.current;
+    if (at !== null && ref.current && ref.current.value === value) {
+      pendingCaret.current = null;
+      ref.current.setSelectionRange(at, at);
+    }
+  }, [value, height, caretRequest?.key]);
 
   useEffect(() => {
     const el = wrapperRef.current;
@@ -118,9 +135,9 @@ export function Textarea({
     if (result.sendWithCtrl) pressEnterAndCtrl?.(result.sendWithCtrl.text, result.sendWithCtrl.caret);
     if (result.insert && textChange) {
       const { caret: next } = result.insert;
-      textChange(result.insert.text);
       caret.current = next;
-      requestAnimationFrame(() => ref.current?.setSelectionRange(next, next));
+      pendingCaret.current = next;
+      textChange(result.insert.text);
       setTimeout(() => {
         if (ref.current) ref.current.scrollTop = ref.current.scrollHeight;
       }, 100);

@@ -1,0 +1,205 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launch } from './browser';
+import { control } from './control';
+import { chatIdByName, openChat as openChatIn, type OpenedChat } from './chat';
+
+// Message bubbles and their menu against the development backend: Иван (2) and Мария (3) in the
+// demo group «Поход на Эльбрус 🏔», where Анна (anna_smirnova) is a member too.
+const IVAN = 2;
+const MARIA = 3;
+const HIKE = 'Поход на Эльбрус 🏔';
+
+const base = () => inject('backendUrl');
+const api = () => control(base());
+let browser: Browser;
+let hikeId: number;
+
+beforeAll(async () => {
+  browser = await launch();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+beforeEach(async () => {
+  await api().reset();
+  hikeId = await chatIdByName(base(), IVAN, HIKE);
+});
+
+const openChat = (user: number) => openChatIn(browser, base(), user, hikeId);
+const list = (page: Page) => page.getByTestId('messages-list');
+const row = (page: Page, id: number) => list(page).locator(`[data-message-id="${id}"]`);
+
+async function say(user: number, text: string): Promise<number> {
+  const { data } = (await api().as(user, 'send', { chat_id: hikeId, text })) as { data: { id: number } };
+  return data.id;
+}
+
+/** The titles of the open message menu, in order. */
+const menuTitles = (page: Page) => page.getByTestId('message-menu').getByRole('menuitem').allTextContents();
+
+async function openMenu(page: Page, id: number, on?: string) {
+  await (on ? row(page, id).locator(on).first() : row(page, id).getByTestId('message-bubble')).click({ button: 'right' });
+  await page.getByTestId('message-menu').waitFor();
+}
+
+const done = async (...opened: OpenedChat[]) => {
+  for (const o of opened) {
+    expect(o.errors).toEqual([]);
+    await o.close();
+  }
+};
+
+describe('text', () => {
+  it('markup shows literally, a link gets one card from the preview service without the token, a mention opens the profile', async () => {
+    const markup = await say(MARIA, '<b>x</b> и <img src=x onerror=alert(1)>');
+    const linked = await say(MARIA, 'Смотри https://example.com/page и спроси @anna_smirnova 🏔 потом');
+    const ivan = await openChat(IVAN);
+    const previewAsks: Record<string, string>[] = [];
+    ivan.page.on('request', async (r) => {
+      if (new URL(r.url()).pathname === '/api/v2/http/link-preview') previewAsks.push(await r.allHeaders());
+    });
+    let dialogs = 0;
+    ivan.page.on('dialog', (d) => {
+      dialogs += 1;
+      void d.dismiss();
+    });
+    // the list was open before the listener: open the chat again so the bubble asks once more
+    await ivan.page.reload();
+    await row(ivan.page, linked).waitFor();
+
+    const shown = row(ivan.page, markup).getByTestId('message-text');
+    await expect.poll(() => shown.innerText()).toContain('<b>x</b> и <img src=x onerror=alert(1)>');
+    expect(await shown.locator('b, img').count()).toBe(0);
+
+    const card = row(ivan.page, linked).getByTestId('link-card');
+    await row(ivan.page, linked).getByTestId('link-preview').waitFor();
+    expect(await card.count()).toBe(1);
+    expect(await card.innerText()).toContain('https://example.com/page');
+    expect(await card.innerText()).toContain('Пример страницы');
+    expect(previewAsks).toHaveLength(1);
+    expect(Object.keys(previewAsks[0]).map((h) => h.toLowerCase())).not.toContain('authorization');
+    // every piece of text once, the mention followed by a no-break space
+    const text = await row(ivan.page, linked).getByTestId('message-text').innerText();
+    expect(text.match(/Смотри/g)).toHaveLength(1);
+    expect(text.match(/потом/g)).toHaveLength(1);
+    expect(text).toContain('@anna_smirnova\u00A0');
+
+    // the card opens its link in a new tab that has no hold on this page
+    const [tab] = await Promise.all([ivan.page.context().waitForEvent('page'), card.click()]);
+    expect(await tab.evaluate(() => window.opener)).toBeNull();
+    expect(tab.url()).toMatch(/^(https:\/\/example\.com\/page|about:blank|chrome-error:)/);
+    await tab.close();
+
+    await row(ivan.page, linked).getByTestId('mention').click();
+    const profile = ivan.page.getByTestId('private-profile');
+    await expect.poll(() => profile.getByTestId('chat-name').textContent()).toMatch(/Смирнова/);
+    expect(dialogs).toBe(0);
+    await done(ivan);
+  });
+
+  it("another member's edit and delete show live", async () => {
+    const ivan = await openChat(IVAN);
+    const id = await say(MARIA, 'Выходим в шесть');
+    await row(ivan.page, id).getByText('Выходим в шесть').waitFor();
+    // in a group the author's name stands above the first message of a block and opens the profile
+    await row(ivan.page, id).getByTestId('message-author').click();
+    await expect.poll(() => ivan.page.getByTestId('private-profile').getByTestId('chat-name').textContent()).toMatch(/Кузнецова/);
+    await ivan.page.keyboard.press('Escape');
+    await api().as(MARIA, 'edit', { message_id: id, text: 'Выходим в семь' });
+    await row(ivan.page, id).getByText('Выходим в семь').waitFor();
+    await row(ivan.page, id).getByText('Изменено').waitFor();
+    await api().as(MARIA, 'delete', { chat_id: hikeId, message_ids: [id] });
+    await expect.poll(() => row(ivan.page, id).count()).toBe(0);
+    await done(ivan);
+  });
+});
+
+describe('a failed send', () => {
+  it('shows "Отправить снова" and "Удалить": the one sends the same text in the same row, the other removes it', async () => {
+    const ivan = await openChat(IVAN);
+    const field = ivan.page.getByPlaceholder('Написать сообщение...');
+    const failedRow = (text: string) => list(ivan.page).locator('[data-message-id]', { hasText: text });
+    for (const text of ['Беру горелку', 'Беру котелок']) {
+      await api().fail({ method: 'POST', path: `/api/v2/chats/${hikeId}/messages`, status: 500 });
+      await field.fill(text);
+      await field.press('Enter');
+      await failedRow(text).getByTestId('failed-send').waitFor();
+      await expect.poll(() => failedRow(text).locator('[data-tick]').getAttribute('data-tick')).toBe('error');
+    }
+
+    await failedRow('Беру горелку').getByRole('button', { name: 'Отправить снова' }).click();
+    await expect.poll(() => failedRow('Беру горелку').locator('[data-tick]').getAttribute('data-tick')).toBe('sent');
+    expect(await failedRow('Беру горелку').getByTestId('failed-send').count()).toBe(0);
+    // Мария gets it once
+    const maria = await openChat(MARIA);
+    await list(maria.page).getByText('Беру горелку').waitFor();
+    expect(await list(maria.page).getByText('Беру горелку').count()).toBe(1);
+
+    await failedRow('Беру котелок').getByRole('button', { name: 'Удалить' }).click();
+    await expect.poll(() => failedRow('Беру котелок').count()).toBe(0);
+    // nothing of it reached the server, and a reload does not bring it back
+    await ivan.page.reload();
+    await failedRow('Беру горелку').waitFor();
+    await expect.poll(() => failedRow('Беру котелок').count()).toBe(0);
+    expect(await list(maria.page).getByText('Беру котелок').count()).toBe(0);
+    await done(ivan, maria);
+  });
+});
+
+describe('the menu', () => {
+  it("offers the viewer's own message every row and another's no edit or delete; delete asks and removes", async () => {
+    const theirs = await say(MARIA, 'Кто берёт палатку?');
+    await api().as(IVAN, 'read', { chat_id: hikeId, message_id: theirs });
+    const mine = await say(IVAN, 'Я беру');
+    await api().as(MARIA, 'read', { chat_id: hikeId, message_id: mine });
+    const ivan = await openChat(IVAN);
+    await ivan.page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: base() });
+    await row(ivan.page, mine).waitFor();
+
+    await openMenu(ivan.page, theirs);
+    expect(await menuTitles(ivan.page)).toEqual(['Ответить', 'Копировать текст', 'Переслать', 'Выделить', '1 просмотр']);
+    // a right click while a menu is open only closes it
+    await row(ivan.page, mine).getByTestId('message-bubble').click({ button: 'right' });
+    await expect.poll(() => ivan.page.getByTestId('message-menu').count()).toBe(0);
+
+    await openMenu(ivan.page, mine);
+    const own = await menuTitles(ivan.page);
+    // pointing at the read count lists who read it
+    await ivan.page.getByTestId('message-menu').getByRole('menuitem').last().hover();
+    await expect.poll(() => ivan.page.getByTestId('message-readers').innerText()).toContain('Кузнецова');
+    expect(own.slice(0, 6)).toEqual(['Ответить', 'Изменить', 'Копировать текст', 'Переслать', 'Удалить', 'Выделить']);
+    // Мария and whoever else of the group has read up to it
+    expect(own.slice(6)).toEqual([expect.stringMatching(/^\d+ просмотра?$|^\d+ просмотров$/)]);
+    await ivan.page.getByRole('menuitem', { name: 'Копировать текст' }).click();
+    await ivan.page.getByRole('status').filter({ hasText: 'Текст скопирован в буфер' }).waitFor();
+    expect(await ivan.page.evaluate(() => navigator.clipboard.readText())).toBe('Я беру');
+
+    // with a word of it selected the menu offers to copy just that
+    await row(ivan.page, mine).getByText('Я беру').dblclick();
+    expect(await ivan.page.evaluate(() => window.getSelection()?.toString())).toBe('беру');
+    await openMenu(ivan.page, mine, 'text=Я беру');
+    expect(await menuTitles(ivan.page)).toContain('Копировать выделенное');
+    await ivan.page.getByRole('menuitem', { name: 'Копировать выделенное' }).click();
+    await expect.poll(() => ivan.page.evaluate(() => navigator.clipboard.readText())).toBe('беру');
+
+    await openMenu(ivan.page, mine);
+    await ivan.page.getByRole('menuitem', { name: 'Удалить' }).click();
+    await ivan.page.getByRole('button', { name: 'Удалить' }).click();
+    await expect.poll(() => row(ivan.page, mine).count()).toBe(0);
+    await done(ivan);
+  });
+
+  it('a right click on a picture offers "Скачать фото"; "Выделить" marks the message', async () => {
+    const { data } = (await api().as(MARIA, 'send', { chat_id: hikeId, type: 'images' })) as { data: { id: number } };
+    await api().as(IVAN, 'read', { chat_id: hikeId, message_id: data.id });
+    const ivan = await openChat(IVAN);
+    await row(ivan.page, data.id).getByTestId('image-item').waitFor();
+    await openMenu(ivan.page, data.id, '[data-testid="image-item"]');
+    expect(await menuTitles(ivan.page)).toEqual(['Ответить', 'Переслать', 'Выделить', 'Скачать фото', '1 просмотр']);
+    await ivan.page.keyboard.press('Escape');
+    await ivan.page.getByRole('menuitem', { name: 'Выделить' }).click();
+    await expect.poll(() => row(ivan.page, data.id).locator('[data-active]').count()).toBe(1);
+    await done(ivan);
+  });
+});
