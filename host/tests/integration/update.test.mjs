@@ -139,7 +139,8 @@ test('a package whose signature verifies goes to the installer and the program e
     await check(page);
     // twice: the second is ignored while the first runs; the answers never come, the host ends
     const install = JSON.stringify({ cmd: 'host', __hostModule: 'Event', message: { cmd: 'emit', event: 'host://update-install' } });
-    await page.evaluate(`window.hostCall(${install}); window.hostCall(${install}); true`);
+    // the program may end before it answers this evaluation
+    page.evaluate(`window.hostCall(${install}); window.hostCall(${install}); true`).catch(() => {});
     assert.deepEqual(await host.exited, { code: 0, signal: null });
     const installed = path.join(host.home, 'installed-package');
     await waitFor('installer ran', () => existsSync(installed) && readFileSync(installed).equals(pkg));

@@ -1,6 +1,7 @@
 #include "shell/qt/web_window.h"
 
 #include <QChildEvent>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QMimeData>
 #include <QWebChannel>
@@ -13,6 +14,11 @@
 #include "shell/qt/app_impl.h"
 #include "shell/qt/page_bridge.h"
 #include "shell/qt/support.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace tolvek::shell::qt {
 
@@ -110,7 +116,40 @@ void WebWindow::focus() {
 }
 bool WebWindow::is_visible() const { return isVisible(); }
 bool WebWindow::is_minimized() const { return isMinimized(); }
-void WebWindow::set_title(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
+void WebWindow::set_title(const std::string& title) {
+    setWindowTitle(QString::fromStdString(title));
+    keep_empty_title();
+}
+
+// Qt never gives a window an empty name: it writes the program's name in its place. A window
+// asked to have no title (a call window) gets its name emptied again on the window system,
+// each time Qt has (re)made the native window or written its title.
+void WebWindow::keep_empty_title() {
+    if (!windowTitle().isEmpty() || !testAttribute(Qt::WA_WState_Created)) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    xcb_connection_t* c = x11->connection();
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    };
+    const auto id = static_cast<xcb_window_t>(winId());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+    const xcb_atom_t net_name = atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    if (net_name != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, net_name, utf8, 8, 0, nullptr);
+    xcb_flush(c);
+}
+
+bool WebWindow::event(QEvent* event) {
+    const bool done = QWebEngineView::event(event);
+    if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show) keep_empty_title();
+    return done;
+}
 std::string WebWindow::title() const { return windowTitle().toStdString(); }
 
 void WebWindow::set_closable(bool closable) {

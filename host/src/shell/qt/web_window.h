@@ -59,8 +59,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void childEvent(QChildEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    void keep_empty_title();
     void set_flag(Qt::WindowType flag, bool on);
     void hold_position();
 
