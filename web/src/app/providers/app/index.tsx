@@ -4,6 +4,7 @@ import { useLocation, useNavigate, type NavigateFunction } from 'react-router';
 import { onMessage } from '@/shared/hooks/use-web-socket';
 import { createSocketDispatcher } from '@/app/socket/dispatch';
 import { chatActions, chatService, chatStore } from '@/entities/chat';
+import { PhotoVideoSwiperModal } from '@/features/app';
 
 // The page has one socket listener for its whole life.
 let dispatchInstalled = false;
@@ -35,5 +36,10 @@ export function Provider({ children }: { children: ReactNode }) {
     if (pathname === '/') navigate('/chats');
   }, [pathname, navigate]);
 
-  return <>{children}</>;
+  return (
+    <>
+      {children}
+      <PhotoVideoSwiperModal />
+    </>
+  );
 }

@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { useParams } from 'react-router';
 import Modal from '@/shared/ui/modal';
 import type { UseReturnedType } from '@/shared/ui/modal/types';
+import { appStore } from '@/entities/app';
 import { FilesToSendModalView, messageApi, messageStore, type FilesToSendKind, type MessageType } from '@/entities/message';
 
 export type FilesToSendModalProps = { modal: UseReturnedType<unknown>; onClose: () => void };
@@ -57,6 +58,14 @@ export function FilesToSendModal({ modal, onClose }: FilesToSendModalProps) {
         deleteFile={(type, id) => messageStore.getState().filesToSend.deleteById({ type, id })}
         sendingError={sendingError}
         loading={loading}
+        openImage={(startIndex) =>
+          appStore.getState().photoAndVideoFromSwiper.set({
+            type: 'img',
+            update: true,
+            startIndex,
+            items: (files.value?.image ?? []).map((f) => ({ id: f.id, name: f.name, url: f.fileUrl })),
+          })
+        }
       />
     </Modal>
   );

@@ -11,6 +11,8 @@ export type FilesToSendModalViewProps = {
   deleteFile: (type: FilesToSendKind, id: number) => void;
   sendingError: boolean;
   loading: boolean;
+  /** opens the picture at this place of the chosen pictures in the editor */
+  openImage?: (index: number) => void;
 };
 
 const GROUPS: Array<[FilesToSendKind, string]> = [
@@ -22,10 +24,10 @@ const GROUPS: Array<[FilesToSendKind, string]> = [
 
 export const countFiles = (files: FilesToSend) => GROUPS.reduce((n, [kind]) => n + (files[kind]?.length ?? 0), 0);
 
-function Item({ item, kind, remove }: { item: PickedFile; kind: FilesToSendKind; remove: () => void }) {
+function Item({ item, kind, remove, open }: { item: PickedFile; kind: FilesToSendKind; remove: () => void; open?: () => void }) {
   return (
     <li className={styles.item} data-name={item.name}>
-      {kind === 'image' && <img className={styles.preview} src={item.fileUrl} alt="" />}
+      {kind === 'image' && <img className={styles.preview} src={item.fileUrl} alt="" onClick={open} style={open ? { cursor: 'pointer' } : undefined} />}
       <span className={styles.name}>{item.name}</span>
       <span className={styles.size}>{sizeConverter(Number(item.size))}</span>
       <button type="button" className={styles.remove} aria-label={`Убрать ${item.name}`} onClick={remove}>
@@ -36,7 +38,7 @@ function Item({ item, kind, remove }: { item: PickedFile; kind: FilesToSendKind;
 }
 
 /** The files about to be sent, one group per kind. */
-export function FilesToSendModalView({ files, sendFiles, close, deleteFile, sendingError, loading }: FilesToSendModalViewProps) {
+export function FilesToSendModalView({ files, sendFiles, close, deleteFile, sendingError, loading, openImage }: FilesToSendModalViewProps) {
   const count = countFiles(files);
   return (
     <div className={styles.body} data-testid="files-to-send">
@@ -53,8 +55,8 @@ export function FilesToSendModalView({ files, sendFiles, close, deleteFile, send
               {title}
             </Title>
             <ul className={styles.list}>
-              {files[kind]!.map((item) => (
-                <Item key={item.id} item={item} kind={kind} remove={() => deleteFile(kind, item.id)} />
+              {files[kind]!.map((item, i) => (
+                <Item key={item.id} item={item} kind={kind} remove={() => deleteFile(kind, item.id)} open={kind === 'image' && openImage ? () => openImage(i) : undefined} />
               ))}
             </ul>
           </section>
