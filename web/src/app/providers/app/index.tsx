@@ -38,8 +38,8 @@ export function Provider({ children }: { children: ReactNode }) {
 
   return (
     <>
-      {children}
       <PhotoVideoSwiperModal />
+      {children}
     </>
   );
 }

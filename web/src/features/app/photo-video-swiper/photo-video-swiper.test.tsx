@@ -99,7 +99,7 @@ describe('media viewer', () => {
   });
 
   it('in edit mode deleting the first picture steps to the second, and deleting the last one closes', async () => {
-    const files = [1, 2].map((id) => ({ id, file: new File(['x'], `p${id}.png`), fileUrl: pic(id).url, name: `p${id}.png` }));
+    const files = [1, 2].map((id) => ({ id, file: new File(['x'], `p${id}.png`), fileUrl: pic(id).url, name: `p${id}.png`, size: 1 }));
     act(() => messageStore.getState().filesToSend.set({ image: files }));
     open({ type: 'img', update: true, startIndex: 0, items: [1, 2].map(pic) });
     await userEvent.click(screen.getByRole('button', { name: 'Удалить' }));

@@ -130,11 +130,17 @@ export function PhotoVideoSwiperView({ data, close, downloads, forward, deleteMe
     const out = cropOutputSize(instance.getData());
     let canvas: HTMLCanvasElement | null = null;
     try {
-      canvas = instance.getCroppedCanvas({ width: out.width, height: out.height, fillColor: '#ffffff' });
+      // the cropper sizes its canvas to its own rounding; the picture gets exactly the size the user was shown
+      const cropped = instance.getCroppedCanvas({ fillColor: '#ffffff' });
+      canvas = document.createElement('canvas');
+      canvas.width = out.width;
+      canvas.height = out.height;
+      const ctx = canvas.getContext('2d');
+      if (!cropped || !ctx) return;
+      ctx.drawImage(cropped, 0, 0, out.width, out.height);
     } catch {
-      canvas = null;
+      return;
     }
-    if (!canvas) return;
     canvas.toBlob((blob) => {
       if (!blob || !blob.size) return;
       const file = new globalThis.File([blob], item.name || 'img.jpg', { type: 'image/jpeg' });
