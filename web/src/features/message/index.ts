@@ -1,2 +1,3 @@
 export { MessageList } from './message-list';
 export { FilesToSendModal } from './files-to-send';
+export { MessageInput } from './message-input';

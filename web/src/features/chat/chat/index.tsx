@@ -4,6 +4,7 @@ import { useRef } from 'react';
 import { useRouter } from '@/shared/hooks/use-router';
 import { useSize } from '@/shared/hooks';
 import { Audio } from '@/shared/ui';
+import { MessageInput } from '@/features/message';
 import { ChatHeader, type ChatHeaderProps } from '../chat-header';
 import { HighlightedMessages } from '../highlighted-messages';
 import styles from './chat.module.css';
@@ -29,6 +30,7 @@ export function Chat(props: ChatHeaderProps) {
       >
         <Outlet />
       </motion.div>
+      <MessageInput />
     </section>
   );
 }

@@ -1,72 +1,151 @@
+import Audio from '@/shared/ui/audio';
 import Button from '@/shared/ui/button';
+import Document from '@/shared/ui/document';
+import Icons from '@/shared/ui/icons';
+import Image from '@/shared/ui/image';
 import Title from '@/shared/ui/title';
+import Video from '@/shared/ui/video';
 import { getEnding, sizeConverter } from '@/shared/lib/helpers';
+import { MAX_UPLOAD_SIZE } from '../../lib/upload-limit';
 import type { FilesToSend, FilesToSendKind, PickedFile } from '../../model/types';
 import styles from './files-to-send-view.module.css';
 
 export type FilesToSendModalViewProps = {
   files: FilesToSend;
+  addFiles: () => void;
   sendFiles: () => void;
   close: () => void;
   deleteFile: (type: FilesToSendKind, id: number) => void;
+  /** a picked picture pressed: its index among the pictures */
+  clickImage?: (index: number) => void;
+  caption?: { value: string; set: (value: string) => void };
+  /** files the backend would refuse for their size */
+  tooLarge?: PickedFile[];
+  dropContainerRef?: (el: HTMLElement | null) => void;
   sendingError: boolean;
   loading: boolean;
-  /** opens the picture at this place of the chosen pictures in the editor */
-  openImage?: (index: number) => void;
 };
 
-const GROUPS: Array<[FilesToSendKind, string]> = [
-  ['image', 'Фото'],
-  ['audio', 'Аудио'],
-  ['video', 'Видео'],
-  ['document', 'Документы'],
-];
+const KINDS: FilesToSendKind[] = ['image', 'audio', 'video', 'document'];
 
-export const countFiles = (files: FilesToSend) => GROUPS.reduce((n, [kind]) => n + (files[kind]?.length ?? 0), 0);
+export const countFiles = (files: FilesToSend) => KINDS.reduce((n, kind) => n + (files[kind]?.length ?? 0), 0);
 
-function Item({ item, kind, remove, open }: { item: PickedFile; kind: FilesToSendKind; remove: () => void; open?: () => void }) {
+const extensionOf = (name: string) => (name.includes('.') ? name.split('.').pop() ?? '' : '');
+
+function Remove({ item, kind, deleteFile }: { item: PickedFile; kind: FilesToSendKind; deleteFile: FilesToSendModalViewProps['deleteFile'] }) {
   return (
-    <li className={styles.item} data-name={item.name}>
-      {kind === 'image' && <img className={styles.preview} src={item.fileUrl} alt="" onClick={open} style={open ? { cursor: 'pointer' } : undefined} />}
-      <span className={styles.name}>{item.name}</span>
-      <span className={styles.size}>{sizeConverter(Number(item.size))}</span>
-      <button type="button" className={styles.remove} aria-label={`Убрать ${item.name}`} onClick={remove}>
-        ×
-      </button>
-    </li>
+    <Button.Circle radius={30} variant="inherit" aria-label={`Убрать ${item.name}`} onClick={() => deleteFile(kind, item.id)}>
+      <Icons variant="delete" size={18} />
+    </Button.Circle>
   );
 }
 
-/** The files about to be sent, one group per kind. */
-export function FilesToSendModalView({ files, sendFiles, close, deleteFile, sendingError, loading, openImage }: FilesToSendModalViewProps) {
+/** The files about to be sent: pictures as a grid, then audio, video and documents as rows. */
+export function FilesToSendModalView({
+  files,
+  addFiles,
+  sendFiles,
+  close,
+  deleteFile,
+  clickImage,
+  caption,
+  tooLarge = [],
+  dropContainerRef,
+  sendingError,
+  loading,
+}: FilesToSendModalViewProps) {
   const count = countFiles(files);
+  const images = files.image ?? [];
   return (
     <div className={styles.body} data-testid="files-to-send">
-      {sendingError && (
-        <Title variant="H2" color="red" textAlign="center">
-          Ошибка отправки
-        </Title>
-      )}
-      <Title variant="H2">{count ? `Отправить ${count} ${getEnding(count, ['файл', 'файла', 'файлов'])}` : 'Выбирите файлы'}</Title>
-      {GROUPS.map(([kind, title]) =>
-        files[kind]?.length ? (
-          <section key={kind} className={styles.group} data-kind={kind}>
-            <Title variant="H4M" primary={false}>
-              {title}
-            </Title>
-            <ul className={styles.list}>
-              {files[kind]!.map((item, i) => (
-                <Item key={item.id} item={item} kind={kind} remove={() => deleteFile(kind, item.id)} open={kind === 'image' && openImage ? () => openImage(i) : undefined} />
-              ))}
-            </ul>
+      <div ref={dropContainerRef} className={styles.content}>
+        {sendingError && (
+          <Title variant="H2" color="red" textAlign="center" data-testid="files-error">
+            Ошибка отправки
+          </Title>
+        )}
+        <Title variant="H2">{count ? `Отправить ${count} ${getEnding(count, ['файл', 'файла', 'файлов'])}` : 'Выбирите файлы'}</Title>
+        {images.length > 0 && (
+          <section className={images.length === 1 ? styles.oneImage : styles.images} data-kind="image">
+            {images.map((item, i) => (
+              <div key={item.id} className={styles.image} data-name={item.name}>
+                <Image
+                  url={item.fileUrl}
+                  name={item.name}
+                  height={images.length === 1 ? undefined : 120}
+                  width={images.length === 1 ? '100%' : 'auto'}
+                  objectFit="cover"
+                  visibleDropdown={false}
+                  onClick={() => clickImage?.(i)}
+                  id={item.id}
+                  remove={() => deleteFile('image', item.id)}
+                />
+              </div>
+            ))}
           </section>
-        ) : null,
-      )}
+        )}
+        {(files.audio ?? []).length > 0 && (
+          <section className={styles.rows} data-kind="audio">
+            {files.audio!.map((item) => (
+              <div key={item.id} className={styles.row} data-name={item.name}>
+                {item.album?.coverUrl ? <img className={styles.cover} src={item.album.coverUrl} alt="" data-testid="audio-cover" /> : null}
+                <div className={styles.grow}>
+                  <Audio url={item.fileUrl} name={item.name} authorName={String(item.album?.artist ?? '')} description={String(item.album?.title ?? '')} visibleDropdown={false} />
+                </div>
+                <Remove item={item} kind="audio" deleteFile={deleteFile} />
+              </div>
+            ))}
+          </section>
+        )}
+        {(files.video ?? []).length > 0 && (
+          <section className={styles.rows} data-kind="video">
+            {files.video!.map((item) => (
+              <div key={item.id} className={styles.row} data-name={item.name}>
+                <div className={styles.grow}>
+                  <Video.Card previewUrl={item.previewUrl} name={item.name} size={item.size} />
+                </div>
+                <Remove item={item} kind="video" deleteFile={deleteFile} />
+              </div>
+            ))}
+          </section>
+        )}
+        {(files.document ?? []).length > 0 && (
+          <section className={styles.rows} data-kind="document">
+            {files.document!.map((item) => (
+              <div key={item.id} className={styles.row} data-name={item.name}>
+                <div className={styles.grow}>
+                  <Document url={item.fileUrl} name={item.name} size={item.size} extension={extensionOf(item.name)} />
+                </div>
+                <Remove item={item} kind="document" deleteFile={deleteFile} />
+              </div>
+            ))}
+          </section>
+        )}
+        {tooLarge.length > 0 && (
+          <Title variant="H4M" color="red" textWrap data-testid="files-too-large">
+            {`Больше ${sizeConverter(MAX_UPLOAD_SIZE)} не отправить: ${tooLarge.map((f) => `«${f.name}»`).join(', ')}. Уберите ${tooLarge.length === 1 ? 'этот файл' : 'эти файлы'}, чтобы отправить остальное.`}
+          </Title>
+        )}
+        {caption && count > 0 && (
+          <input
+            className={styles.caption}
+            placeholder="Подпись"
+            aria-label="Подпись"
+            value={caption.value}
+            maxLength={4096}
+            onChange={(e) => caption.set(e.target.value)}
+          />
+        )}
+        {loading && !sendingError && <div className={styles.sending} data-testid="files-sending" />}
+      </div>
       <div className={styles.footer}>
+        <Button variant="secondary" onClick={addFiles} disabled={loading && !sendingError}>
+          Добавить
+        </Button>
         <Button variant="secondary" onClick={close}>
           Отмена
         </Button>
-        <Button onClick={sendFiles} disabled={!count} loading={loading && !sendingError}>
+        <Button onClick={sendFiles} disabled={!count || tooLarge.length > 0} loading={loading && !sendingError}>
           Отправить
         </Button>
       </div>

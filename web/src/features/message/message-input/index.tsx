@@ -1,0 +1,306 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useParams } from 'react-router';
+import { useQueryClient } from '@tanstack/react-query';
+import { useAudioRecorder } from '@/shared/hooks/use-audio-recorder';
+import Modal from '@/shared/ui/modal';
+import Notification from '@/shared/ui/notification';
+import { chatApi, chatProxy } from '@/entities/chat';
+import { userProxy, type User, type UserProxy } from '@/entities/user';
+import { viewerAccess } from '@/entities/viewer';
+import {
+  MessageInputView,
+  insertMention,
+  mentionCandidates,
+  messageActions,
+  messageStore,
+  textPieces,
+  typingChanged,
+  useFileUploader,
+  wordBeforeCursor,
+  type VoiceEvent,
+} from '@/entities/message';
+import { FilesToSendModal } from '../files-to-send';
+
+const FORWARD_DELAY = 1000;
+const GO_DOWN_FOR = 1000;
+
+/** The composer of the open chat: text in pieces, answers, edits, forwards, mentions, voice and files. */
+export function MessageInput() {
+  const { chat_id } = useParams();
+  const chatId = Number(chat_id);
+  const qc = useQueryClient();
+  const notify = Notification.use();
+
+  const chatQuery = chatApi.handleGetChat({ chatId });
+  const chatRecord = chatQuery.data?.data?.data;
+  const chat = useMemo(() => chatProxy(chatRecord), [chatRecord]);
+
+  const replyMessage = messageStore.use.replyMessage();
+  const editMessage = messageStore.use.editMessage();
+  const forwardMessages = messageStore.use.forwardMessages();
+  const highlightedMessages = messageStore.use.highlightedMessages();
+  const isFileDrag = messageStore.use.isFileDrag();
+
+  const [text, setText] = useState('');
+  const [cursor, setCursor] = useState(0);
+  const [candidates, setCandidates] = useState<UserProxy[]>([]);
+  const [voiceEvent, setVoiceEvent] = useState<VoiceEvent>(null);
+  const [voiceError, setVoiceError] = useState(false);
+  const voiceSending = useRef(false);
+  const { recorderState, startRecording, saveRecording, cancelRecording } = useAudioRecorder();
+
+  const changeText = useCallback(
+    (next: string) => {
+      setText(next);
+      typingChanged(chatId, next, (id) => messageActions.typing({ chatId: id }));
+    },
+    [chatId],
+  );
+
+  // candidates follow the word before the cursor, from the first change on
+  const first = useRef(true);
+  useEffect(() => {
+    if (first.current) {
+      first.current = false;
+      return;
+    }
+    const word = wordBeforeCursor(text, cursor);
+    const viewerNick = viewerAccess.getViewer()?.nickname ?? null;
+    setCandidates(
+      mentionCandidates(chat, word, viewerNick)
+        .map((u) => userProxy(u))
+        .filter((u): u is NonNullable<typeof u> => !!u),
+    );
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [text, cursor]);
+
+  const insert = useCallback(
+    (user: User) => {
+      if (!user.nickname) return;
+      const next = insertMention(text, cursor, user.nickname);
+      setText(next.text);
+      setCursor(next.cursor);
+      setCandidates([]);
+    },
+    [text, cursor],
+  );
+
+  const dropVoice = useCallback(() => {
+    voiceSending.current = false;
+    setVoiceEvent(null);
+    setVoiceError(false);
+    cancelRecording();
+    messageStore.getState().voiceRecordingInProgress.set(false);
+  }, [cancelRecording]);
+
+  const goDown = () => {
+    const slice = messageStore.getState().goDownList;
+    slice.set(true);
+    setTimeout(() => messageStore.getState().goDownList.set(false), GO_DOWN_FOR);
+  };
+
+  const sendVoice = (body: FormData) => {
+    const reply = messageStore.getState().replyMessage.value;
+    voiceSending.current = true;
+    setVoiceEvent(null);
+    setVoiceError(false);
+    messageStore.getState().voiceRecordingInProgress.set(false);
+    messageActions
+      .sendFiles(qc, {
+        chatId,
+        filesType: 'voices',
+        files: body,
+        params: reply ? { reply_to_message_id: reply.id } : undefined,
+        replyMessage: reply,
+      })
+      .then(() => {
+        if (voiceSending.current) dropVoice();
+      })
+      .catch(() => {
+        if (!voiceSending.current) return;
+        // the recording stays, ready to be sent again
+        voiceSending.current = false;
+        setVoiceEvent('stop');
+        setVoiceError(true);
+        notify.error({ title: 'Голосовое сообщение не отправлено' });
+      });
+  };
+
+  const sendPieces = async (pieces: string[], reply: typeof replyMessage.value) => {
+    for (const piece of pieces) {
+      try {
+        await messageActions.sendText(qc, {
+          text: piece,
+          chatId,
+          params: reply ? { reply_to_message_id: reply.id } : undefined,
+          replyMessage: reply,
+        });
+      } catch {
+        // the failed piece shows its mark; the rest would arrive out of place
+        return;
+      }
+    }
+  };
+
+  const sendMessage = () => {
+    const s = messageStore.getState();
+    const forward = s.forwardMessages.value;
+    if (forward?.fromChatName && forward.redirect && (forward.toChatId == null || forward.toChatId === chatId)) {
+      const { messages, filesIds } = forward;
+      const target = chatId;
+      setTimeout(() => {
+        messageActions.forward(qc, { chatId: target, messages, filesIds }).catch(() => undefined);
+      }, FORWARD_DELAY);
+      s.forwardMessages.clear();
+      s.highlightedMessages.set([]);
+    }
+    if (recorderState.formData && !voiceSending.current) {
+      sendVoice(recorderState.formData);
+      goDown();
+      return;
+    }
+    if (text) {
+      const edit = s.editMessage.value;
+      if (edit?.id) {
+        s.editMessage.clear();
+        setText('');
+        messageActions.edit(qc, { chatId, messageId: edit.id, text }).catch(() => undefined);
+        return;
+      }
+      const reply = s.replyMessage.value;
+      setText('');
+      if (reply) s.replyMessage.clear();
+      void sendPieces(textPieces(text), reply);
+    }
+    goDown();
+  };
+  const latestSend = useRef(sendMessage);
+  latestSend.current = sendMessage;
+
+  const getVoiceEvents = useCallback(
+    (event: VoiceEvent) => {
+      if (event === 'start') {
+        voiceSending.current = false;
+        setVoiceError(false);
+        setVoiceEvent('start');
+        messageStore.getState().voiceRecordingInProgress.set(true);
+        void startRecording();
+        return;
+      }
+      if (event === 'send' || event === 'stop') {
+        setVoiceEvent(event);
+        return;
+      }
+      dropVoice();
+    },
+    [startRecording, dropVoice],
+  );
+
+  // the recorder stops once it exists: a release right after the start waits for it
+  const recorder = recorderState.mediaRecorder;
+  useEffect(() => {
+    if ((voiceEvent === 'send' || voiceEvent === 'stop') && recorder && recorder.state !== 'inactive') saveRecording();
+  }, [voiceEvent, recorder, saveRecording]);
+
+  // the recording is delivered when the recording flag falls
+  const wasRecording = useRef(false);
+  useEffect(() => {
+    const now = recorderState.initRecording;
+    if (wasRecording.current && !now && voiceEvent === 'send') {
+      if (recorderState.formData) latestSend.current();
+      else dropVoice();
+    }
+    wasRecording.current = now;
+  }, [recorderState.initRecording, recorderState.formData, voiceEvent, dropVoice]);
+
+  // another chat: nothing written or recorded for the last one goes with it
+  const shownChat = useRef(chatId);
+  useEffect(() => {
+    if (shownChat.current === chatId) return;
+    shownChat.current = chatId;
+    setText('');
+    setCandidates([]);
+    dropVoice();
+  }, [chatId, dropVoice]);
+
+  // editing starts with the message's text, and ending it leaves an empty field
+  const editId = editMessage.value?.id ?? null;
+  const shownEdit = useRef(editId);
+  useEffect(() => {
+    if (shownEdit.current === editId) return;
+    shownEdit.current = editId;
+    setText(messageStore.getState().editMessage.value?.text ?? '');
+  }, [editId]);
+
+  const filesModal = Modal.use();
+  const filesOpen = useRef(false);
+  filesOpen.current = filesModal.isOpen;
+  const uploader = useFileUploader({
+    accept: 'all',
+    multiple: true,
+    onDragState: (dragging) => {
+      const slice = messageStore.getState().isFileDrag;
+      if (!!slice.value !== dragging) slice.set(dragging);
+    },
+    onAfterUploading: ({ sortByAccept }) => {
+      if (!sortByAccept) return;
+      const store = messageStore.getState().filesToSend;
+      if (filesOpen.current) {
+        for (const kind of ['image', 'audio', 'video', 'document'] as const) {
+          const list = sortByAccept[kind];
+          if (list?.length) store.add({ type: kind, files: list });
+        }
+      } else {
+        store.set(sortByAccept);
+        filesModal.open();
+      }
+    },
+  });
+  const { copyFromClipboard, clear: clearUploader } = uploader;
+  useEffect(() => copyFromClipboard(), [copyFromClipboard]);
+  const closeFiles = useCallback(() => {
+    clearUploader();
+    messageStore.getState().filesToSend.set({});
+  }, [clearUploader]);
+
+  const closeHeader = useCallback(() => {
+    const s = messageStore.getState();
+    s.replyMessage.clear();
+    s.editMessage.clear();
+    s.forwardMessages.clear();
+    setText('');
+  }, []);
+
+  const forward = forwardMessages.value;
+  const directed = forward?.redirect && (forward.toChatId == null || forward.toChatId === chatId) ? forward : null;
+  const textState = useMemo(() => ({ value: text, set: changeText }), [text, changeText]);
+  const cursorState = useMemo(() => ({ value: cursor, set: setCursor }), [cursor]);
+
+  return (
+    <>
+      {chat && !chat.isDeleted && (
+        <MessageInputView
+          chat={chat}
+          messageTextState={textState}
+          sendMessage={sendMessage}
+          clickUploadFiles={uploader.open}
+          replyMessage={replyMessage.value ?? null}
+          editMessage={editMessage.value ?? null}
+          forwardMessages={directed}
+          highlightedMessages={highlightedMessages.value ?? []}
+          getVoiceEvents={getVoiceEvents}
+          voiceRecord={recorderState}
+          deleteVoice={dropVoice}
+          showVoice={voiceEvent === 'stop' && !!recorderState.formData}
+          voiceError={voiceError}
+          tagUsers={{ candidates, insert }}
+          dropContainerRef={uploader.dropContainerRef}
+          isFileDrag={!!isFileDrag.value}
+          cursorPosition={cursorState}
+          closeHeader={closeHeader}
+        />
+      )}
+      <FilesToSendModal modal={filesModal} onClose={closeFiles} />
+    </>
+  );
+}

@@ -1,0 +1,266 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import type { Browser, Page } from 'playwright-core';
+import { FAKE_MEDIA, launch } from './browser';
+import { control } from './control';
+import { chatIdByName, openChat, type OpenedChat } from './chat';
+
+// The composer between two people: Иван (2) writes to Анна (1) in their private chat, and
+// Анна's window and the backend show what arrived.
+const ANNA = 1;
+const IVAN = 2;
+
+const base = () => inject('backendUrl');
+const api = () => control(base());
+let browser: Browser;
+let chatId: number;
+
+beforeAll(async () => {
+  browser = await launch(FAKE_MEDIA);
+});
+afterAll(async () => {
+  await browser?.close();
+});
+beforeEach(async () => {
+  await api().reset();
+  chatId = await chatIdByName(base(), IVAN, 'Аня Смирнова');
+});
+
+type Sent = { id: number; text: string; type: string; author: { id: number }; is_edited?: boolean; reply_to_message?: { id: number } | null; files?: { name: string }[] };
+
+/** The chat's newest messages as `user` gets them from the backend, oldest first. */
+async function newest(user: number, count: number): Promise<Sent[]> {
+  const { access_token } = await api().login(user);
+  const r = await fetch(`${base()}/api/v2/chats/${chatId}/messages?page=1&per_page=30`, { headers: { authorization: `Bearer ${access_token}` } });
+  const list = ((await r.json()) as { data: Sent[] }).data;
+  return list.slice(0, count).reverse();
+}
+
+const field = (page: Page) => page.getByPlaceholder('Написать сообщение...');
+const list = (page: Page) => page.getByTestId('messages-list');
+
+/** Puts `text` into the composer as a paste would, and waits until the field holds it. */
+async function write(page: Page, text: string) {
+  await field(page).fill(text);
+  await expect.poll(() => field(page).inputValue()).toBe(text);
+}
+
+const media = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../dev-backend/media');
+// a 1×1 picture: the smallest one a browser draws
+const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
+const picture = (name: string) => ({ name, mimeType: 'image/png', buffer: PNG });
+const video = () => ({ name: 'клип.webm', mimeType: 'video/webm', buffer: fs.readFileSync(path.join(media, 'demo-video.webm')) });
+const document_ = (name: string) => ({ name, mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4\n%%EOF\n') });
+
+/** Picks files through the attach icon, as the system's file dialog would. */
+async function attach(page: Page, files: { name: string; mimeType: string; buffer: Buffer }[]) {
+  const chooser = page.waitForEvent('filechooser');
+  await page.getByTestId('attach').click();
+  await (await chooser).setFiles(files);
+}
+
+const dialog = (page: Page) => page.getByTestId('files-to-send');
+
+const lone = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/;
+
+describe('texts', () => {
+  let ivan: OpenedChat;
+  let anna: OpenedChat;
+  beforeEach(async () => {
+    ivan = await openChat(browser, base(), IVAN, chatId);
+    anna = await openChat(browser, base(), ANNA, chatId);
+  });
+  afterEach(async () => {
+    await ivan.close();
+    await anna.close();
+  });
+
+  it('a 10,000-unit text arrives as three messages in order, no emoji cut in two', async () => {
+    // an emoji across the first boundary: the first piece must end before it
+    const text = 'а'.repeat(4095) + '😀' + 'б'.repeat(4000) + 'в'.repeat(10000 - 4097 - 4000);
+    expect(text.length).toBe(10000);
+    await write(ivan.page, text);
+    await field(ivan.page).press('Enter');
+    await expect.poll(() => field(ivan.page).inputValue()).toBe('');
+    await expect.poll(async () => (await newest(ANNA, 3)).filter((m) => m.author.id === IVAN && m.type === 'text').length, { timeout: 15000 }).toBe(3);
+    const got = await newest(ANNA, 3);
+    expect(got.map((m) => m.text.length)).toEqual([4095, 4096, 1809]);
+    expect(got.map((m) => m.text).join('')).toBe(text);
+    expect(got.some((m) => lone.test(m.text))).toBe(false);
+    // and Анна's window shows the last piece live
+    await list(anna.page).locator('[data-message-id]', { hasText: 'в'.repeat(50) }).first().waitFor();
+    expect(ivan.errors).toEqual([]);
+  });
+
+  it('Enter with nothing written sends nothing; Shift+Enter breaks the line; typing is told to the other side', async () => {
+    await field(ivan.page).click();
+    await field(ivan.page).press('Enter');
+    await field(ivan.page).press('Shift+Enter');
+    expect(await field(ivan.page).inputValue()).toBe('');
+    await field(ivan.page).pressSequentially('Раз');
+    await field(ivan.page).press('Shift+Enter');
+    await field(ivan.page).pressSequentially('два');
+    expect(await field(ivan.page).inputValue()).toBe('Раз\nдва');
+    expect(ivan.sent.filter((f) => f.event === 'Typing').length).toBeGreaterThanOrEqual(1);
+    await field(ivan.page).press('Enter');
+    await expect.poll(async () => (await newest(ANNA, 1))[0]?.text).toBe('Раз\nдва');
+    // the empty presses sent nothing before it
+    const before = (await newest(ANNA, 2))[0];
+    expect(before.text).not.toBe('');
+  });
+});
+
+describe('files', () => {
+  let ivan: OpenedChat;
+  beforeEach(async () => {
+    ivan = await openChat(browser, base(), IVAN, chatId);
+  });
+  afterEach(async () => {
+    await ivan.close();
+  });
+
+  it('pictures, a video and a document go kind by kind, the caption with the first', async () => {
+    await attach(ivan.page, [document_('план.pdf'), picture('один.png'), video(), picture('два.png')]);
+    await dialog(ivan.page).getByText('Отправить 4 файла').waitFor();
+    await dialog(ivan.page).getByLabel('Подпись').fill('С выходных');
+    await dialog(ivan.page).getByRole('button', { name: 'Отправить' }).click();
+    await dialog(ivan.page).waitFor({ state: 'detached' });
+    const got = await newest(ANNA, 3);
+    expect(got.map((m) => [m.type, m.text, (m.files ?? []).map((f) => f.name)])).toEqual([
+      ['images', 'С выходных', ['один.png', 'два.png']],
+      ['videos', '', ['клип.webm']],
+      ['documents', '', ['план.pdf']],
+    ]);
+  });
+
+  it('a kind that fails leaves the dialog open with the rest, and sending again sends only the rest', async () => {
+    let posts = 0;
+    await ivan.page.route(`**/api/v2/chats/${chatId}/file_message**`, (route) => (++posts === 2 ? route.abort() : route.continue()));
+    await attach(ivan.page, [picture('один.png'), video(), document_('план.pdf')]);
+    await dialog(ivan.page).getByRole('button', { name: 'Отправить' }).click();
+    await dialog(ivan.page).getByTestId('files-error').waitFor();
+    // the pictures went and are off the list; the video and the document wait
+    await dialog(ivan.page).getByText('Отправить 2 файла').waitFor();
+    expect((await newest(ANNA, 1))[0].type).toBe('images');
+    await dialog(ivan.page).getByRole('button', { name: 'Отправить' }).click();
+    await dialog(ivan.page).waitFor({ state: 'detached' });
+    const got = await newest(ANNA, 4);
+    expect(got.slice(1).map((m) => m.type)).toEqual(['images', 'videos', 'documents']);
+    expect(got[0].type).not.toBe('images');
+  });
+
+  it('a dropped file and a pasted file open the dialog; a text paste opens nothing', async () => {
+    const { page } = ivan;
+    // a text pasted into the field is only text
+    await field(page).click();
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData('text/plain', 'просто текст');
+      window.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data }));
+    });
+    expect(await dialog(page).count()).toBe(0);
+
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.items.add(new File(['вставлено'], 'вставка.txt', { type: 'text/plain' }));
+      window.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data }));
+    });
+    await dialog(page).getByText('вставка.txt').waitFor();
+    await dialog(page).getByRole('button', { name: 'Отмена' }).click();
+    await dialog(page).waitFor({ state: 'detached' });
+
+    await page.getByTestId('composer').evaluate((el) => {
+      const data = new DataTransfer();
+      data.items.add(new File(['брошено'], 'брошено.txt', { type: 'text/plain' }));
+      el.dispatchEvent(new DragEvent('dragover', { dataTransfer: data, bubbles: true, cancelable: true }));
+      el.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    });
+    await dialog(page).getByText('брошено.txt').waitFor();
+    // the earlier paste is not back, and its listener answers once: one dialog, one file
+    expect(await dialog(page).getByText('вставка.txt').count()).toBe(0);
+    await dialog(page).getByText('Отправить 1 файл').waitFor();
+  });
+
+  it('a file over the upload limit is named before anything is sent', async () => {
+    const { page } = ivan;
+    const uploads: string[] = [];
+    page.on('request', (r) => r.url().includes('/file_message') && uploads.push(r.url()));
+    await page.getByTestId('composer').evaluate((el) => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array(50 * 1024 * 1024 + 1)], 'большой.pdf', { type: 'application/pdf' }));
+      data.items.add(new File(['ок'], 'малый.txt', { type: 'text/plain' }));
+      el.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    });
+    await dialog(page).getByTestId('files-too-large').getByText(/«большой\.pdf»/).waitFor();
+    expect(await dialog(page).getByRole('button', { name: 'Отправить' }).isDisabled()).toBe(true);
+    // taking it off lets the rest go
+    await dialog(page).getByLabel('Убрать большой.pdf').click();
+    await dialog(page).getByRole('button', { name: 'Отправить' }).click();
+    await dialog(page).waitFor({ state: 'detached' });
+    expect(uploads.length).toBe(1);
+    expect((await newest(ANNA, 1))[0].files?.map((f) => f.name)).toEqual(['малый.txt']);
+  });
+});
+
+describe('voice', () => {
+  let ivan: OpenedChat;
+  beforeEach(async () => {
+    ivan = await openChat(browser, base(), IVAN, chatId);
+  });
+  afterEach(async () => {
+    await ivan.close();
+  });
+
+  const mic = (page: Page) => page.getByTestId('voice-button');
+  async function pressMic(page: Page) {
+    const box = (await mic(page).boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    return box;
+  }
+
+  it('a short press records nothing; a held press records and sends on release', async () => {
+    const { page } = ivan;
+    const uploads: string[] = [];
+    page.on('request', (r) => r.url().includes('/file_message') && uploads.push(r.url()));
+    await pressMic(page);
+    await page.mouse.up();
+    // longer than the hold: a timer left from the short press would have started by now
+    await page.waitForTimeout(600);
+    expect(await page.getByTestId('voice-timer').count()).toBe(0);
+
+    await pressMic(page);
+    await page.getByTestId('voice-timer').waitFor();
+    await expect.poll(() => page.getByTestId('voice-timer').textContent(), { timeout: 5000 }).toBe('00:01');
+    await page.mouse.up();
+    await expect.poll(async () => (await newest(ANNA, 1))[0]?.type, { timeout: 10000 }).toBe('voices');
+    expect(uploads.length).toBe(1);
+    const voice = (await newest(ANNA, 1))[0];
+    expect(voice.files?.[0].name).toMatch(/^\d{13}\.wav$/);
+  });
+
+  it('locked above the padlock, stopped, listened to; a failed send keeps it and says so', async () => {
+    const { page } = ivan;
+    const box = await pressMic(page);
+    await page.getByTestId('voice-lock-area').waitFor();
+    const bottom = page.viewportSize()!.height;
+    await page.mouse.move(box.x + box.width / 2, bottom - 200, { steps: 5 });
+    await page.mouse.up();
+    await page.getByTestId('voice-locked').waitFor();
+    await page.waitForTimeout(1100);
+    await page.getByLabel('Остановить запись').click();
+    await page.getByTestId('voice-preview').waitFor();
+
+    await api().fail({ method: 'POST', path: `/api/v2/chats/${chatId}/file_message`, status: 500 });
+    await page.getByTestId('send').click();
+    await page.getByTestId('voice-error').waitFor();
+    await page.getByTestId('voice-preview').waitFor();
+    expect((await newest(ANNA, 1))[0].type).not.toBe('voices');
+
+    await page.getByTestId('send').click();
+    await expect.poll(async () => (await newest(ANNA, 1))[0]?.type, { timeout: 10000 }).toBe('voices');
+    await page.getByTestId('voice-preview').waitFor({ state: 'detached' });
+  });
+});
