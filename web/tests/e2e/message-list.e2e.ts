@@ -369,9 +369,9 @@ describe('dropping files on the list', () => {
     await dialog.getByRole('button', { name: 'Отправить' }).click();
     await expect.poll(() => dialog.count()).toBe(0);
     const rows = list(ivan.page).locator('[data-message-id]');
-    await expect.poll(async () => [await rows.nth(0).textContent(), await rows.nth(1).textContent()]).toEqual([
-      expect.stringContaining('Файл: отчёт.pdf'),
-      expect.stringContaining('Фото: схема.png'),
+    await expect.poll(async () => [await rows.nth(0).getByTestId('document-item').textContent(), await rows.nth(1).getByTestId('image-item').count()]).toEqual([
+      expect.stringContaining('отчёт.pdf'),
+      1,
     ]);
     expect(ivan.errors).toEqual([]);
     await ivan.close();

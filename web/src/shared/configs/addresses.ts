@@ -28,6 +28,7 @@ export const addresses = {
     apiBase: envText('VITE_PROD_API_BASE') ?? 'https://api.tolvek.ru',
     socketUrl: envText('VITE_PROD_SOCKET_URL') ?? 'wss://api.tolvek.ru/ws',
     chatBot: envText('VITE_PROD_CHAT_BOT_URL') ?? 'https://gpt.tolvek.ru',
+    linkPreview: envText('VITE_PROD_LINK_PREVIEW_URL') ?? 'https://preview.tolvek.ru',
     refreshClient: {
       clientId: envText('VITE_PROD_CLIENT_ID') ?? '',
       clientSecret: envText('VITE_PROD_CLIENT_SECRET') ?? '',
@@ -39,6 +40,8 @@ export const addresses = {
     socketUrl: envText('VITE_SOCKET_URL') ?? 'ws://localhost:8765/ws',
     /** Without an address of its own the bot is asked at the API base: the development backend serves it. */
     chatBot: envText('VITE_CHAT_BOT_URL') ?? null,
+    /** Likewise the link-preview service. */
+    linkPreview: envText('VITE_LINK_PREVIEW_URL') ?? null,
     refreshClient: {
       clientId: envText('VITE_CLIENT_ID') ?? '',
       clientSecret: envText('VITE_CLIENT_SECRET') ?? '',
@@ -54,6 +57,8 @@ export const addresses = {
   fileOrigin: 'tolvek-file://localhost',
   /** The operator's privacy-policy page shown on the profile; a path is read under the API base. */
   privacyPolicy: envText('VITE_PRIVACY_POLICY_URL') ?? '/public/privacy-policy.html',
+  /** The operator's placeholder logo that the preview service gives for pages without a picture: never fetched. */
+  previewPlaceholderLogo: envText('VITE_PREVIEW_PLACEHOLDER_LOGO') ?? 'https://preview.tolvek.ru/static/logo.png',
   /** Video host names recognised as video links in messages. */
   youTubeHosts: ['www.youtube.com', 'youtu.be'],
 } as const;

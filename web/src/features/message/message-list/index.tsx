@@ -20,6 +20,7 @@ import { openPrivateProfile } from '@/features/chat-profile';
 import type { User } from '@/entities/user';
 import type { Employee } from '@/entities/company';
 import { FilesToSendModal } from '../files-to-send';
+import { MessageMenu } from '../message-menu';
 
 /** A function whose identity never changes and that always runs the newest `fn`. */
 function useStable<A extends unknown[], R>(fn: (...args: A) => R): (...args: A) => R {
@@ -212,6 +213,7 @@ export function MessageList() {
       <MessagesListView
         chat={chat}
         messages={messages}
+        MessageMenu={MessageMenu}
         getNextPage={getNextPage}
         getPrevPage={getPrevPage}
         readMessage={readMessage}

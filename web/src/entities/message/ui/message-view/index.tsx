@@ -1,9 +1,30 @@
-import { memo, type ComponentType } from 'react';
+import { createContext, memo, useContext, useEffect, useRef, useState, type ComponentType, type MouseEvent } from 'react';
 import cn from 'classnames';
-import Icons from '@/shared/ui/icons';
+import Avatar from '@/shared/ui/avatar';
+import Dropdown from '@/shared/ui/dropdown';
+import Title from '@/shared/ui/title';
 import type { ChatProxy } from '@/entities/chat';
+import { messageApi } from '../../model/api';
+import { messageStore } from '../../model/store';
+import { messageKey } from '../../lib/mock';
 import type { MessageProxy } from '../../model/types';
+import { Info } from './info';
+import { ForwardMessage, KindContent, ReplyMessage } from './quote-messages';
 import styles from './message-view.module.css';
+
+export { Info } from './info';
+export type { InfoProps } from './info';
+export { LinkInfo, TextMessage } from './text-message';
+export { ImagesMessage, VideoMessage, AudioMessage, VoiceMessage, DocumentsMessage } from './media-messages';
+export { ReplyMessage, ForwardMessage } from './quote-messages';
+
+// The button of the last press: a right press does not close a menu by itself, its context-menu
+// event does, so that a right click on another message only closes the open menu.
+let lastPressButton = 0;
+if (typeof window !== 'undefined') window.addEventListener('mousedown', (e) => (lastPressButton = e.button), true);
+
+/** True while the list is narrower than 450 px: smaller avatars and titles. */
+export const NarrowListContext = createContext(false);
 
 export type MessageViewProps = {
   chat: ChatProxy;
@@ -17,78 +38,145 @@ export type MessageViewProps = {
   active?: boolean;
 };
 
-/** A plain line for the kinds that the bubble of each kind will draw. */
-const KIND_LINES: Record<string, string> = {
-  images: 'Фото',
-  'text-images': 'Фото',
-  videos: 'Видео',
-  audios: 'Аудио',
-  voices: 'Голосовое сообщение',
-  documents: 'Файл',
-};
-
-function kindLine(message: MessageProxy): string | null {
-  const line = KIND_LINES[message.type];
-  if (!line) return null;
-  const files = message.files?.length ? message.files : message.forwarded_from_message?.files ?? [];
-  const names = files.map((f) => f.name).filter(Boolean);
-  return names.length ? `${line}: ${names.join(', ')}` : line;
-}
-
-function quoteLine(quoted: MessageProxy): string {
-  return quoted.type === 'text' || quoted.type === 'system' ? quoted.text : (kindLine(quoted) ?? quoted.text);
-}
-
-function Ticks({ message }: { message: MessageProxy }) {
-  if (message.sending) return <Icons variant="clock" size={18} className={styles.tick} data-tick="sending" aria-label="Отправляется" />;
-  if (message.sendingError) return <Icons variant="error" size={18} className={styles.tick} data-tick="error" aria-label="Не отправлено" />;
-  if (!message.isMy) return null;
-  return message.users_have_read?.length ? (
-    <Icons variant="double-check" size={18} className={styles.tick} data-tick="read" aria-label="Прочитано" />
-  ) : (
-    <Icons variant="check" size={18} className={styles.tick} data-tick="sent" aria-label="Отправлено" />
+/** Send again or give up a text whose send failed; nothing typed is lost until the user says so. */
+function FailedSend({ chatId, message }: { chatId: number; message: MessageProxy }) {
+  const resend = messageApi.handleResendMessage();
+  const discard = messageApi.handleDiscardMessage();
+  const key = messageKey(message);
+  return (
+    <div className={styles.failed} data-testid="failed-send">
+      <Title variant="caption1M" color="red" width="auto">
+        Не отправлено
+      </Title>
+      <button
+        type="button"
+        className={styles.failedButton}
+        onClick={(e) => {
+          e.stopPropagation();
+          void resend.mutate({ chatId, key })?.catch(() => {});
+        }}
+      >
+        Отправить снова
+      </button>
+      <button
+        type="button"
+        className={styles.failedButton}
+        onClick={(e) => {
+          e.stopPropagation();
+          discard.mutate({ chatId, key });
+        }}
+      >
+        Удалить
+      </button>
+    </div>
   );
 }
 
-function MessageViewBase({ chat, message, clickMessageReply, openChatProfileModal, active }: MessageViewProps) {
-  const showAuthor = !message.isMy && chat.is_group && message.firstMessageInBlock;
-  const reply = message.reply_to_message?.id ? message.replyProxy : null;
-  const forward = message.forwarded_from_message?.id ? message.proxy_forwarded_from_message : null;
-  const line = kindLine(message);
+function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voiceRecordingInProgress, clickMessageReply, menuMessageId, clearDownloadFile, active }: MessageViewProps) {
+  const narrow = useContext(NarrowListContext);
+  const inGroup = !message.isMy && chat.is_group;
+  const menuOpen = menuMessageId === message.id;
   const openAuthor = () =>
-    openChatProfileModal?.(chat.is_personal ? { user: message.authorProxy } : { employee: message.authorEmployeeProxy });
+    openChatProfileModal?.(chat.is_personal ? { user: message.authorProxy } : { employee: message.authorEmployeeProxy ?? undefined, user: message.authorEmployeeProxy ? undefined : message.authorProxy });
+
+  // the menu exists only while open, where the pointer was
+  const [at, setAt] = useState({ x: 0, y: 0 });
+  const openedBy = useRef<Event | null>(null);
+  const onContextMenu = (e: MouseEvent) => {
+    e.preventDefault();
+    const slot = messageStore.getState().menuMessageId;
+    if (slot.value != null) return slot.clear();
+    setAt({ x: e.clientX, y: e.clientY });
+    openedBy.current = e.nativeEvent;
+    slot.set(message.id);
+  };
+  useEffect(() => {
+    if (!menuOpen) return undefined;
+    const closeOutside = (e: Event) => {
+      if (e === openedBy.current) return;
+      const slot = messageStore.getState().menuMessageId;
+      if (slot.value === message.id) slot.clear();
+    };
+    window.addEventListener('contextmenu', closeOutside);
+    return () => window.removeEventListener('contextmenu', closeOutside);
+  }, [menuOpen, message.id]);
+  const wasOpen = useRef(false);
+  useEffect(() => {
+    if (wasOpen.current && !menuOpen) clearDownloadFile?.();
+    wasOpen.current = menuOpen;
+  }, [menuOpen, clearDownloadFile]);
+
+  const infoProps = {
+    sending: message.sending,
+    sendingError: message.sendingError,
+    isMy: message.isMy,
+    is_edited: message.is_edited,
+    date: message.date,
+    checked: !!message.users_have_read?.length,
+  };
+  const content = {
+    message,
+    chat,
+    openChatProfileModal,
+    info: <Info {...infoProps} />,
+    mediaInfo: <Info {...infoProps} bg />,
+    selected: active,
+  };
+  const quoteTitle = narrow ? 'caption1S' : 'H4S';
+  const body = message.reply_to_message?.id ? (
+    <ReplyMessage {...content} clickMessageReply={clickMessageReply} titleVariant={quoteTitle} />
+  ) : message.forwarded_from_message?.id ? (
+    <ForwardMessage {...content} titleVariant={quoteTitle} />
+  ) : (
+    <KindContent type={message.type} {...content} />
+  );
+
   return (
-    <div className={cn(styles.bubbleColumn, { [styles.mine]: message.isMy })}>
-      {showAuthor && (
-        <button type="button" className={styles.author} onClick={openAuthor}>
-          {message.authorName}
-        </button>
+    <div className={cn(styles.bubbleRow, { [styles.mine]: message.isMy })} onContextMenu={onContextMenu} data-testid="message-bubble">
+      {inGroup && (
+        <div className={cn(styles.avatarColumn, { [styles.hiddenAvatar]: !message.lastMessageInBlock })}>
+          <Avatar
+            size={narrow ? 40 : 52}
+            img={message.authorAvatar}
+            name={message.authorName}
+            clickAvatar={message.lastMessageInBlock ? openAuthor : undefined}
+          />
+        </div>
       )}
-      <div className={cn(styles.bubble, { [styles.mine]: message.isMy, [styles.active]: active })} data-active={active || undefined}>
-        {reply && (
-          <button
-            type="button"
-            className={styles.quote}
-            data-testid="message-reply"
+      {MessageMenu && menuOpen && (
+        <Dropdown
+          visible
+          destroyed
+          x={at.x}
+          y={at.y}
+          reverseX={message.isMy}
+          disabled={!!voiceRecordingInProgress}
+          clickAway={() => {
+            if (lastPressButton === 2) return;
+            if (messageStore.getState().menuMessageId.value === message.id) messageStore.getState().menuMessageId.clear();
+          }}
+          content={<MessageMenu message={message} />}
+        />
+      )}
+      <div className={styles.content}>
+        {inGroup && message.firstMessageInBlock && (
+          <div
+            className={styles.author}
             onClick={(e) => {
               e.stopPropagation();
-              clickMessageReply?.(reply);
+              openAuthor();
             }}
+            data-testid="message-author"
           >
-            <span className={styles.quoteAuthor}>{reply.authorName}</span>
-            <span className={styles.quoteText}>{reply.text === 'Сообщение удалено' ? 'Сообщение удалено' : quoteLine(reply)}</span>
-          </button>
+            <Title variant={narrow ? 'H4S' : 'H3S'} active width="auto">
+              {message.authorName}
+            </Title>
+          </div>
         )}
-        {forward && <div className={styles.forward}>Переслано от {forward.authorName}</div>}
-        {line && <div className={styles.kind}>{line}</div>}
-        <div className={styles.text}>
-          {message.type === 'text' || message.type === 'text-images' ? message.text : null}
-          <span className={styles.info}>
-            {message.is_edited && <span className={styles.edited}>Изменено</span>}
-            <span className={styles.time}>{message.date}</span>
-            <Ticks message={message} />
-          </span>
+        <div className={cn(styles.bubble, { [styles.mine]: message.isMy, [styles.active]: active })} data-active={active || undefined}>
+          {body}
         </div>
+        {message.sendingError && message.isMock && <FailedSend chatId={chat.id} message={message} />}
       </div>
     </div>
   );
@@ -97,16 +185,34 @@ function MessageViewBase({ chat, message, clickMessageReply, openChatProfileModa
 const sameArray = (a: unknown[] | null | undefined, b: unknown[] | null | undefined) =>
   a === b || (!!a && !!b && a.length === b.length && a.every((x, i) => x === b[i]));
 
-/** Renders again only when a field that it shows has changed. */
-export const MessageView = memo(MessageViewBase, (prev, next) => {
+const nicknames = (chat: ChatProxy) =>
+  [...(chat.members ?? []), ...(chat.employee_members ?? [])].map((m) => `${m.id}:${m.nickname ?? ''}`).join(',');
+
+/** The members that mentions can name; a refetched chat brings equal lists in new arrays. */
+const sameMentionables = (a: ChatProxy, b: ChatProxy) =>
+  (a.members === b.members && a.employee_members === b.employee_members) || nicknames(a) === nicknames(b);
+
+/**
+ * Renders again only when something it shows has changed: its own fields, its place in a block of
+ * one author's messages, the author's name, whether its own menu is open, or the chat's members
+ * that its mentions name.
+ */
+export function sameBubble(prev: MessageViewProps, next: MessageViewProps): boolean {
   const a = prev.message;
   const b = next.message;
   return (
     prev.active === next.active &&
-    prev.menuMessageId === next.menuMessageId &&
+    (prev.menuMessageId === a.id) === (next.menuMessageId === b.id) &&
+    prev.voiceRecordingInProgress === next.voiceRecordingInProgress &&
+    prev.MessageMenu === next.MessageMenu &&
+    prev.chat.id === next.chat.id &&
     prev.chat.is_group === next.chat.is_group &&
+    prev.chat.is_personal === next.chat.is_personal &&
+    (!b.text?.includes('@') || sameMentionables(prev.chat, next.chat)) &&
     a.id === b.id &&
+    a.type === b.type &&
     a.text === b.text &&
+    a.files === b.files &&
     a.sending === b.sending &&
     a.sendingError === b.sendingError &&
     a.isMock === b.isMock &&
@@ -115,17 +221,23 @@ export const MessageView = memo(MessageViewBase, (prev, next) => {
     a.reactions === b.reactions &&
     a.lastMessageInBlock === b.lastMessageInBlock &&
     a.firstMessageInBlock === b.firstMessageInBlock &&
+    a.authorName === b.authorName &&
+    a.authorAvatar === b.authorAvatar &&
     sameArray(a.users_have_read, b.users_have_read) &&
     a.isFirstUnread === b.isFirstUnread &&
     a.forwarded_from_message === b.forwarded_from_message
   );
-});
+}
+
+export const MessageView = memo(MessageViewBase, sameBubble);
 
 export function SystemMessage({ text, ...rest }: { text: string; [key: string]: unknown }) {
   if (!text) return null;
   return (
     <div className={styles.system} {...rest}>
-      {text}
+      <Title variant="H4M" color="fixed" textAlign="center" textWrap>
+        {text}
+      </Title>
     </div>
   );
 }

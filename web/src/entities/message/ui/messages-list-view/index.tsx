@@ -9,7 +9,8 @@ import { animationVariants } from '@/shared/ui/animation';
 import type { ChatProxy } from '@/entities/chat';
 import { useMessagesScroll } from '../../lib/use-messages-scroll';
 import type { MessageProxy } from '../../model/types';
-import { MessageView, SystemMessage } from '../message-view';
+import { MessageView, NarrowListContext, SystemMessage } from '../message-view';
+import { useSize } from '@/shared/hooks';
 import styles from './messages-list-view.module.css';
 
 /** Sentinels are observed with at least 200 ms between two reports of one target. */
@@ -268,6 +269,8 @@ export function MessagesListView(props: MessagesListViewProps) {
   const rootRef = useRef<HTMLDivElement | null>(null);
   const bottomRef = useRef<HTMLDivElement | null>(null);
   const { onWheel, Scrollbar } = useMessagesScroll(rootRef);
+  const { width } = useSize(rootRef);
+  const narrow = width > 0 && width < 450;
   const { ref: bottomSentinel, inView: bottomInView } = useInView(SENTINEL);
 
   // the newest values for callbacks that outlive a render
@@ -393,7 +396,7 @@ export function MessagesListView(props: MessagesListViewProps) {
         </div>
         <Scrollbar />
         <div ref={setBottom} className={styles.bottom} data-testid="messages-bottom" />
-        {chunks}
+        <NarrowListContext.Provider value={narrow}>{chunks}</NarrowListContext.Provider>
       </div>
     </div>
   );

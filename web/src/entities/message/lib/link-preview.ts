@@ -1,0 +1,107 @@
+import { axios } from '@/shared/lib/axios-client';
+import { addresses } from '@/shared/configs/addresses';
+import { regex } from '@/shared/lib/helpers';
+import { hostIsRunning, Http } from '@/shared/lib/host';
+import { fileConverter } from '@/shared/lib/file-converter';
+import { appService } from '@/entities/app';
+
+/** A link card's content: the service's answer for one word of a text. */
+export type LinkPreview = {
+  fullUrl: string;
+  siteName?: string;
+  title?: string;
+  description?: string;
+  images?: string[];
+  /** the word's position in the text */
+  id: number;
+};
+
+type PreviewAnswer = Pick<LinkPreview, 'siteName' | 'title' | 'description' | 'images'>;
+
+/** Where the link-preview service answers. */
+export function linkPreviewBase(): string {
+  const urls = appService.getUrls();
+  const prod = addresses.production;
+  const onProductionApi = appService.prodApi && urls.backBaseURL === prod.apiBase.replace(/\/+$/, '');
+  const base = onProductionApi ? prod.linkPreview : addresses.development.linkPreview ?? urls.backBaseURL;
+  return base.replace(/\/+$/, '');
+}
+
+/** The words of a text that get a preview, with their positions; line breaks do not split words. */
+export function previewWords(text: string): { word: string; id: number }[] {
+  if (!text) return [];
+  return text
+    .split(' ')
+    .map((word, id) => ({ word, id }))
+    .filter(({ word }) => regex.url.test(word) && !word.includes('localhost'));
+}
+
+const text = (v: unknown) => (typeof v === 'string' ? v : undefined);
+
+/**
+ * Asks the preview service for every link of the text, as plain requests: the service lies outside
+ * the messenger and never gets the viewer's token. One failure leaves the text without previews.
+ */
+export async function fetchLinkPreviews(message: string): Promise<LinkPreview[]> {
+  const words = previewWords(message);
+  if (!words.length) return [];
+  const base = linkPreviewBase();
+  try {
+    return await Promise.all(
+      words.map(async ({ word, id }) => {
+        const { data } = await axios.get<PreviewAnswer>(`${base}/api/v2/http/link-preview`, {
+          params: { link: word },
+          withCredentials: false,
+        });
+        const images = Array.isArray(data?.images) ? data.images.filter((i): i is string => typeof i === 'string') : [];
+        return { fullUrl: word, siteName: text(data?.siteName), title: text(data?.title), description: text(data?.description), images, id };
+      }),
+    );
+  } catch {
+    return [];
+  }
+}
+
+const PRIVATE_V4 = [/^127\./, /^10\./, /^192\.168\./, /^172\.(1[6-9]|2\d|3[01])\./, /^169\.254\./, /^0\./];
+
+/** A loopback, private or link-local address written as such (names are checked by the host itself). */
+export function isPrivateHost(hostname: string): boolean {
+  const h = hostname.replace(/^\[|\]$/g, '').toLowerCase();
+  if (h === 'localhost' || h.endsWith('.localhost')) return true;
+  if (PRIVATE_V4.some((r) => r.test(h))) return true;
+  return h === '::1' || h.startsWith('fc') || h.startsWith('fd') || h.startsWith('fe80:') || h.startsWith('::ffff:');
+}
+
+/** The picture of a card that may be fetched: inside the host only, never the placeholder logo nor a private address. */
+export function previewImageToFetch(preview: LinkPreview | undefined, inHost = hostIsRunning()): string | null {
+  if (!inHost || !preview?.images?.length) return null;
+  if (preview.images.includes(addresses.previewPlaceholderLogo)) return null;
+  const first = preview.images[0];
+  let url: URL;
+  try {
+    url = new URL(first);
+  } catch {
+    return null;
+  }
+  if (url.protocol !== 'https:' && url.protocol !== 'http:') return null;
+  // a development build may show the pictures its own backend serves
+  const own = (() => {
+    try {
+      return new URL(appService.getUrls().backBaseURL).origin === url.origin;
+    } catch {
+      return false;
+    }
+  })();
+  if (isPrivateHost(url.hostname) && !(own && appService.isDev)) return null;
+  return url.toString();
+}
+
+/** The picture's bytes through the host, shown from an in-memory address; a refusal gives nothing. */
+export async function fetchPreviewImage(url: string): Promise<string | null> {
+  try {
+    const bytes = await Http.getBytes(url);
+    return fileConverter.arrayBufferToBlobLocalPath(bytes.buffer as ArrayBuffer, 'img');
+  } catch {
+    return null;
+  }
+}

@@ -1,0 +1,54 @@
+import { useState } from 'react';
+import Card from '@/shared/ui/card';
+import Icons from '@/shared/ui/icons';
+import Title from '@/shared/ui/title';
+import type { IconsProps } from '@/shared/ui/icons/types';
+import type { ChatProxy } from '@/entities/chat';
+import type { MenuItem, MenuItemId } from '../../lib/bubble';
+import type { MessageProxy } from '../../model/types';
+import styles from './message-menu-view.module.css';
+
+export type MessageMenuViewProps = {
+  chat: ChatProxy | null;
+  message: MessageProxy;
+  items: MenuItem[];
+  messageMenuAction: (id: MenuItemId) => void;
+};
+
+/** The rows of a message's menu; pointing at the read count lists the readers. */
+export function MessageMenuView({ chat, message, items, messageMenuAction }: MessageMenuViewProps) {
+  const [readersShown, setReadersShown] = useState(false);
+  const readers = new Set(message.users_have_read ?? []);
+  const shown = (chat?.currentShortMembers ?? []).filter((m) => readers.has(m.id));
+  return (
+    <div className={styles.menu} role="menu" data-testid="message-menu" onWheel={(e) => e.stopPropagation()}>
+      {readersShown && (
+        <div className={styles.readers} data-testid="message-readers" onMouseLeave={() => setReadersShown(false)}>
+          {shown.map((m) => (
+            <Card key={m.id} img={m.avatar} name={m.full_name} title={m.full_name} />
+          ))}
+        </div>
+      )}
+      {items.map((item) => (
+        <div
+          key={item.id}
+          role="menuitem"
+          className={styles.row}
+          data-menu-item={item.id}
+          onClick={(e) => {
+            e.stopPropagation();
+            if (item.id !== 9) messageMenuAction(item.id);
+          }}
+          onMouseEnter={item.id === 9 ? () => setReadersShown(true) : undefined}
+        >
+          <span className={styles.icon}>
+            <Icons variant={item.icon as IconsProps['variant']} />
+          </span>
+          <Title variant="H3M" width="auto">
+            {item.title}
+          </Title>
+        </div>
+      ))}
+    </div>
+  );
+}

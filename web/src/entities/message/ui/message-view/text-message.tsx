@@ -1,0 +1,188 @@
+import { Fragment, useEffect, useState, type ReactNode } from 'react';
+import Linkify from 'linkify-react';
+import 'linkify-plugin-mention';
+import type { IntermediateRepresentation } from 'linkifyjs';
+import Title, { EmojiText } from '@/shared/ui/title';
+import { regex } from '@/shared/lib/helpers';
+import { userProxy, type User } from '@/entities/user';
+import { employeeProxy, type Employee } from '@/entities/company';
+import type { ChatProxy } from '@/entities/chat';
+import { fetchLinkPreviews, fetchPreviewImage, previewImageToFetch, type LinkPreview } from '../../lib/link-preview';
+import type { MessageProxy } from '../../model/types';
+import { openLink } from './links';
+import styles from './message-view.module.css';
+
+export type OpenProfile = (who: { user?: unknown; employee?: unknown }) => void;
+
+const UNKNOWN = 'Неопределенно';
+const NBSP = '\u00A0';
+
+/** The picture of a card, fetched once through the host; none in a browser or when refused. */
+function usePreviewImage(preview: LinkPreview | undefined): string | null {
+  const [src, setSrc] = useState<string | null>(null);
+  const url = previewImageToFetch(preview);
+  useEffect(() => {
+    if (!url) return undefined;
+    let live = true;
+    let made: string | null = null;
+    void fetchPreviewImage(url).then((local) => {
+      made = local;
+      if (live) setSrc(local);
+      else if (local) URL.revokeObjectURL(local);
+    });
+    return () => {
+      live = false;
+      if (made) URL.revokeObjectURL(made);
+    };
+  }, [url]);
+  return src;
+}
+
+export type LinkInfoProps = { content: string; preview?: LinkPreview; children?: ReactNode };
+
+/** A link as a card: its text and, when the service knew it, the site, title, description and picture. */
+export function LinkInfo({ content, preview, children }: LinkInfoProps) {
+  const image = usePreviewImage(preview);
+  const youTube = regex.youTubeUrl.test(content);
+  return (
+    <span
+      className={styles.linkCard}
+      role="link"
+      tabIndex={0}
+      data-testid="link-card"
+      onClick={(e) => {
+        e.stopPropagation();
+        openLink(content);
+      }}
+      onKeyDown={(e) => {
+        if (e.key === 'Enter') openLink(content);
+      }}
+    >
+      <span className={styles.linkText}>{children ?? content}</span>
+      {preview && (
+        <span className={styles.preview} data-testid="link-preview">
+          <span className={styles.previewRow}>
+            <span className={styles.previewTexts}>
+              <Title variant="H2" textWrap>{preview.siteName || UNKNOWN}</Title>
+              <Title variant="H3S" textWrap>{preview.title || UNKNOWN}</Title>
+              <Title variant="Body14" textWrap>{preview.description || UNKNOWN}</Title>
+            </span>
+            {image && !youTube && <img className={styles.previewSmall} src={image} alt="" />}
+          </span>
+          {image && youTube && <img className={styles.previewWide} src={image} alt="" />}
+        </span>
+      )}
+    </span>
+  );
+}
+
+type Person = { user?: unknown; employee?: unknown };
+
+/** The chat's member whose nickname the mention names, as a user or an employee. */
+function findMention(chat: ChatProxy, mention: string): Person | null {
+  const name = mention.startsWith('@') ? mention : `@${mention}`;
+  const user = (chat.members ?? []).find((m: User) => m.nickname && `@${m.nickname}` === name);
+  const employee = (chat.employee_members ?? []).find((m: Employee) => m.nickname && `@${m.nickname}` === name);
+  if (!user && !employee) return null;
+  return { user: user ? userProxy(user) : undefined, employee: employee ? employeeProxy(employee) : undefined };
+}
+
+type RenderCtx = { chat: ChatProxy; previews: LinkPreview[]; openChatProfileModal?: OpenProfile };
+
+function linkOptions({ chat, previews, openChatProfileModal }: RenderCtx) {
+  let n = 0;
+  return {
+    render: {
+      url: ({ attributes, content }: IntermediateRepresentation) => {
+        const href = String(attributes.href ?? content);
+        const preview = previews.find((p) => p.fullUrl === href || p.fullUrl === content);
+        return <LinkInfo key={`l${n++}`} content={content} preview={preview} />;
+      },
+      mention: ({ content }: IntermediateRepresentation) => {
+        const who = findMention(chat, content);
+        const key = `m${n++}`;
+        if (!who) return <Fragment key={key}>{content + NBSP}</Fragment>;
+        return (
+          <Fragment key={key}>
+            <span
+              className={styles.mention}
+              data-testid="mention"
+              onClick={(e) => {
+                e.stopPropagation();
+                openChatProfileModal?.(who);
+              }}
+            >
+              {content}
+            </span>
+            {NBSP}
+          </Fragment>
+        );
+      },
+    },
+  };
+}
+
+/** One text block: emoji as pictures, each other piece once, through the link renderer when it holds "@". */
+function TextBlock({ part, ctx, children }: { part: string; ctx: RenderCtx; children?: ReactNode }) {
+  const pieces = part.split(regex.emoji);
+  return (
+    <span className={styles.textBlock}>
+      {pieces.map((piece, i) => {
+        if (!piece) return null;
+        if (i % 2 === 1) return <EmojiText key={i} text={piece} />;
+        return piece.includes('@') ? (
+          <Linkify key={i} as={Fragment} options={linkOptions(ctx)}>
+            {piece}
+          </Linkify>
+        ) : (
+          <Fragment key={i}>{piece}</Fragment>
+        );
+      })}
+      {children}
+    </span>
+  );
+}
+
+/** Previews are asked once per mounted bubble, for the text it was mounted with. */
+function usePreviews(text: string): LinkPreview[] {
+  const [previews, setPreviews] = useState<LinkPreview[]>([]);
+  useEffect(() => {
+    let live = true;
+    if (text) void fetchLinkPreviews(text).then((list) => live && setPreviews(list));
+    return () => {
+      live = false;
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+  return previews;
+}
+
+export type TextMessageProps = { message: MessageProxy; chat: ChatProxy; openChatProfileModal?: OpenProfile; info?: ReactNode; text?: string };
+
+/** A text with its links as cards, its mentions and emoji; the time floats at the end of the last block. */
+export function TextMessage({ message, chat, openChatProfileModal, info, text = message.text }: TextMessageProps) {
+  const previews = usePreviews(text);
+  const ctx: RenderCtx = { chat, previews, openChatProfileModal };
+  const parts = (text ?? '').split(regex.urlHTTPS);
+  const lastText = parts.reduce((at, p, i) => (i % 2 === 0 && p ? i : at), -1);
+  return (
+    <div className={styles.text} data-testid="message-text">
+      {parts.map((part, i) => {
+        if (i % 2 === 1) {
+          return (
+            <Linkify key={i} as={Fragment} options={linkOptions(ctx)}>
+              {part}
+            </Linkify>
+          );
+        }
+        if (!part) return null;
+        return (
+          <TextBlock key={i} part={part} ctx={ctx}>
+            {i === lastText ? info : null}
+          </TextBlock>
+        );
+      })}
+      {lastText < 0 && info}
+    </div>
+  );
+}
