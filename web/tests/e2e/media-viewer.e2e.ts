@@ -51,31 +51,27 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
+  await control(base).reset();
   await ivan?.close();
   await maria?.close();
   await browser?.close();
 });
 
 describe('the media viewer', () => {
-  it('opens a picture of the chat, steps to the next, saves it, and plays a video', async () => {
+  it('opens a picture of a message, steps to the next, saves it, plays a video and deletes its message', async () => {
     const { page } = ivan;
-    await page.goto(`${base}/chats/all/chat/${chatId}?dialog=group-profile`);
-    const profile = page.getByTestId('group-profile');
-    await profile.getByText('Фото', { exact: true }).click();
-    await poll(() => profile.getByTestId('chat-file').count()).toBe(3);
-    await profile.getByTestId('chat-file').first().getByTestId('image-item').click();
+    const pictures = page.getByTestId('message-images').first().getByTestId('image-item');
+    await poll(() => pictures.count()).toBe(3);
+    await pictures.first().click();
 
     const viewer = page.getByTestId('media-viewer');
     await viewer.waitFor();
     const shownName = () => viewer.getByTestId('viewer-picture').locator('img').getAttribute('alt');
-    const first = await shownName();
-    await poll(() => viewer.locator('[aria-current="true"]').getAttribute('aria-label')).toBe(first);
+    expect(await shownName()).toBe('Закат 1.png');
+    await poll(() => viewer.locator('[aria-current="true"]').getAttribute('aria-label')).toBe('Закат 1.png');
     expect(await viewer.getByRole('button', { name: 'Предыдущее' }).isHidden()).toBe(true);
     await viewer.getByRole('button', { name: 'Следующее' }).click({ force: true });
-    await poll(() => viewer.getAttribute('data-index')).toBe('1');
-    const second = (await shownName())!;
-    expect(second).not.toBe(first);
-    expect(second).toMatch(/^Закат \d\.png$/);
+    await poll(shownName).toBe('Закат 2.png');
     await poll(() => viewer.getByTestId('viewer-picture').locator('img').evaluate((i: HTMLImageElement) => i.complete && i.naturalWidth)).toBe(320);
 
     // several pictures: saving asks which; "only this one" saves the one shown
@@ -83,20 +79,24 @@ describe('the media viewer', () => {
     const download = page.waitForEvent('download');
     await page.getByRole('menuitem', { name: 'Только это' }).click();
     const file = await download;
-    expect(file.suggestedFilename()).toBe(second);
+    expect(file.suggestedFilename()).toBe('Закат 2.png');
     expect(pictureInfo(fs.readFileSync((await file.path())!))).toEqual({ kind: 'png', width: 320, height: 214 });
 
-    // Escape closes the viewer and leaves the profile under it
+    // Escape closes it for good: nothing is left to reopen it at the next start
     await page.keyboard.press('Escape');
     await poll(() => viewer.count()).toBe(0);
     expect(await page.evaluate(() => JSON.parse(localStorage.getItem('app_storage') ?? '{}').photoAndVideoFromSwiper)).toBeUndefined();
-    await profile.getByText('Видео', { exact: true }).click();
-    await profile.getByTestId('chat-file').first().getByTestId('video-item').click();
+
+    await page.getByTestId('message-videos').first().getByTestId('video-item').click();
     await viewer.waitFor();
     const video = viewer.getByTestId('video-player').locator('video');
     await poll(() => video.evaluate((v: HTMLVideoElement) => !v.paused && v.currentTime > 0.3), { timeout: 15000 }).toBe(true);
-    await viewer.getByRole('button', { name: 'Закрыть' }).click();
+
+    // deleting from the viewer asks first, then the message goes for both and the viewer closes
+    await viewer.getByRole('button', { name: 'Удалить' }).click();
+    await page.getByRole('dialog').filter({ hasText: 'Удалить сообщение' }).getByRole('button', { name: 'Удалить' }).click();
     await poll(() => viewer.count()).toBe(0);
+    await poll(() => maria.page.getByTestId('message-videos').count(), { timeout: 10000 }).toBe(0);
   });
 
   it('a picture to send is cropped and drawn on, and the other user receives the edited JPEG of the crop', async () => {
