@@ -2,7 +2,7 @@ import { useEffect } from 'react';
 import Modal from '@/shared/ui/modal';
 import { saveFile } from '@/shared/ui/media/save';
 import { appStore, PhotoVideoSwiperView, type PhotoAndVideoSwiperItemsType, type PhotoAndVideoSwiperType } from '@/entities/app';
-import { messageProxy, messageStore, type Message, type MessageProxy } from '@/entities/message';
+import { messageProxy, messageStore, releaseItem, type Message, type MessageProxy } from '@/entities/message';
 
 const request = () => appStore.getState().photoAndVideoFromSwiper;
 const clear = () => request().clear();
@@ -12,6 +12,8 @@ const messageOf = (data: PhotoAndVideoSwiperType | null): MessageProxy | null =>
   // a request restored from storage holds the plain record
   return message && typeof message === 'object' && 'id' in message ? messageProxy({ message }) : null;
 };
+
+const pickedImage = (id: number | string) => messageStore.getState().filesToSend.value?.image?.find((f) => f.id === Number(id));
 
 function editItems(edit: (items: PhotoAndVideoSwiperItemsType[]) => PhotoAndVideoSwiperItemsType[]) {
   const current = request().value;
@@ -45,12 +47,17 @@ export const swiperActions = {
     if (message) messageStore.getState().messagesForDelete.set([message]);
   },
   deleteImage(id: number | string) {
+    const picked = pickedImage(id);
     messageStore.getState().filesToSend.deleteById({ type: 'image', id: Number(id) });
     editItems((items) => items.filter((i) => i.id !== id));
+    if (picked) releaseItem(picked);
   },
   replaceImage(id: number | string, file: globalThis.File, url: string) {
+    const before = pickedImage(id)?.fileUrl;
     messageStore.getState().filesToSend.replaceById({ type: 'image', id: Number(id), file, url });
     editItems((items) => items.map((i) => (i.id === id ? { ...i, url } : i)));
+    // the picture it replaces is no longer shown anywhere
+    if (before && before !== url && before.startsWith('blob:')) URL.revokeObjectURL(before);
   },
 };
 

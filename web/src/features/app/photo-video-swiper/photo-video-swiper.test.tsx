@@ -48,9 +48,15 @@ describe('media viewer', () => {
     await userEvent.click(band('Следующее'));
     expect(shown()).toBe(4);
     expect(band('Следующее').hidden).toBe(true);
+    await userEvent.keyboard('{ArrowRight}');
+    expect(shown()).toBe(4);
+    await userEvent.keyboard('{ArrowLeft}');
+    expect(shown()).toBe(3);
     await userEvent.click(thumbs[0]);
     expect(shown()).toBe(0);
     expect(band('Предыдущее').hidden).toBe(true);
+    await userEvent.keyboard('{ArrowLeft}');
+    expect(shown()).toBe(0);
   });
 
   it('with one item shows no steps or strip, and saves and forwards it at once', async () => {

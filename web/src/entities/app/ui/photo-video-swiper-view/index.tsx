@@ -85,12 +85,27 @@ export function PhotoVideoSwiperView({ data, close, downloads, forward, deleteMe
     setDrawing(false);
   }, [item?.url]);
 
-  if (!item || index === null) return null;
-
   const go = (to: number) => {
     if (to < 0 || to >= count || cropping || drawing) return;
     setActive(to);
   };
+  const goRef = useRef(go);
+  goRef.current = go;
+  const indexRef = useRef(index);
+  indexRef.current = index;
+  // the arrow keys step as the side bands do
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      const at = indexRef.current;
+      if (at === null || (e.target instanceof HTMLElement && e.target.closest('input, textarea, [contenteditable="true"]'))) return;
+      if (e.key === 'ArrowLeft') goRef.current(at - 1);
+      else if (e.key === 'ArrowRight') goRef.current(at + 1);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
+  if (!item || index === null) return null;
 
   const choose = (which: 'save' | 'forward') => {
     if (!several) (which === 'save' ? downloads : forward)([item]);
