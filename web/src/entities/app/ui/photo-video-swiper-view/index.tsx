@@ -1,7 +1,6 @@
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { lazy, Suspense, useEffect, useRef, useState, type ReactNode } from 'react';
 import cn from 'classnames';
-import { Cropper, type ReactCropperElement } from 'react-cropper';
-import 'cropperjs/dist/cropper.css';
+import type { ReactCropperElement } from 'react-cropper';
 import { Canvas, ContextMenu, Icons, Image, Video, VideoPlayerWithControls } from '@/shared/ui';
 import { cropOutputSize } from '@/shared/ui/canvas';
 import type { ImageSize } from '@/shared/ui/image/types';
@@ -18,6 +17,8 @@ export type PhotoVideoSwiperViewProps = {
   deleteImage: (id: number | string) => void;
   replaceImage: (id: number | string, file: globalThis.File, url: string) => void;
 };
+
+const PictureCropper = lazy(() => import('./cropper'));
 
 const THUMB_WIDTH = 56;
 const STRIP_STEP = 220;
@@ -230,20 +231,22 @@ export function PhotoVideoSwiperView({ data, close, downloads, forward, deleteMe
         {isImage ? (
           <div className={styles.stage} onMouseEnter={() => setHover(true)} onMouseLeave={() => setHover(false)} data-testid="viewer-picture">
             {cropping ? (
-              <Cropper
-                ref={cropper}
-                src={item.url}
-                style={{ width: '100%', height: '100%' }}
-                viewMode={0}
-                autoCropArea={1}
-                minCropBoxWidth={10}
-                minCropBoxHeight={10}
-                background={false}
-                guides
-                responsive
-                checkOrientation
-                crop={(e) => setCropBox(cropOutputSize(e.detail))}
-              />
+<Suspense fallback={null}>
+                <PictureCropper
+                  cropperRef={cropper}
+                  src={item.url}
+                  style={{ width: '100%', height: '100%' }}
+                  viewMode={0}
+                  autoCropArea={1}
+                  minCropBoxWidth={10}
+                  minCropBoxHeight={10}
+                  background={false}
+                  guides
+                  responsive
+                  checkOrientation
+                  crop={(e) => setCropBox(cropOutputSize(e.detail))}
+                />
+              </Suspense>
             ) : (
               <>
                 <Image
