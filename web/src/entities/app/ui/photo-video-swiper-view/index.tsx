@@ -231,7 +231,7 @@ export function PhotoVideoSwiperView({ data, close, downloads, forward, deleteMe
         {isImage ? (
           <div className={styles.stage} onMouseEnter={() => setHover(true)} onMouseLeave={() => setHover(false)} data-testid="viewer-picture">
             {cropping ? (
-<Suspense fallback={null}>
+              <Suspense fallback={null}>
                 <PictureCropper
                   cropperRef={cropper}
                   src={item.url}
