@@ -72,6 +72,8 @@ export function PhotoVideoSwiperModal() {
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== 'Escape') return;
       e.stopPropagation();
+      // the question about deleting the message stands over the viewer and is answered by its buttons
+      if (messageStore.getState().messagesForDelete.value?.length) return;
       clear();
     };
     window.addEventListener('keydown', onKey, true);

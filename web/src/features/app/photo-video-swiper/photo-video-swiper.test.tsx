@@ -130,6 +130,12 @@ describe('media viewer', () => {
     // with the viewer closed Escape goes on to whatever else listens
     await userEvent.keyboard('{Escape}');
     expect(beneath).toHaveBeenCalledOnce();
+    // while the deletion question stands over it, Escape leaves the viewer open
+    open({ type: 'img', startIndex: 0, items: [pic(1)], message });
+    await userEvent.click(screen.getByRole('button', { name: 'Удалить' }));
+    await userEvent.keyboard('{Escape}');
+    expect(appStore.getState().photoAndVideoFromSwiper.value).not.toBeNull();
+    expect(beneath).toHaveBeenCalledOnce();
     window.removeEventListener('keydown', beneath);
   });
 });
