@@ -131,6 +131,7 @@ describe('media viewer', () => {
     await userEvent.keyboard('{Escape}');
     expect(beneath).toHaveBeenCalledOnce();
     // while the deletion question stands over it, Escape leaves the viewer open
+    await waitFor(() => expect(screen.queryByTestId('media-viewer')).toBeNull());
     open({ type: 'img', startIndex: 0, items: [pic(1)], message });
     await userEvent.click(screen.getByRole('button', { name: 'Удалить' }));
     await userEvent.keyboard('{Escape}');
