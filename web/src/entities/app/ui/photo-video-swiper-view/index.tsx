@@ -98,7 +98,7 @@ export function PhotoVideoSwiperView({ data, close, downloads, forward, deleteMe
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       const at = indexRef.current;
-      if (at === null || (e.target instanceof HTMLElement && e.target.closest('input, textarea, [contenteditable="true"]'))) return;
+      if (at === null || (e.target instanceof HTMLElement && e.target.closest('input, textarea, [contenteditable="true"], [role="slider"]'))) return;
       if (e.key === 'ArrowLeft') goRef.current(at - 1);
       else if (e.key === 'ArrowRight') goRef.current(at + 1);
     };
