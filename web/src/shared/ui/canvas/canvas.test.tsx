@@ -1,4 +1,6 @@
-import { act, fireEvent, render, renderHook } from '@testing-library/react';
+import { act, fireEvent, render, renderHook, waitFor } from '@testing-library/react';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import Image from '../image';
 import Canvas from '.';
 import { arrowHead, containedSize, cropOutputSize, distance, toBitmapPoint } from './geometry';
 import { createSnapshotHistory } from './history';
@@ -181,5 +183,31 @@ describe('drawing surface', () => {
     expect(hook.result.current.drawControl.undoLength).toBe(false);
     expect(hook.result.current.drawCanvas.tool).toBe('arrow');
     expect(hook.result.current.drawCanvas.strokeWidth).toBe(30);
+  });
+});
+
+describe('the size a picture item reports for drawing over it', () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it.each([
+    // fit, natural size, box, reported shown size
+    ['contain', [400, 300], [800, 300], [400, 300]],
+    ['contain', [300, 600], [1000, 500], [250, 500]],
+    ['contain', [4000, 3000], [800, 800], [800, 600]],
+    ['cover', [400, 200], [300, 300], [300, 150]],
+  ] as const)('%s: a %o picture in a %o box is shown at %o', async (objectFit, [nw, nh], [bw, bh], [sw, sh]) => {
+    vi.spyOn(HTMLImageElement.prototype, 'naturalWidth', 'get').mockReturnValue(nw);
+    vi.spyOn(HTMLImageElement.prototype, 'naturalHeight', 'get').mockReturnValue(nh);
+    vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(bw);
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(bh);
+    const getSize = vi.fn();
+    const view = render(
+      <QueryClientProvider client={new QueryClient()}>
+        <Image url="data:image/png;base64,AAAA" objectFit={objectFit} width="100%" height="100%" getSize={getSize} />
+      </QueryClientProvider>,
+    );
+    const img = await waitFor(() => view.container.querySelector('img')!);
+    fireEvent.load(img);
+    expect(getSize).toHaveBeenLastCalledWith({ naturalWidth: nw, naturalHeight: nh, containedWidth: sw, containedHeight: sh });
   });
 });
