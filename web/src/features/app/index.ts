@@ -1,3 +1,3 @@
 export { Navbar } from './navbar';
 export { Network, NetworkView } from './network';
-export { PhotoVideoSwiperModal, swiperActions } from './photo-video-swiper';
+export { PhotoVideoSwiperModal } from './photo-video-swiper';

@@ -23,7 +23,7 @@ function editItems(edit: (items: PhotoAndVideoSwiperItemsType[]) => PhotoAndVide
   else request().set({ ...current, items });
 }
 
-export const swiperActions = {
+const swiperActions = {
   downloads(items: PhotoAndVideoSwiperItemsType[]) {
     for (const item of items) if (item.name) void saveFile({ url: item.url, name: item.name });
   },
