@@ -61,9 +61,11 @@ export async function startDisplay({ tray = false, wm = true } = {}) {
     const env = { ...process.env, DISPLAY: display };
     if (wm) {
       // a window manager enforces size hints and turns close requests into WM_DELETE_WINDOW
-      const wmProc = spawn('openbox', ['--sm-disable'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+      const wmProc = spawn('openbox', ['--sm-disable'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
       procs.push(wmProc);
+      // it writes its messages to standard output
       let said = '';
+      wmProc.stdout.on('data', (d) => (said += d));
       wmProc.stderr.on('data', (d) => (said += d));
       let ended = null;
       wmProc.on('exit', (code, signal) => (ended = { code, signal }));
@@ -219,10 +221,10 @@ export const portFree = (port) =>
     s.listen(port, '127.0.0.1', () => s.close(() => resolve(true)));
   });
 
-function launchBackend(port) {
+function launchBackend(port, env) {
   const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
     cwd: backendDir,
-    env: { ...process.env, PORT: String(port), TEST_CONTROL: '1' },
+    env: { ...process.env, PORT: String(port), TEST_CONTROL: '1', ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let log = '';
@@ -241,6 +243,8 @@ function launchBackend(port) {
   });
   return ready.then(() => ({
     url: `http://localhost:${port}`,
+    /** how many requests for `p` the backend has answered */
+    served: (p) => log.split('\n').filter((l) => l.startsWith(`GET ${p} `)).length,
     async stop() {
       if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
       // it waits for its open connections to end; a test's end does not wait for them
@@ -255,12 +259,12 @@ function launchBackend(port) {
  * The development backend on its fixed port, once no other suite on this machine holds that
  * port (they take turns; one that grabs it between our check and our start only makes us wait).
  */
-export async function startDevBackend({ port = BACKEND_PORT, timeoutMs = 300000 } = {}) {
+export async function startDevBackend({ port = BACKEND_PORT, timeoutMs = 300000, env = {} } = {}) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     await waitFor(`port ${port} free`, () => portFree(port), Math.max(1000, end - Date.now()), 500);
     try {
-      return await launchBackend(port);
+      return await launchBackend(port, env);
     } catch (e) {
       if (!e.portTaken || Date.now() > end) throw e;
     }

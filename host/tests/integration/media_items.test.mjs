@@ -1,12 +1,11 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFile } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import net from 'node:net';
 import { promisify } from 'node:util';
-import { connectPage, openSignedIn, startDisplay, startHost, waitFor } from './lib.mjs';
+import { connectPage, openSignedIn, startDevBackend, startDisplay, startHost, waitFor } from './lib.mjs';
 import { closeWindow, hostWindows, mainWindow } from './services_helpers.mjs';
 
 // The kit's media items inside the real host window: a saved document lands in Downloads/Tolvek with the toast once
@@ -14,42 +13,8 @@ import { closeWindow, hostWindows, mainWindow } from './services_helpers.mjs';
 // closing the window ends the track and hides the window as ever.
 const PORT = 8765;
 const BACKEND = `http://localhost:${PORT}`;
-const backendDir = path.resolve(import.meta.dirname, '../../../dev-backend');
 const webDir = path.resolve(import.meta.dirname, '../../../web');
 
-const portFree = () =>
-  new Promise((resolve) => {
-    const s = net.createServer();
-    s.once('error', () => resolve(false));
-    s.listen(PORT, '127.0.0.1', () => s.close(() => resolve(true)));
-  });
-
-function startBackend() {
-  const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
-    cwd: backendDir,
-    env: { ...process.env, PORT: String(PORT), TEST_CONTROL: '1' },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let log = '';
-  const ready = new Promise((resolve, reject) => {
-    child.stdout.on('data', (d) => {
-      log += d;
-      if (log.includes('tolvek dev backend on')) resolve();
-    });
-    child.stderr.on('data', (d) => (log += d));
-    child.on('exit', (code) => reject(new Error(`backend exited with ${code} (is port ${PORT} taken?):\n${log}`)));
-  });
-  const exited = new Promise((resolve) => child.on('exit', resolve));
-  return {
-    ready,
-    /** how many requests for `p` the backend has answered */
-    served: (p) => log.split('\n').filter((l) => l.startsWith(`GET ${p} `)).length,
-    async stop() {
-      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
-      await exited;
-    },
-  };
-}
 
 /** The kit's document items as one script (built by web/tests/host-media), to run inside the app's page. */
 async function buildItemsScript() {
@@ -84,9 +49,7 @@ let world;
 async function theWorld() {
   if (world) return world;
   const script = await buildItemsScript();
-  await waitFor(`port ${PORT} free`, portFree, 200000, 500);
-  backend = startBackend();
-  await backend.ready;
+  backend = await startDevBackend();
   const res = await fetch(`${BACKEND}/test/login`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ user: 'ivan_petrov' }) });
   const tokens = await res.json();
   const [chat] = (await api(tokens.access_token, `/api/v2/search/chats/${encodeURIComponent('Музыка и видео')}`)).filter((c) => c.name === 'Музыка и видео');

@@ -3,52 +3,19 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import net from 'node:net';
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { connectPage, freePort, openSignedIn, startDisplay, startHost, waitFor } from './lib.mjs';
+import { connectPage, freePort, openSignedIn, startDevBackend, startDisplay, startHost, waitFor } from './lib.mjs';
 
 // the embedded client of a local build talks to the development backend on this port
 const PORT = 8765;
 const BACKEND = `http://localhost:${PORT}`;
-const backendDir = path.resolve(import.meta.dirname, '../../../dev-backend');
 const KEYS = process.env.TOLVEK_UPDATE_KEYS;
 const UPDATE_EXE = process.env.TOLVEK_BUILD_DIR && path.join(process.env.TOLVEK_BUILD_DIR, 'tests', 'tolvek_update_client_host');
 const noUpdateHost = !UPDATE_EXE || !existsSync(UPDATE_EXE) || !KEYS ? 'the update client host was not built (minisign missing)' : false;
 
-const portFree = () =>
-  new Promise((resolve) => {
-    const s = net.createServer();
-    s.once('error', () => resolve(false));
-    s.listen(PORT, '127.0.0.1', () => s.close(() => resolve(true)));
-  });
-
-function startBackend() {
-  const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
-    cwd: backendDir,
-    env: { ...process.env, PORT: String(PORT), TEST_CONTROL: '1', CONFERENCE_PORT: 'off' },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let log = '';
-  const ready = new Promise((resolve, reject) => {
-    child.stdout.on('data', (d) => {
-      log += d;
-      if (log.includes('dev backend on')) resolve();
-    });
-    child.stderr.on('data', (d) => (log += d));
-    child.on('exit', (code) => reject(new Error(`development backend exited ${code}:\n${log}`)));
-  });
-  const exited = new Promise((resolve) => child.on('exit', resolve));
-  return {
-    ready,
-    async stop() {
-      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
-      await exited;
-    },
-  };
-}
 
 async function backendCall(method, route, body) {
   const r = await fetch(BACKEND + route, { method, headers: { 'content-type': 'application/json' }, body: body && JSON.stringify(body) });
@@ -62,24 +29,7 @@ let backend;
 const hosts = [];
 before(async () => {
   screen = await startDisplay();
-  // other suites may hold the port for a while, and may take it again between the look and the start
-  await waitFor(
-    `the development backend on port ${PORT}`,
-    async () => {
-      if (!(await portFree())) return false;
-      const b = startBackend();
-      try {
-        await b.ready;
-      } catch (e) {
-        if (/EADDRINUSE/.test(e.message)) return false;
-        throw e;
-      }
-      backend = b;
-      return true;
-    },
-    200000,
-    500,
-  );
+  backend = await startDevBackend({ env: { CONFERENCE_PORT: 'off' } });
 });
 after(async () => {
   for (const h of hosts) await h.stop();

@@ -2,41 +2,14 @@
 // expires, both keep working against the development backend, which rotates the refresh token.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import net from 'node:net';
 import path from 'node:path';
 import WebSocket from 'ws';
-import { connectPage, openSignedIn, startDisplay, startHost, targets, waitFor } from './lib.mjs';
+import { connectPage, openSignedIn, startDevBackend, startDisplay, startHost, targets, waitFor } from './lib.mjs';
 
 // The embedded client of a local build talks to the development backend at this address.
 const BACKEND_PORT = 8765;
 const BACKEND = `http://localhost:${BACKEND_PORT}`;
-const backendDir = path.resolve(import.meta.dirname, '../../../dev-backend');
 
-const portFree = () =>
-  new Promise((resolve) => {
-    const s = net.createServer();
-    s.once('error', () => resolve(false));
-    s.listen(BACKEND_PORT, '127.0.0.1', () => s.close(() => resolve(true)));
-  });
-
-async function startBackend() {
-  const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
-    cwd: backendDir,
-    env: { ...process.env, PORT: String(BACKEND_PORT), TEST_CONTROL: '1' },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let log = '';
-  await new Promise((resolve, reject) => {
-    child.stdout.on('data', (d) => {
-      log += d;
-      if (log.includes('dev backend on')) resolve();
-    });
-    child.stderr.on('data', (d) => (log += d));
-    child.on('exit', (code) => reject(new Error(`development backend exited ${code}:\n${log}`)));
-  });
-  return child;
-}
 
 const control = async (p, body) => {
   const r = await fetch(`${BACKEND}${p}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
@@ -116,16 +89,14 @@ let display;
 let host;
 let backend;
 before(async () => {
-  // other suites may hold the port for a while
-  await waitFor(`port ${BACKEND_PORT} free`, portFree, 200000, 500);
-  backend = await startBackend();
+  backend = await startDevBackend();
   display = await startDisplay();
   host = await startHost({ display: display.display });
 });
 after(async () => {
   await host?.stop();
   await display?.stop();
-  backend?.kill('SIGTERM');
+  await backend?.stop();
 });
 
 test('an expired token in the main and a second window: one refresh, both keep working, nobody signed out', async () => {
@@ -174,7 +145,10 @@ test('an expired token in the main and a second window: one refresh, both keep w
   for (const [name, page] of [['main', main], ['second', second]]) {
     await waitFor(`the ${name} window shows the app again`, () => showsApp(page), 60000);
   }
-  const stored = await second.evaluate(`JSON.parse(localStorage.getItem('viewer_storage')).tokens`);
+  // the app is drawn before the refresh has answered: wait for the stored pair to change
+  const readStored = () => second.evaluate(`JSON.parse(localStorage.getItem('viewer_storage')).tokens`);
+  await waitFor('the refreshed pair stored', async () => (await readStored()).access_token !== tokens.access_token, 60000);
+  const stored = await readStored();
   assert.notEqual(stored.access_token, tokens.access_token);
   assert.notEqual(stored.refresh_token, tokens.refresh_token);
   // the rotated pair is good for both: a fresh load of each stays signed in

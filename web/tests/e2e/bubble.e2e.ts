@@ -85,6 +85,12 @@ describe('text', () => {
     expect(text.match(/потом/g)).toHaveLength(1);
     expect(text).toContain('@anna_smirnova\u00A0');
 
+    // the card opens its link in a new tab that has no hold on this page
+    const [tab] = await Promise.all([ivan.page.context().waitForEvent('page'), card.click()]);
+    expect(await tab.evaluate(() => window.opener)).toBeNull();
+    expect(tab.url()).toMatch(/^(https:\/\/example\.com\/page|about:blank|chrome-error:)/);
+    await tab.close();
+
     await row(ivan.page, linked).getByTestId('mention').click();
     const profile = ivan.page.getByTestId('private-profile');
     await expect.poll(() => profile.getByTestId('chat-name').textContent()).toMatch(/Смирнова/);
@@ -96,12 +102,48 @@ describe('text', () => {
     const ivan = await openChat(IVAN);
     const id = await say(MARIA, 'Выходим в шесть');
     await row(ivan.page, id).getByText('Выходим в шесть').waitFor();
+    // in a group the author's name stands above the first message of a block and opens the profile
+    await row(ivan.page, id).getByTestId('message-author').click();
+    await expect.poll(() => ivan.page.getByTestId('private-profile').getByTestId('chat-name').textContent()).toMatch(/Кузнецова/);
+    await ivan.page.keyboard.press('Escape');
     await api().as(MARIA, 'edit', { message_id: id, text: 'Выходим в семь' });
     await row(ivan.page, id).getByText('Выходим в семь').waitFor();
     await row(ivan.page, id).getByText('Изменено').waitFor();
     await api().as(MARIA, 'delete', { chat_id: hikeId, message_ids: [id] });
     await expect.poll(() => row(ivan.page, id).count()).toBe(0);
     await done(ivan);
+  });
+});
+
+describe('a failed send', () => {
+  it('shows "Отправить снова" and "Удалить": the one sends the same text in the same row, the other removes it', async () => {
+    const ivan = await openChat(IVAN);
+    const field = ivan.page.getByPlaceholder('Написать сообщение...');
+    const failedRow = (text: string) => list(ivan.page).locator('[data-message-id]', { hasText: text });
+    for (const text of ['Беру горелку', 'Беру котелок']) {
+      await api().fail({ method: 'POST', path: `/api/v2/chats/${hikeId}/messages`, status: 500 });
+      await field.fill(text);
+      await field.press('Enter');
+      await failedRow(text).getByTestId('failed-send').waitFor();
+      await expect.poll(() => failedRow(text).locator('[data-tick]').getAttribute('data-tick')).toBe('error');
+    }
+
+    await failedRow('Беру горелку').getByRole('button', { name: 'Отправить снова' }).click();
+    await expect.poll(() => failedRow('Беру горелку').locator('[data-tick]').getAttribute('data-tick')).toBe('sent');
+    expect(await failedRow('Беру горелку').getByTestId('failed-send').count()).toBe(0);
+    // Мария gets it once
+    const maria = await openChat(MARIA);
+    await list(maria.page).getByText('Беру горелку').waitFor();
+    expect(await list(maria.page).getByText('Беру горелку').count()).toBe(1);
+
+    await failedRow('Беру котелок').getByRole('button', { name: 'Удалить' }).click();
+    await expect.poll(() => failedRow('Беру котелок').count()).toBe(0);
+    // nothing of it reached the server, and a reload does not bring it back
+    await ivan.page.reload();
+    await failedRow('Беру горелку').waitFor();
+    await expect.poll(() => failedRow('Беру котелок').count()).toBe(0);
+    expect(await list(maria.page).getByText('Беру котелок').count()).toBe(0);
+    await done(ivan, maria);
   });
 });
 
@@ -112,6 +154,7 @@ describe('the menu', () => {
     const mine = await say(IVAN, 'Я беру');
     await api().as(MARIA, 'read', { chat_id: hikeId, message_id: mine });
     const ivan = await openChat(IVAN);
+    await ivan.page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: base() });
     await row(ivan.page, mine).waitFor();
 
     await openMenu(ivan.page, theirs);
@@ -122,11 +165,23 @@ describe('the menu', () => {
 
     await openMenu(ivan.page, mine);
     const own = await menuTitles(ivan.page);
+    // pointing at the read count lists who read it
+    await ivan.page.getByTestId('message-menu').getByRole('menuitem').last().hover();
+    await expect.poll(() => ivan.page.getByTestId('message-readers').innerText()).toContain('Кузнецова');
     expect(own.slice(0, 6)).toEqual(['Ответить', 'Изменить', 'Копировать текст', 'Переслать', 'Удалить', 'Выделить']);
     // Мария and whoever else of the group has read up to it
     expect(own.slice(6)).toEqual([expect.stringMatching(/^\d+ просмотра?$|^\d+ просмотров$/)]);
     await ivan.page.getByRole('menuitem', { name: 'Копировать текст' }).click();
     await ivan.page.getByRole('status').filter({ hasText: 'Текст скопирован в буфер' }).waitFor();
+    expect(await ivan.page.evaluate(() => navigator.clipboard.readText())).toBe('Я беру');
+
+    // with a word of it selected the menu offers to copy just that
+    await row(ivan.page, mine).getByText('Я беру').dblclick();
+    expect(await ivan.page.evaluate(() => window.getSelection()?.toString())).toBe('беру');
+    await openMenu(ivan.page, mine, 'text=Я беру');
+    expect(await menuTitles(ivan.page)).toContain('Копировать выделенное');
+    await ivan.page.getByRole('menuitem', { name: 'Копировать выделенное' }).click();
+    await expect.poll(() => ivan.page.evaluate(() => navigator.clipboard.readText())).toBe('беру');
 
     await openMenu(ivan.page, mine);
     await ivan.page.getByRole('menuitem', { name: 'Удалить' }).click();

@@ -94,7 +94,38 @@ describe('texts', () => {
     expect(ivan.errors).toEqual([]);
   });
 
-  it('Enter with nothing written sends nothing; Shift+Enter breaks the line; typing is told to the other side', async () => {
+  it('an answer and an edit made through the message menu show as such for the other side', async () => {
+    const { data: asked } = (await api().as(ANNA, 'send', { chat_id: chatId, text: 'Во сколько встреча?' })) as { data: { id: number } };
+    const question = list(ivan.page).locator(`[data-message-id="${asked.id}"]`);
+    await question.getByTestId('message-bubble').click({ button: 'right' });
+    await ivan.page.getByRole('menuitem', { name: 'Ответить' }).click();
+    await ivan.page.getByTestId('composer-header').getByText('Во сколько встреча?').waitFor();
+    await write(ivan.page, 'В десять');
+    await field(ivan.page).press('Enter');
+    await expect.poll(() => ivan.page.getByTestId('composer-header').count()).toBe(0);
+
+    const answer = list(anna.page).locator('[data-message-id]', { hasText: 'В десять' }).last();
+    await answer.getByTestId('message-reply').getByText('Во сколько встреча?').waitFor();
+    const [sent] = await newest(ANNA, 1);
+    expect(sent.reply_to_message?.id).toBe(asked.id);
+
+    const own = list(ivan.page).locator(`[data-message-id="${sent.id}"]`);
+    await own.getByTestId('message-bubble').click({ button: 'right' });
+    await ivan.page.getByRole('menuitem', { name: 'Изменить' }).click();
+    await expect.poll(() => field(ivan.page).inputValue()).toBe('В десять');
+    await write(ivan.page, 'В одиннадцать');
+    await field(ivan.page).press('Enter');
+    const edited = list(anna.page).locator(`[data-message-id="${sent.id}"]`);
+    await edited.getByText('В одиннадцать').waitFor();
+    await edited.getByText('Изменено').waitFor();
+    // edited in place: nothing new was sent, and the answer is still one
+    const [last] = await newest(ANNA, 1);
+    expect([last.id, last.text, last.is_edited, last.reply_to_message?.id]).toEqual([sent.id, 'В одиннадцать', true, asked.id]);
+  });
+
+  it('Enter with nothing written sends nothing; Shift+Enter breaks the line; an emoji goes in at the caret; typing is told', async () => {
+    const posts: string[] = [];
+    ivan.page.on('request', (r) => r.method() === 'POST' && r.url().includes(`/api/v2/chats/${chatId}/messages`) && posts.push(r.url()));
     await field(ivan.page).click();
     await field(ivan.page).press('Enter');
     await field(ivan.page).press('Shift+Enter');
@@ -103,12 +134,21 @@ describe('texts', () => {
     await field(ivan.page).press('Shift+Enter');
     await field(ivan.page).pressSequentially('два');
     expect(await field(ivan.page).inputValue()).toBe('Раз\nдва');
-    expect(ivan.sent.filter((f) => f.event === 'Typing').length).toBeGreaterThanOrEqual(1);
+    // told, but not at every key: at most once in two seconds
+    const typing = ivan.sent.filter((f) => f.event === 'Typing');
+    expect(typing.length).toBeGreaterThanOrEqual(1);
+    expect(typing.length).toBeLessThan(6);
+    expect(typing.every((f) => f.data.chat_id === chatId)).toBe(true);
+    // an emoji from the picker goes in at the caret; the picker's pictures come from a package
+    // host this machine cannot reach, so any picture stands in for them
+    await ivan.page.route(/emoji-datasource/, (route) => route.fulfill({ contentType: 'image/png', body: PNG }));
+    await field(ivan.page).press('ArrowUp');
+    await ivan.page.getByTestId('composer').getByRole('button', { name: 'Эмодзи' }).click();
+    await ivan.page.locator('.EmojiPickerReact button[data-epr-unified="1f600"]').first().click();
+    await expect.poll(() => field(ivan.page).inputValue()).toBe('Раз😀\nдва');
     await field(ivan.page).press('Enter');
-    await expect.poll(async () => (await newest(ANNA, 1))[0]?.text).toBe('Раз\nдва');
-    // the empty presses sent nothing before it
-    const before = (await newest(ANNA, 2))[0];
-    expect(before.text).not.toBe('');
+    await expect.poll(async () => (await newest(ANNA, 1))[0]?.text).toBe('Раз😀\nдва');
+    expect(posts).toHaveLength(1);
   });
 });
 
@@ -239,6 +279,14 @@ describe('voice', () => {
     expect(uploads.length).toBe(1);
     const voice = (await newest(ANNA, 1))[0];
     expect(voice.files?.[0].name).toMatch(/^\d{13}\.wav$/);
+
+    // Анна gets it and plays it
+    const anna = await openChat(browser, base(), ANNA, chatId);
+    const item = list(anna.page).locator(`[data-message-id="${voice.id}"]`).getByTestId('voice-item');
+    await item.getByRole('button', { name: 'Слушать' }).click();
+    await expect.poll(() => item.getAttribute('data-state'), { timeout: 10000 }).toBe('playing');
+    expect(anna.errors).toEqual([]);
+    await anna.close();
   });
 
   it('locked above the padlock, stopped, listened to; a failed send keeps it and says so', async () => {
@@ -259,7 +307,9 @@ describe('voice', () => {
     await page.getByTestId('voice-preview').waitFor();
     expect((await newest(ANNA, 1))[0].type).not.toBe('voices');
 
-    await page.getByTestId('send').click();
+    // Enter sends a held voice as the button does
+    await page.locator('body').click({ position: { x: 600, y: 300 } });
+    await page.keyboard.press('Enter');
     await expect.poll(async () => (await newest(ANNA, 1))[0]?.type, { timeout: 10000 }).toBe('voices');
     await page.getByTestId('voice-preview').waitFor({ state: 'detached' });
   });

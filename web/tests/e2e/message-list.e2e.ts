@@ -180,7 +180,9 @@ describe('the scrollbar', () => {
     const released = await scrollTopOf(ivan.page);
     expect(-released).toBeGreaterThanOrEqual(scrollable - 2);
     await ivan.page.mouse.move(bar.x - 200, bar.y + bar.height - 10, { steps: 5 });
-    expect(await scrollTopOf(ivan.page)).toBe(released);
+    // a drag still held would follow the pointer all the way down; an older page arriving at the
+    // top may reshape the row there by a few pixels
+    expect(Math.abs((await scrollTopOf(ivan.page)) - released)).toBeLessThan(20);
     await ivan.close();
   });
 });
@@ -347,7 +349,7 @@ describe('dropping files on the list', () => {
     const names = Object.fromEntries(
       await dialog
         .locator('section[data-kind]')
-        .evaluateAll((sections) => sections.map((s) => [s.getAttribute('data-kind'), Array.from(s.querySelectorAll('li'), (li) => li.getAttribute('data-name'))])),
+        .evaluateAll((sections) => sections.map((s) => [s.getAttribute('data-kind'), Array.from(s.querySelectorAll('[data-name]'), (item) => item.getAttribute('data-name'))])),
     );
     expect(names).toEqual({ image: ['схема.png'], audio: ['песня.mp3'], video: ['ролик.mp4'], document: ['отчёт.pdf', 'заметки.txt'] });
     await expect.poll(() => dialog.getByText('Отправить 5 файлов').count()).toBe(1);

@@ -1,12 +1,16 @@
 import { describe, expect, it } from 'vitest';
-import { render } from '@testing-library/react';
+import { fireEvent, render } from '@testing-library/react';
+import { appStore } from '@/entities/app';
+import { messageStore } from '@/entities/message';
+import { QueryClientProvider } from '@tanstack/react-query';
+import { AudioEngine } from '@/shared/ui/audio';
 import { messageMenuItems, replyHeaderLine, tickOf, type MenuInput } from '@/entities/message/lib/bubble';
 import { isPrivateHost, previewImageToFetch, previewWords } from '@/entities/message/lib/link-preview';
 import { messageProxy } from '@/entities/message/lib/proxy';
-import { MessageView, sameBubble, type MessageViewProps } from '@/entities/message/ui/message-view';
+import { MessageView, SystemMessage, sameBubble, type MessageViewProps } from '@/entities/message/ui/message-view';
 import { chatProxy } from '@/entities/chat/lib/proxy';
 import type { File, Message, MessageType } from '@/entities/message/model/types';
-import { chat, message, signIn, user, VIEWER_ID } from './models/fixtures';
+import { chat, message, newClient, signIn, user, VIEWER_ID } from './models/fixtures';
 
 const NOW = Date.UTC(2026, 5, 1, 12, 0, 0);
 const ago = (seconds: number) => new Date(NOW - seconds * 1000).toISOString();
@@ -156,12 +160,132 @@ describe('a bubble renders again', () => {
     ['its author is renamed', props({ ...m, author: user(2, { first_name: 'Другое' }) }), false],
     ['the chat is fetched again, same members', props(m, { chat: chatProxy(chat(1, { is_group: true }))! }), true],
 
-  ])('%s: skipped %s', (_, next, skipped) => expect(sameBubble(props(m), next)).toBe(skipped));
+  ])('%s', (_, next, skipped) => expect(sameBubble(props(m), next)).toBe(skipped));
 
   it('a text with a mention renders again when a member changes the nickname it names, and not for equal members', () => {
     const mention = message(12, { text: 'hi @user101' });
     const renamed = chatProxy(chat(1, { is_group: true, members: [user(1), user(101, { nickname: 'other' })] }))!;
     expect(sameBubble(props(mention), props(mention, { chat: renamed }))).toBe(false);
     expect(sameBubble(props(mention), props(mention, { chat: chatProxy(chat(1, { is_group: true }))! }))).toBe(true);
+  });
+});
+
+describe('quotes and forwards', () => {
+  signIn();
+  const show = (m: Message) =>
+    render(
+      <QueryClientProvider client={newClient()}>
+        <AudioEngine>
+          <MessageView chat={chatProxy(chat(1, { is_group: true }))!} message={messageProxy({ message: m })!} />
+        </AudioEngine>
+      </QueryClientProvider>,
+    ).container;
+  const anna = user(3, { first_name: 'Анна', last_name: 'Смирнова' });
+
+  it.each<[string, Message, string, string | null]>([
+    ['a reply to three pictures', message(20, { text: 'красиво', reply_to_message: message(5, { author: anna, type: 'images', text: '', files: [file(1), file(2), file(3)] }) }), '3 фото', 'красиво'],
+    ['a reply to a deleted message', message(21, { text: 'что там было?', reply_to_message: message(6, { author: anna, text: 'Сообщение удалено' }) }), 'Сообщение удалено', 'Сообщение удалено'],
+  ])('%s', (_, m, line, body) => {
+    const view = show(m);
+    expect(view.querySelector('[data-testid="reply-line"]')?.textContent).toBe(line);
+    expect(view.querySelector('[data-testid="message-reply"]')?.textContent).toContain('Анна Смирнова');
+    if (body) expect(view.textContent).toContain(body);
+  });
+
+  it('a forwarded text names the original author and shows the forwarding message\'s text once', () => {
+    const view = show(message(22, { text: 'вот', forwarded_from_message: message(8, { author: anna, text: 'вот' }) }));
+    const box = view.querySelector('[data-testid="message-forward"]')!;
+    expect(box.textContent).toContain('Переслано от Анна Смирнова');
+    expect(view.querySelector('[data-testid="message-text"]')?.textContent?.match(/вот/g)).toHaveLength(1);
+  });
+
+  it('a forwarded voice message plays the forwarded file', () => {
+    const voice = message(9, { author: anna, type: 'voices', text: '', files: [{ ...file(4), user_id: 3 }] });
+    const view = show(message(23, { type: 'voices', text: '', files: [], forwarded_from_message: voice }));
+    expect(view.querySelector('[data-testid="message-forward"]')?.textContent).toContain('Переслано от Анна Смирнова');
+    expect(view.querySelectorAll('[data-testid="voice-item"]')).toHaveLength(1);
+  });
+
+  it('an empty system line shows nothing', () => {
+    expect(render(<SystemMessage text="" />).container.innerHTML).toBe('');
+  });
+});
+
+describe('pictures ask for the viewer', () => {
+  const pictures = (n: number) => message(30, { type: 'images', text: '', files: Array.from({ length: n }, (_, i) => file(i + 1)) });
+  const show = (m: Message) =>
+    render(
+      <QueryClientProvider client={newClient()}>
+        <MessageView chat={chatProxy(chat(1))!} message={messageProxy({ message: m })!} />
+      </QueryClientProvider>,
+    ).container;
+
+  it.each([1, 3])('a click on picture %i of the message asks for it, unless a selection is under way', (n) => {
+    signIn();
+    appStore.getState().photoAndVideoFromSwiper.clear();
+    messageStore.getState().highlightedMessages.set([]);
+    const view = show(pictures(n));
+    const items = view.querySelectorAll<HTMLElement>('[data-testid="image-item"]');
+    expect(items).toHaveLength(n);
+    fireEvent.click(items[n - 1]);
+    expect(appStore.getState().photoAndVideoFromSwiper.value).toMatchObject({ type: 'img', startIndex: n - 1, items: expect.arrayContaining([expect.objectContaining({ id: n })]) });
+
+    appStore.getState().photoAndVideoFromSwiper.clear();
+    messageStore.getState().highlightedMessages.set([messageProxy({ message: message(1) })!]);
+    fireEvent.click(items[0]);
+    expect(appStore.getState().photoAndVideoFromSwiper.value).toBeFalsy();
+    messageStore.getState().highlightedMessages.set([]);
+  });
+});
+
+describe('text pieces', () => {
+  const show = (text: string) =>
+    render(
+      <QueryClientProvider client={newClient()}>
+        <MessageView chat={chatProxy(chat(1))!} message={messageProxy({ message: message(40, { text }) })!} />
+      </QueryClientProvider>,
+    ).container.querySelector<HTMLElement>('[data-testid="message-text"]')!;
+
+  it('a member mention is marked, an unknown one is plain text; both end with a no-break space', () => {
+    const text = show('hi @user101 and @nobody x');
+    expect([...text.querySelectorAll('[data-testid="mention"]')].map((m) => m.textContent)).toEqual(['@user101']);
+    expect(text.textContent).toContain('@user101\u00A0');
+    expect(text.textContent).toContain('@nobody\u00A0');
+  });
+
+  it.each([
+    ['write to a@b.ru', 0],
+    ['see https://example.com/page', 1],
+    ['two https://a.ru/x https://b.ru/y', 2],
+  ])('%j: %i link cards, no anchors, the time last', (value, cards) => {
+    const text = show(value);
+    expect(text.querySelectorAll('[data-testid="link-card"]')).toHaveLength(cards);
+    expect(text.querySelectorAll('a')).toHaveLength(0);
+    expect(text.querySelectorAll('[data-testid="message-info"]')).toHaveLength(1);
+    const all = [...text.querySelectorAll('[data-testid="link-card"], [data-testid="message-info"]')];
+    expect(all[all.length - 1].getAttribute('data-testid')).toBe('message-info');
+  });
+});
+
+describe('a right click on the bubble', () => {
+  const Menu = () => <div data-testid="message-menu" />;
+  const show = (recording: boolean) =>
+    render(
+      <QueryClientProvider client={newClient()}>
+        <MessageView chat={chatProxy(chat(1))!} message={messageProxy({ message: message(50) })!} MessageMenu={Menu} voiceRecordingInProgress={recording} />
+      </QueryClientProvider>,
+    ).container.querySelector<HTMLElement>('[data-testid="message-bubble"]')!;
+
+  it.each([
+    [false, 50],
+    [true, null],
+  ])('while recording %s leaves the open menu at %s; a second right click closes it', (recording, opened) => {
+    signIn();
+    messageStore.getState().menuMessageId.clear();
+    const bubble = show(recording);
+    fireEvent.contextMenu(bubble);
+    expect(messageStore.getState().menuMessageId.value ?? null).toBe(opened);
+    fireEvent.contextMenu(bubble);
+    expect(messageStore.getState().menuMessageId.value ?? null).toBeNull();
   });
 });

@@ -223,6 +223,23 @@ export function MessageInput() {
     dropVoice();
   }, [chatId, dropVoice]);
 
+  // a recording does not outlive the composer
+  useEffect(() => () => messageStore.getState().voiceRecordingInProgress.set(false), []);
+
+  // a held voice goes with Enter too, as a text would
+  const holdingVoice = voiceEvent === 'stop' && !!recorderState.formData;
+  useEffect(() => {
+    if (!holdingVoice) return;
+    const key = (e: KeyboardEvent) => {
+      if (e.key !== 'Enter' || e.shiftKey || e.ctrlKey || e.isComposing) return;
+      if (e.target instanceof HTMLElement && e.target.closest('input, textarea, button, [contenteditable="true"]')) return;
+      e.preventDefault();
+      latestSend.current();
+    };
+    window.addEventListener('keydown', key);
+    return () => window.removeEventListener('keydown', key);
+  }, [holdingVoice]);
+
   // editing starts with the message's text, and ending it leaves an empty field
   const editId = editMessage.value?.id ?? null;
   const shownEdit = useRef(editId);
@@ -291,7 +308,7 @@ export function MessageInput() {
           getVoiceEvents={getVoiceEvents}
           voiceRecord={recorderState}
           deleteVoice={dropVoice}
-          showVoice={voiceEvent === 'stop' && !!recorderState.formData}
+          showVoice={holdingVoice}
           voiceError={voiceError}
           tagUsers={{ candidates, insert }}
           dropContainerRef={uploader.dropContainerRef}

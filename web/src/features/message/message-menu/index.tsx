@@ -1,6 +1,6 @@
 import { useMemo } from 'react';
 import Notification from '@/shared/ui/notification';
-import { chatApi, chatProxy } from '@/entities/chat';
+import { chatApi, chatProxy, chatService } from '@/entities/chat';
 import { MessageMenuView, messageMenuItems, messageStore, type MenuItemId, type MessageProxy } from '@/entities/message';
 
 const selectedText = () => (typeof window === 'undefined' ? '' : (window.getSelection()?.toString() ?? ''));
@@ -25,7 +25,7 @@ async function copy(text: string): Promise<boolean> {
 
 /** The menu of one message: built anew at each opening from the open chat and the store. */
 export function MessageMenu({ message }: { message: MessageProxy }) {
-  const chatQuery = chatApi.handleGetChat({ chatId: message.chat_id });
+  const chatQuery = chatApi.handleGetChat({ chatId: chatService.getOpenChatId() ?? message.chat_id });
   const chatRecord = chatQuery.data?.data?.data;
   const chat = useMemo(() => chatProxy(chatRecord) ?? null, [chatRecord]);
   const toast = Notification.use();

@@ -61,8 +61,16 @@ export function Textarea({
   const latest = useRef({ value, textChange, clickAway, setCursorPosition });
   latest.current = { value, textChange, clickAway, setCursorPosition };
 
+  // a caret asked for with a new text is put there as soon as the text is in the field, before
+  // the next key press can land at a stale place
+  const pendingCaret = useRef<number | null>(null);
   useLayoutEffect(() => {
     if (ref.current) fitHeight(ref.current, height);
+    const at = pendingCaret.current;
+    if (at !== null && ref.current && ref.current.value === value) {
+      pendingCaret.current = null;
+      ref.current.setSelectionRange(at, at);
+    }
   }, [value, height]);
 
   useEffect(() => {
@@ -118,9 +126,9 @@ export function Textarea({
     if (result.sendWithCtrl) pressEnterAndCtrl?.(result.sendWithCtrl.text, result.sendWithCtrl.caret);
     if (result.insert && textChange) {
       const { caret: next } = result.insert;
-      textChange(result.insert.text);
       caret.current = next;
-      requestAnimationFrame(() => ref.current?.setSelectionRange(next, next));
+      pendingCaret.current = next;
+      textChange(result.insert.text);
       setTimeout(() => {
         if (ref.current) ref.current.scrollTop = ref.current.scrollHeight;
       }, 100);

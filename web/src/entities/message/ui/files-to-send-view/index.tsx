@@ -90,7 +90,7 @@ export function FilesToSendModalView({
               <div key={item.id} className={styles.row} data-name={item.name}>
                 {item.album?.coverUrl ? <img className={styles.cover} src={item.album.coverUrl} alt="" data-testid="audio-cover" /> : null}
                 <div className={styles.grow}>
-                  <Audio url={item.fileUrl} name={item.name} authorName={String(item.album?.artist ?? '')} description={String(item.album?.title ?? '')} visibleDropdown={false} />
+                  <Audio url={item.fileUrl} name={item.name} authorName={String(item.album?.artist || item.name)} description={String(item.album?.title || (item.album?.artist ? item.name : ''))} visibleDropdown={false} />
                 </div>
                 <Remove item={item} kind="audio" deleteFile={deleteFile} />
               </div>

@@ -84,6 +84,8 @@ function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voi
   const openedBy = useRef<Event | null>(null);
   const onContextMenu = (e: MouseEvent) => {
     e.preventDefault();
+    // no menu during a voice recording, nor one that would spring open when it ends
+    if (voiceRecordingInProgress) return;
     const slot = messageStore.getState().menuMessageId;
     if (slot.value != null) return slot.clear();
     setAt({ x: e.clientX, y: e.clientY });

@@ -98,6 +98,8 @@ function linkOptions({ chat, previews, openChatProfileModal }: RenderCtx) {
         const preview = previews.find((p) => p.fullUrl === href || p.fullUrl === content);
         return <LinkInfo key={`l${n++}`} content={content} preview={preview} />;
       },
+      // an address of mail is only text here: nothing in a message navigates the page
+      email: ({ content }: IntermediateRepresentation) => <Fragment key={`e${n++}`}>{content}</Fragment>,
       mention: ({ content }: IntermediateRepresentation) => {
         const who = findMention(chat, content);
         const key = `m${n++}`;
@@ -164,7 +166,9 @@ export function TextMessage({ message, chat, openChatProfileModal, info, text = 
   const previews = usePreviews(text);
   const ctx: RenderCtx = { chat, previews, openChatProfileModal };
   const parts = (text ?? '').split(regex.urlHTTPS);
-  const lastText = parts.reduce((at, p, i) => (i % 2 === 0 && p ? i : at), -1);
+  // the time floats at the end of the text when a text block ends it, else it follows the last card
+  const last = parts.reduce((at, p, i) => (p ? i : at), -1);
+  const lastText = last % 2 === 0 ? last : -1;
   return (
     <div className={styles.text} data-testid="message-text">
       {parts.map((part, i) => {

@@ -1,0 +1,136 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
+import { MemoryRouter, Route, Routes } from 'react-router';
+import { axiosClient } from '@/shared/lib/axios-client';
+import { MessageInput } from '@/features/message';
+import { messageStore } from '@/entities/message/model/store';
+import { messageProxy } from '@/entities/message/lib/proxy';
+import type { Message } from '@/entities/message/model/types';
+import { chat, message, newClient, signIn, user } from './models/fixtures';
+
+vi.mock('@/shared/hooks/use-web-socket', () => ({ useWebSocket: () => ({ sendMessage() {}, onMessage() {} }) }));
+
+// The composer of chat 1 against a stubbed HTTP client that records every post in order.
+let qc: QueryClient;
+let posts: { path: string; body: any; params?: any; at: number }[];
+let failText: (text: string) => boolean;
+
+const proxy = (m: Message) => messageProxy({ message: m })!;
+
+function mount() {
+  return render(
+    <QueryClientProvider client={qc}>
+      <MemoryRouter initialEntries={['/chats/all/chat/1']}>
+        <Routes>
+          <Route path="/chats/all/chat/:chat_id" element={<MessageInput />} />
+        </Routes>
+      </MemoryRouter>
+    </QueryClientProvider>,
+  );
+}
+const field = () => screen.getByPlaceholderText('Написать сообщение...') as HTMLTextAreaElement;
+const type = (text: string) => fireEvent.change(field(), { target: { value: text } });
+const enter = () => fireEvent.keyDown(field(), { key: 'Enter' });
+
+beforeEach(() => {
+  // the rich text area measures its caret through ranges, which jsdom does not lay out
+  Range.prototype.getBoundingClientRect ??= () => new DOMRect();
+  Range.prototype.getClientRects ??= () => [] as unknown as DOMRectList;
+  signIn();
+  qc = newClient();
+  posts = [];
+  failText = () => false;
+  document.body.innerHTML = '<div id="modal-root"></div>';
+  vi.spyOn(axiosClient, 'get').mockImplementation((async (path: string) => {
+    if (path === '/api/v2/chats/1') return { status: 200, data: { data: chat(1) } };
+    throw new Error(`unexpected ${path}`);
+  }) as any);
+  let id = 500;
+  vi.spyOn(axiosClient, 'post').mockImplementation((async (path: string, body: any, config?: { params?: unknown }) => {
+    posts.push({ path, body, params: config?.params, at: Date.now() });
+    if (typeof body?.text === 'string' && failText(body.text)) throw new Error('down');
+    return { status: 201, data: { data: message(++id, { text: body?.text ?? '', author: user(1) }) } };
+  }) as any);
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+  for (const key of ['forwardMessages', 'highlightedMessages', 'replyMessage', 'editMessage'] as const) act(() => messageStore.getState()[key].clear());
+});
+
+describe('the composer', () => {
+  it('with a forward held: the text goes at once, the forward a second later; both are let go at once', async () => {
+    const forwarded = [proxy(message(7, { author: user(5, { first_name: 'Анна', last_name: '' }) })), proxy(message(8))];
+    act(() => {
+      messageStore.getState().highlightedMessages.set(forwarded);
+      messageStore.getState().forwardMessages.set({ fromChatName: 'Другой', toChatId: 1, messages: forwarded, redirect: true });
+    });
+    mount();
+    await screen.findByText('2 сообщения');
+    act(() => messageStore.getState().highlightedMessages.set([]));
+    type('сначала это');
+    const pressed = Date.now();
+    enter();
+    expect(messageStore.getState().forwardMessages.value).toBeNull();
+    await waitFor(() => expect(posts.map((p) => p.path)).toEqual(['/api/v2/chats/1/messages']));
+    expect(posts[0].body.text).toBe('сначала это');
+    await waitFor(() => expect(posts).toHaveLength(2), { timeout: 2500 });
+    expect(posts[1]).toMatchObject({ path: '/api/v2/chats/1/messages/forward', body: { forward_from_message_ids: [7, 8] } });
+    expect(posts[1].at - pressed).toBeGreaterThanOrEqual(950);
+    expect(screen.queryByTestId('composer-header')).toBeNull();
+  });
+
+  it('a forward not yet directed here shows no header and is not sent', async () => {
+    act(() => messageStore.getState().forwardMessages.set({ fromChatName: 'Другой', toChatId: null, messages: [proxy(message(7))], redirect: false }));
+    mount();
+    await screen.findByPlaceholderText('Написать сообщение...');
+    expect(screen.queryByTestId('composer-header')).toBeNull();
+    type('просто текст');
+    enter();
+    await new Promise((r) => setTimeout(r, 1200));
+    expect(posts.map((p) => p.path)).toEqual(['/api/v2/chats/1/messages']);
+  });
+
+  it('an answer carries the answered id and ends with the send; an edit changes the message and sends nothing new', async () => {
+    const answered = proxy(message(9, { text: 'вопрос' }));
+    act(() => messageStore.getState().replyMessage.set(answered));
+    mount();
+    await screen.findByText('вопрос');
+    type('ответ');
+    enter();
+    await waitFor(() => expect(posts).toHaveLength(1));
+    expect(posts[0].params).toEqual({ reply_to_message_id: 9 });
+    expect(messageStore.getState().replyMessage.value).toBeNull();
+
+    act(() => messageStore.getState().editMessage.set(proxy(message(10, { text: 'было', author: user(1) }))));
+    await waitFor(() => expect(field().value).toBe('было'));
+    expect(screen.getByText('Редактировать')).toBeTruthy();
+    type('стало');
+    enter();
+    await waitFor(() => expect(posts).toHaveLength(2));
+    expect(posts[1]).toMatchObject({ path: '/api/v2/chats/1/messages/10', body: { text: 'стало' } });
+    expect(field().value).toBe('');
+    expect(messageStore.getState().editMessage.value).toBeNull();
+  });
+
+  it('a failed piece of a long text ends the series', async () => {
+    mount();
+    await screen.findByPlaceholderText('Написать сообщение...');
+    failText = (t) => t.startsWith('б');
+    type('а'.repeat(4096) + 'б'.repeat(4096) + 'в'.repeat(10));
+    enter();
+    await waitFor(() => expect(posts).toHaveLength(2));
+    await new Promise((r) => setTimeout(r, 50));
+    expect(posts.map((p) => p.body.text[0])).toEqual(['а', 'б']);
+  });
+
+  it('closing the header ends the answer and empties the text', async () => {
+    act(() => messageStore.getState().replyMessage.set(proxy(message(9, { text: 'вопрос' }))));
+    mount();
+    await screen.findByText('вопрос');
+    type('черновик');
+    fireEvent.click(screen.getByLabelText('Закрыть'));
+    expect(messageStore.getState().replyMessage.value).toBeNull();
+    expect(field().value).toBe('');
+  });
+});
