@@ -359,7 +359,10 @@ describe('the chat header', () => {
     // the search button opens and closes the search in the chat
     const search = header.getByRole('button', { name: 'Поиск по чату' });
     await search.click();
-    await expect.poll(() => search.getAttribute('class')).toMatch(/active/);
+    // below 1400 px the search takes the chat's place; closing it gives the chat back
+    await page.getByTestId('search-messages').waitFor();
+    await page.getByRole('button', { name: 'Закрыть поиск' }).click();
+    await expect.poll(() => search.getAttribute('class')).not.toMatch(/active/);
     expect(path(page)).toMatch(/^\/chats\/all\/chat\/\d+$/);
     await context.close();
   });

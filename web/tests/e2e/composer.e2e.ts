@@ -52,6 +52,24 @@ const media = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
 const picture = (name: string) => ({ name, mimeType: 'image/png', buffer: PNG });
 const video = () => ({ name: 'клип.webm', mimeType: 'video/webm', buffer: fs.readFileSync(path.join(media, 'demo-video.webm')) });
+/** A real MP3 with an ID3 tag in front: artist, title and the 1×1 picture as its cover. */
+function taggedMp3(name: string) {
+  const frame = (id: string, data: Buffer) => {
+    const head = Buffer.alloc(10);
+    head.write(id, 0, 'latin1');
+    head.writeUInt32BE(data.length, 4);
+    return Buffer.concat([head, data]);
+  };
+  const text = (t: string) => Buffer.concat([Buffer.from([0]), Buffer.from(t, 'latin1')]);
+  const frames = Buffer.concat([
+    frame('TPE1', text('Test Ensemble')),
+    frame('TIT2', text('Scale')),
+    frame('APIC', Buffer.concat([Buffer.from([0]), Buffer.from('image/png\0', 'latin1'), Buffer.from([3, 0]), PNG])),
+  ]);
+  const n = frames.length;
+  const header = Buffer.from([0x49, 0x44, 0x33, 3, 0, 0, (n >> 21) & 127, (n >> 14) & 127, (n >> 7) & 127, n & 127]);
+  return { name, mimeType: 'audio/mpeg', buffer: Buffer.concat([header, frames, fs.readFileSync(path.join(media, 'track-scale.mp3'))]) };
+}
 const document_ = (name: string) => ({ name, mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4\n%%EOF\n') });
 
 /** Picks files through the attach icon, as the system's file dialog would. */
@@ -152,6 +170,35 @@ describe('texts', () => {
   });
 });
 
+describe('mentions', () => {
+  it('"@" and two letters in a group list the members but never oneself; a pick keeps the lines and the next word', async () => {
+    const groupId = await chatIdByName(base(), IVAN, 'Поход на Эльбрус 🏔');
+    const ivan = await openChat(browser, base(), IVAN, groupId);
+    const { page } = ivan;
+    const candidates = page.getByTestId('mention-candidates');
+    await field(page).click();
+    await field(page).pressSequentially('Раз');
+    await field(page).press('Shift+Enter');
+    await field(page).pressSequentially('@ma дальше');
+    for (let i = 0; i < ' дальше'.length; i++) await field(page).press('ArrowLeft');
+    await candidates.getByText('@maria_kuz').waitFor();
+    // "@iv" would be only the viewer himself
+    for (let i = 0; i < 2; i++) await field(page).press('Backspace');
+    await field(page).pressSequentially('iv');
+    await expect.poll(() => candidates.count()).toBe(0);
+    for (let i = 0; i < 2; i++) await field(page).press('Backspace');
+    await field(page).pressSequentially('ma');
+    await candidates.getByText('@maria_kuz').click();
+    await expect.poll(() => field(page).inputValue()).toBe('Раз\n@maria_kuz дальше');
+    // the caret stands right after the mention
+    await field(page).pressSequentially(',');
+    await expect.poll(() => field(page).inputValue()).toBe('Раз\n@maria_kuz, дальше');
+    expect(await candidates.count()).toBe(0);
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+});
+
 describe('files', () => {
   let ivan: OpenedChat;
   beforeEach(async () => {
@@ -161,15 +208,22 @@ describe('files', () => {
     await ivan.close();
   });
 
-  it('pictures, a video and a document go kind by kind, the caption with the first', async () => {
-    await attach(ivan.page, [document_('план.pdf'), picture('один.png'), video(), picture('два.png')]);
-    await dialog(ivan.page).getByText('Отправить 4 файла').waitFor();
+  it('pictures, an audio, a video and a document go kind by kind, the caption with the first', async () => {
+    await attach(ivan.page, [document_('план.pdf'), picture('один.png'), video(), taggedMp3('гамма.mp3'), picture('два.png')]);
+    await dialog(ivan.page).getByText('Отправить 5 файлов').waitFor();
+    // the audio shows its tags and its cover, the video a picture of its first frame
+    const audio = dialog(ivan.page).locator('[data-kind="audio"]');
+    await audio.getByText('Test Ensemble').waitFor();
+    await expect.poll(() => audio.getByTestId('audio-cover').evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(1);
+    const frame = dialog(ivan.page).locator('[data-kind="video"]').getByTestId('video-card').locator('img');
+    await expect.poll(() => frame.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(320);
     await dialog(ivan.page).getByLabel('Подпись').fill('С выходных');
     await dialog(ivan.page).getByRole('button', { name: 'Отправить' }).click();
     await dialog(ivan.page).waitFor({ state: 'detached' });
-    const got = await newest(ANNA, 3);
+    const got = await newest(ANNA, 4);
     expect(got.map((m) => [m.type, m.text, (m.files ?? []).map((f) => f.name)])).toEqual([
       ['images', 'С выходных', ['один.png', 'два.png']],
+      ['audios', '', ['гамма.mp3']],
       ['videos', '', ['клип.webm']],
       ['documents', '', ['план.pdf']],
     ]);
@@ -287,6 +341,26 @@ describe('voice', () => {
     await expect.poll(() => item.getAttribute('data-state'), { timeout: 10000 }).toBe('playing');
     expect(anna.errors).toEqual([]);
     await anna.close();
+  });
+
+  it('opening another chat drops a locked recording: nothing is sent, nothing is held', async () => {
+    const { page } = ivan;
+    const uploads: string[] = [];
+    page.on('request', (r) => r.url().includes('/file_message') && uploads.push(r.url()));
+    const box = await pressMic(page);
+    await page.getByTestId('voice-lock-area').waitFor();
+    await page.mouse.move(box.x + box.width / 2, page.viewportSize()!.height - 200, { steps: 5 });
+    await page.mouse.up();
+    await page.getByTestId('voice-locked').waitFor();
+    await page.getByText('Сергей Морозов').first().click();
+    await page.waitForURL(/\/chat\/(?!1$)\d+$/);
+    await expect.poll(() => page.getByTestId('voice-timer').count()).toBe(0);
+    expect(await page.getByTestId('voice-locked').count()).toBe(0);
+    await page.getByText('Аня Смирнова').first().click();
+    await page.waitForURL(new RegExp(`/chat/${chatId}$`));
+    await field(page).waitFor();
+    expect(await page.getByTestId('voice-preview').count()).toBe(0);
+    expect(uploads).toEqual([]);
   });
 
   it('locked above the padlock, stopped, listened to; a failed send keeps it and says so', async () => {

@@ -4,7 +4,10 @@ import { useLocation, useNavigate, type NavigateFunction } from 'react-router';
 import { onMessage } from '@/shared/hooks/use-web-socket';
 import { createSocketDispatcher } from '@/app/socket/dispatch';
 import { chatActions, chatService, chatStore } from '@/entities/chat';
+import { messageStore } from '@/entities/message';
+import { ForwardMessagesModal } from '@/features/message';
 import { PhotoVideoSwiperModal } from '@/features/app';
+import Modal from '@/shared/ui/modal';
 
 // The page has one socket listener for its whole life.
 let dispatchInstalled = false;
@@ -36,10 +39,20 @@ export function Provider({ children }: { children: ReactNode }) {
     if (pathname === '/') navigate('/chats');
   }, [pathname, navigate]);
 
+  // the forward picker follows its store flag both ways
+  const forwardModal = Modal.use();
+  const forwardOpen = !!messageStore.use.openForwardMessageModal().value;
+  const { open: openForward, close: closeForward } = forwardModal;
+  useEffect(() => {
+    if (forwardOpen) openForward();
+    else closeForward();
+  }, [forwardOpen, openForward, closeForward]);
+
   return (
     <>
       <PhotoVideoSwiperModal />
       {children}
+      <ForwardMessagesModal modal={forwardModal} />
     </>
   );
 }

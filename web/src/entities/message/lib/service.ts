@@ -5,6 +5,7 @@ import { appSettings, showDesktopNotification } from './notify';
 import { messageProxy } from './proxy';
 import { messageKeys, messages_limit } from './constants';
 import { parkedMessages } from './parked';
+import { searchResults } from './search-results';
 import type { Message, MessageProxy, MessageType } from '../model/types';
 
 export type NotificationSwitches = { enableNotifications: boolean; enableCompanyNotifications: boolean };
@@ -167,10 +168,12 @@ export class MessageService {
   removeMessages(qc: QueryClient, chatId: number, ids: number[] | ((m: Message) => boolean)): void {
     const drop = typeof ids === 'function' ? ids : (m: Message) => ids.includes(m.id);
     editPages<Message>(qc, messageKeys.messages(chatId), (items) => filterOut(items, drop));
+    searchResults.remove(qc, chatId, drop);
   }
 
   editMessages(qc: QueryClient, chatId: number, match: (m: Message) => boolean, change: (m: Message) => Message): void {
     editPages<Message>(qc, messageKeys.messages(chatId), (items) => mapWhere(items, match, change));
+    searchResults.edit(qc, chatId, match, change);
   }
 
   editPagesOf(qc: QueryClient, chatId: number, edit: (items: Message[], pageIndex: number) => Message[]): void {
@@ -195,6 +198,32 @@ export class MessageService {
         .filter((m) => wanted.has(m.id))
         .map((message) => ({ page: i, message })),
     );
+  }
+
+  /** The results of a search entry: its pages in order, each id once, as it first came. */
+  searchList(value: PagedEntry<Message> | null | undefined): MessageProxy[] {
+    const seen = new Set<number>();
+    const list: MessageProxy[] = [];
+    for (const page of value?.pages ?? []) {
+      for (const message of pageItems(page)) {
+        if (seen.has(Number(message.id))) continue;
+        seen.add(Number(message.id));
+        list.push(messageProxy({ message })!);
+      }
+    }
+    return list;
+  }
+
+  /**
+   * Makes the chat's entry start at `page` and fetches it again from there (a refetch starts at the
+   * first page parameter and fetches as many pages as were loaded); own placeholders come back once
+   * the newest page is loaded again.
+   */
+  startAtPage(qc: QueryClient, chatId: number, page: number): Promise<void> {
+    const key = messageKeys.messages(chatId);
+    const value = qc.getQueryData<PagedEntry<Message>>(key);
+    if (value?.pages.length) qc.setQueryData<PagedEntry<Message>>(key, { ...value, pageParams: [page, ...value.pageParams.slice(1)] });
+    return qc.refetchQueries({ queryKey: key, exact: true }).then(() => this.unpark(qc, chatId));
   }
 
   /** Chat ids of every cached message entry with pages. */

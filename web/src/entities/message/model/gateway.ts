@@ -6,6 +6,7 @@ import type { SocketFrame } from '@/shared/hooks/use-web-socket';
 import { messageService } from '../lib/service';
 import { messageProxy } from '../lib/proxy';
 import { messageKeys } from '../lib/constants';
+import { searchResults } from '../lib/search-results';
 import { clearTypingOfChat, handleIncomingTyping } from '../lib/typing';
 import type {
   LastMessageUpdatedData,
@@ -84,11 +85,16 @@ export function messageGateway(frame: SocketFrame | null | undefined, qc: QueryC
     case 'MessagesDeleted': {
       const ids = (data as MessagesDeletedData).messageIds ?? [];
       for (const chatId of messageService.cachedMessageChats(qc)) messageService.removeMessages(qc, chatId, ids);
+      // also where the chat's messages are not cached, the frame naming no chat
+      searchResults.remove(qc, null, (m) => ids.includes(m.id));
       break;
     }
-    case 'MessageUpdated':
-      void qc.invalidateQueries({ queryKey: messageKeys.messages(Number((data as MessageUpdatedData).chat_id)), exact: true });
+    case 'MessageUpdated': {
+      const chatId = Number((data as MessageUpdatedData).chat_id);
+      void qc.invalidateQueries({ queryKey: messageKeys.messages(chatId), exact: true });
+      void searchResults.refresh(qc, chatId);
       break;
+    }
     case 'LastMessageUpdated': {
       const { chat_id, extra_info } = data as LastMessageUpdatedData;
       const last = extra_info?.last_message ?? null;

@@ -10,6 +10,7 @@ import { viewerAccess } from '@/entities/viewer';
 import {
   MessageInputView,
   insertMention,
+  isLocalId,
   mentionCandidates,
   messageActions,
   messageStore,
@@ -22,6 +23,9 @@ import {
 import { FilesToSendModal } from '../files-to-send';
 
 const FORWARD_DELAY = 1000;
+
+/** The answered message's id as the backend knows it: a placeholder's local id means nothing there. */
+const replyParams = (reply: { id: number } | null | undefined) => (reply && !isLocalId(reply.id) ? { reply_to_message_id: reply.id } : undefined);
 const GO_DOWN_FOR = 1000;
 
 /** The composer of the open chat: text in pieces, answers, edits, forwards, mentions, voice and files. */
@@ -44,6 +48,7 @@ export function MessageInput() {
   const [text, setText] = useState('');
   const [cursor, setCursor] = useState(0);
   const [candidates, setCandidates] = useState<UserProxy[]>([]);
+  const [caretRequest, setCaretRequest] = useState<{ at: number; key: number } | null>(null);
   const [voiceEvent, setVoiceEvent] = useState<VoiceEvent>(null);
   const [voiceError, setVoiceError] = useState(false);
   const voiceSending = useRef(false);
@@ -80,6 +85,7 @@ export function MessageInput() {
       const next = insertMention(text, cursor, user.nickname);
       setText(next.text);
       setCursor(next.cursor);
+      setCaretRequest((r) => ({ at: next.cursor, key: (r?.key ?? 0) + 1 }));
       setCandidates([]);
     },
     [text, cursor],
@@ -110,7 +116,7 @@ export function MessageInput() {
         chatId,
         filesType: 'voices',
         files: body,
-        params: reply ? { reply_to_message_id: reply.id } : undefined,
+        params: replyParams(reply),
         replyMessage: reply,
       })
       .then(() => {
@@ -132,7 +138,7 @@ export function MessageInput() {
         await messageActions.sendText(qc, {
           text: piece,
           chatId,
-          params: reply ? { reply_to_message_id: reply.id } : undefined,
+          params: replyParams(reply),
           replyMessage: reply,
         });
       } catch {
@@ -315,6 +321,7 @@ export function MessageInput() {
           isFileDrag={!!isFileDrag.value}
           cursorPosition={cursorState}
           closeHeader={closeHeader}
+          caretRequest={caretRequest}
         />
       )}
       <FilesToSendModal modal={filesModal} onClose={closeFiles} />

@@ -23,6 +23,8 @@ export type TextareaProps = {
   clickAway?: () => void;
   visibleEmoji?: boolean;
   setCursorPosition?: (caret: number) => void;
+  /** puts the caret at `at` once the field holds the current text; a new `key` asks again */
+  caretRequest?: { at: number; key: number } | null;
 };
 
 const MIN_HEIGHT = 20;
@@ -53,6 +55,7 @@ export function Textarea({
   clickAway,
   visibleEmoji,
   setCursorPosition,
+  caretRequest,
 }: TextareaProps) {
   const ref = useRef<RichTextareaHandle>(null);
   const wrapperRef = useRef<HTMLDivElement>(null);
@@ -64,6 +67,12 @@ export function Textarea({
   // a caret asked for with a new text is put there as soon as the text is in the field, before
   // the next key press can land at a stale place
   const pendingCaret = useRef<number | null>(null);
+  const requested = useRef(caretRequest?.key);
+  if (caretRequest && caretRequest.key !== requested.current) {
+    requested.current = caretRequest.key;
+    pendingCaret.current = caretRequest.at;
+    caret.current = caretRequest.at;
+  }
   useLayoutEffect(() => {
     if (ref.current) fitHeight(ref.current, height);
     const at = pendingCaret.current;
@@ -71,7 +80,7 @@ export function Textarea({
       pendingCaret.current = null;
       ref.current.setSelectionRange(at, at);
     }
-  }, [value, height]);
+  }, [value, height, caretRequest?.key]);
 
   useEffect(() => {
     const el = wrapperRef.current;

@@ -40,6 +40,8 @@ export type MessageInputViewProps = {
   cursorPosition: State<number>;
   /** ends answering, editing and the forward */
   closeHeader: () => void;
+  /** where the caret goes after the composer changed the text itself (a mention) */
+  caretRequest?: { at: number; key: number } | null;
 };
 
 const two = (n: number) => String(n).padStart(2, '0');
@@ -79,6 +81,7 @@ export function MessageInputView(props: MessageInputViewProps) {
     isFileDrag,
     cursorPosition,
     closeHeader,
+    caretRequest,
   } = props;
   const recording = voiceRecord.initRecording;
   const top = header({ replyMessage, editMessage, forwardMessages });
@@ -173,6 +176,7 @@ export function MessageInputView(props: MessageInputViewProps) {
               focusTrigger={[candidates.length, replyMessage?.id, editMessage?.id, chat?.id]}
               visibleEmoji
               setCursorPosition={cursorPosition.set}
+              caretRequest={caretRequest}
             />
           )}
         </div>
