@@ -1,6 +1,8 @@
 #include "commands.h"
 
+#include "serial_lanes.h"
 #include "shell/app.h"
+#include "utf8.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +15,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <future>
 #include <system_error>
 
 namespace tolvek::commands {
@@ -60,40 +61,6 @@ std::optional<std::string> write_all(std::string_view data,
     return std::nullopt;
 }
 
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len;
-        std::uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += len;
-    }
-    return true;
-}
-
 }  // namespace detail
 
 Result write_data_to_file(const std::string& path, std::string_view data) {
@@ -112,8 +79,10 @@ Result write_data_to_file(const std::string& path, std::string_view data) {
 
 namespace {
 
+constexpr const char* kStopped = "the program is ending";
+
 // Sums the directory open at `fd` (which it takes over), entering sub-directories but no link.
-std::optional<std::string> sum_directory(int fd, std::uint64_t& total) {
+std::optional<std::string> sum_directory(int fd, std::uint64_t& total, const std::function<bool()>& stop) {
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         int err = errno;
@@ -131,6 +100,10 @@ std::optional<std::string> sum_directory(int fd, std::uint64_t& total) {
         }
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        if (stop && stop()) {
+            error = kStopped;
+            break;
+        }
         bool is_dir = entry->d_type == DT_DIR;
         if (entry->d_type != DT_DIR) {
             struct stat st;
@@ -151,7 +124,7 @@ std::optional<std::string> sum_directory(int fd, std::uint64_t& total) {
             error = os_error(errno);
             break;
         }
-        if ((error = sum_directory(sub, total))) break;
+        if ((error = sum_directory(sub, total, stop))) break;
     }
     ::closedir(dir);
     return error;
@@ -159,7 +132,7 @@ std::optional<std::string> sum_directory(int fd, std::uint64_t& total) {
 
 }  // namespace
 
-FolderSize folder_size(const std::string& path) {
+FolderSize folder_size(const std::string& path, const std::function<bool()>& stop) {
     FolderSize result;
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) {
@@ -175,7 +148,7 @@ FolderSize folder_size(const std::string& path) {
         result.error = os_error(errno);
         return result;
     }
-    if ((result.error = sum_directory(fd, result.bytes))) result.bytes = 0;
+    if ((result.error = sum_directory(fd, result.bytes, stop))) result.bytes = 0;
     return result;
 }
 
@@ -185,7 +158,7 @@ std::string device_name(const std::vector<NameSource>& sources) {
     for (const auto& source : sources) {
         if (!source) continue;
         auto name = source();
-        if (name && !name->empty() && detail::valid_utf8(*name)) return *name;
+        if (name && !name->empty() && utf8::valid(*name)) return *name;
     }
     return "LocalHost";
 }
@@ -300,15 +273,17 @@ void run_open_window(CommandHost& host, const shell::Call& call) {
     auto label = read_string_arg(call.args, call.cmd, "label", error);
     if (!label) return call.reject(error);
     if (auto bad = check_absolute_url(*url)) return call.reject(*bad);
-    if (auto refused = host.open_window(*label, *url)) return call.reject(*refused);
-    call.resolve(nullptr);
+    host.open_window(*label, *url, [responder = call.responder](std::optional<std::string> refused) {
+        if (refused) return responder.reject(*refused);
+        responder.resolve(nullptr);
+    });
 }
 
-void run_get_folder_size(const shell::Call& call) {
+void run_get_folder_size(CommandHost& host, const shell::Call& call) {
     std::string error;
     auto path = read_string_arg(call.args, call.cmd, "path", error);
     if (!path) return call.reject(error);
-    auto size = folder_size(*path);
+    auto size = folder_size(*path, [&host] { return host.ending(); });
     if (size.error) return call.reject(*size.error);
     call.resolve(size.bytes);
 }
@@ -318,24 +293,19 @@ class AppHost : public CommandHost {
 public:
     explicit AppHost(shell::App& app) : app_(app) {}
     void spawn(std::function<void()> task) override { app_.spawn(std::move(task)); }
-    std::optional<std::string> open_window(const std::string& label, const std::string& url) override {
-        // Windows are made on the main thread; the worker learns the shell's verdict on the label
-        // and address, so that a refused window is answered as an error of this call.
-        auto verdict = std::make_shared<std::promise<std::optional<std::string>>>();
-        auto result = verdict->get_future();
+    void spawn_long(std::function<void()> task) override { app_.spawn_long(std::move(task)); }
+    bool ending() const override { return app_.ending(); }
+    void open_window(const std::string& label, const std::string& url, Opened done) override {
+        // Windows are made on the main thread; the worker goes back to the pool at once, and the
+        // shell's verdict on the label and the address answers the call from there.
         shell::App& app = app_;
-        app.post([&app, verdict, label, url]() {
+        app.post([&app, label, url, done = std::move(done)]() {
             shell::WindowOptions options;
             options.label = label;
             options.url = url;
             auto made = app.create_window(options);
-            verdict->set_value(made ? std::nullopt : std::optional<std::string>(made.error));
+            done(made ? std::nullopt : std::optional<std::string>(made.error));
         });
-        try {
-            return result.get();
-        } catch (const std::future_error&) {
-            return std::string("the application is closing");
-        }
     }
 
 private:
@@ -362,18 +332,29 @@ void dispatch_command(std::shared_ptr<CommandHost> host, shell::Call call) {
             if (!path) return call.reject(error);
             auto data = read_string_arg(call.args, call.cmd, "data", error);
             if (!data) return call.reject(error);
-            return answer(call, write_data_to_file(*path, *data));
+            // At once on this thread, unless a file operation on that path asked earlier is still
+            // under way: then after it, so the writes land in the order they were asked.
+            const std::string key = file_key(*path);
+            if (file_lanes().idle(key)) return answer(call, write_data_to_file(*path, *data));
+            CommandHost& pool = *host;
+            file_lanes().run(
+                key, [call = std::move(call), path = std::move(*path), data = std::move(*data)] { answer(call, write_data_to_file(path, data)); },
+                [&pool](SerialLanes::Task task) { pool.spawn(std::move(task)); });
+            return;
         }
 
         case Command::open_window:
         case Command::get_device_name:
         case Command::get_folder_size: {
             CommandHost& pool = *host;
-            pool.spawn([command, host = std::move(host), call = std::move(call)]() {
+            auto task = [command, host = std::move(host), call = std::move(call)]() {
                 if (command == Command::open_window) return run_open_window(*host, call);
-                if (command == Command::get_folder_size) return run_get_folder_size(call);
+                if (command == Command::get_folder_size) return run_get_folder_size(*host, call);
                 call.resolve(device_name());
-            });
+            };
+            // A walk of a big folder must not keep the other commands waiting for a worker.
+            if (command == Command::get_folder_size) pool.spawn_long(std::move(task));
+            else pool.spawn(std::move(task));
             return;
         }
     }

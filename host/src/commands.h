@@ -27,10 +27,15 @@ public:
     virtual ~CommandHost() = default;
     // Runs the task on the worker pool (created on first use); never on the calling thread.
     virtual void spawn(std::function<void()> task) = 0;
-    // Callable from any thread. Checks the label (shape and not in use, reserving it), then hands
-    // the window to the event loop without waiting for it. Answers the shell's error text, or
-    // nothing when the window is on its way.
-    virtual std::optional<std::string> open_window(const std::string& label, const std::string& url) = 0;
+    // A task that may take long (a folder walk), on threads that never hold up spawn's tasks.
+    virtual void spawn_long(std::function<void()> task) { spawn(std::move(task)); }
+    // True once the program is ending: a walk stops early.
+    virtual bool ending() const { return false; }
+    // Callable from any thread; returns at once. The window is made on the main thread, which
+    // checks the label and the address first and then tells `done` the shell's error text, or
+    // nothing when the window is there. Nobody waits for it meanwhile.
+    using Opened = std::function<void(std::optional<std::string> error)>;
+    virtual void open_window(const std::string& label, const std::string& url, Opened done) = 0;
 };
 
 // Matches the name, reads the arguments and runs the command (the asynchronous ones as tasks on
@@ -60,7 +65,8 @@ struct FolderSize {
     std::uint64_t bytes = 0;
     std::optional<std::string> error;  // the system's error text
 };
-FolderSize folder_size(const std::string& path);
+// `stop`, when given, is asked between entries: once it says yes the walk ends with an error.
+FolderSize folder_size(const std::string& path, const std::function<bool()>& stop = {});
 
 // The computer's name from the given sources, tried in order; "LocalHost" when none answers a
 // non-empty, valid UTF-8 name.
@@ -77,7 +83,6 @@ namespace detail {
 // repeating interrupted and short writes. The error text on failure.
 std::optional<std::string> write_all(std::string_view data,
                                      const std::function<long(const char*, std::size_t)>& write_fn);
-bool valid_utf8(std::string_view s);
 }  // namespace detail
 
 }  // namespace tolvek::commands

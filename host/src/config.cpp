@@ -1,9 +1,13 @@
 #include "config.h"
 
+#include "net_policy.h"
+
 #include <algorithm>
 #include <cmath>
 #include <regex>
 #include <stdexcept>
+
+#include "utf8.h"
 
 // Build settings (host/CMakeLists.txt); the fallbacks keep a bare compile working.
 #ifndef TOLVEK_BUNDLE_IDENTIFIER
@@ -32,6 +36,10 @@
 #endif
 #ifndef TOLVEK_PROD_API_SERVER
 #define TOLVEK_PROD_API_SERVER "http://localhost:8765"
+#endif
+
+#ifndef TOLVEK_DEBUG
+#define TOLVEK_DEBUG 0
 #endif
 
 namespace tolvek::config {
@@ -77,50 +85,6 @@ int hexval(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// Replaces every ill-formed UTF-8 sequence by U+FFFD (one per maximal invalid subpart).
-std::string sanitize_utf8(std::string_view in) {
-    std::string out;
-    out.reserve(in.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(in.data());
-    size_t n = in.size(), i = 0;
-    while (i < n) {
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        int len = 0;
-        unsigned lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) len = 2;
-        else if (c == 0xE0) len = 3, lo = 0xA0;
-        else if (c >= 0xE1 && c <= 0xEC) len = 3;
-        else if (c == 0xED) len = 3, hi = 0x9F;
-        else if (c >= 0xEE && c <= 0xEF) len = 3;
-        else if (c == 0xF0) len = 4, lo = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) len = 4;
-        else if (c == 0xF4) len = 4, hi = 0x8F;
-        if (len == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        bool ok = true;
-        for (int k = 1; k < len; ++k, ++j) {
-            unsigned lim_lo = k == 1 ? lo : 0x80, lim_hi = k == 1 ? hi : 0xBF;
-            if (j >= n || s[j] < lim_lo || s[j] > lim_hi) {
-                ok = false;
-                break;
-            }
-        }
-        if (ok) out.append(in.substr(i, len));
-        else out += "\xEF\xBF\xBD";
-        i = j;
-    }
-    return out;
 }
 
 std::string trim_slash(std::string s) {
@@ -311,6 +275,12 @@ Config embedded() {
         }
     }
     c.http_scope = {"http://*/", "https://*/", dev_chat + "/", prod_chat + "/"};
+    c.debug = TOLVEK_DEBUG;
+    for (const std::string& root : {dev_chat, prod_chat, dev_api, prod_api}) {
+        auto origin = net::origin_of(root);
+        if (origin && std::find(c.backend_origins.begin(), c.backend_origins.end(), *origin) == c.backend_origins.end())
+            c.backend_origins.push_back(std::move(*origin));
+    }
     c.shell_open_pattern = std::string(kShellOpenPattern);
     try {
         std::regex check(c.shell_open_pattern);
@@ -349,7 +319,7 @@ std::string percent_decode(std::string_view text) {
             raw += text[i];
         }
     }
-    return sanitize_utf8(raw);
+    return utf8::sanitize(raw);
 }
 
 bool http_allowed(std::string_view url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }

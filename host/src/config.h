@@ -85,6 +85,11 @@ struct Config {
     std::string shell_open_pattern;
     bool freeze_prototype = false;
     std::string csp;  // empty: none added
+    // build setting: a development build, which may talk plain http to the configured servers
+    // (the development backend on loopback); a release build uses https only
+    bool debug = false;
+    // the origins ("scheme://host[:port]") of the configured chat and API servers
+    std::vector<std::string> backend_origins;
 };
 
 // Builds the configuration from the compiled-in text. Throws std::runtime_error when a fixed

@@ -2,6 +2,8 @@
 
 #include "config.h"
 
+#include <cctype>
+
 namespace tolvek::update {
 namespace {
 
@@ -15,6 +17,38 @@ bool http_address(std::string_view url) {
 }
 
 }  // namespace
+
+bool address_allowed(std::string_view url, bool debug) {
+    auto starts = [&](std::string_view prefix) {
+        if (url.size() < prefix.size()) return false;
+        for (size_t i = 0; i < prefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+        return url.size() > prefix.size();
+    };
+    return starts("https://") || (debug && starts("http://"));
+}
+
+std::optional<std::string> signed_file_name(std::string_view comment) {
+    while (!comment.empty()) {
+        const auto tab = comment.find('\t');
+        std::string_view field = comment.substr(0, tab);
+        if (field.substr(0, 5) == "file:") return std::string(field.substr(5));
+        if (tab == std::string_view::npos) break;
+        comment.remove_prefix(tab + 1);
+    }
+    return std::nullopt;
+}
+
+std::string package_file_name(std::string_view url) {
+    url = url.substr(0, url.find_first_of("?#"));
+    const auto scheme = url.find("://");
+    if (scheme != std::string_view::npos) {
+        url.remove_prefix(scheme + 3);
+        const auto path = url.find('/');
+        url = path == std::string_view::npos ? std::string_view() : url.substr(path);
+    }
+    return config::percent_decode(url.substr(url.rfind('/') == std::string_view::npos ? 0 : url.rfind('/') + 1));
+}
 
 bool newer_than(std::string_view offered, std::string_view running) {
     auto a = version(offered), b = version(running);
@@ -51,19 +85,24 @@ nlohmann::json manifest(const Release& release, std::string_view current_version
             {"url", release.url},         {"signature", release.signature}};
 }
 
-Check::Check(std::vector<std::string> urls, std::string current_version)
-    : urls_(std::move(urls)), current_(std::move(current_version)) {}
+Check::Check(std::vector<std::string> urls, std::string current_version, bool debug)
+    : urls_(std::move(urls)), current_(std::move(current_version)), debug_(debug) {}
 
 Check::Step Check::start() {
     at_ = 0;
     errors_.clear();
     if (urls_.empty()) return Failed{"no update endpoint is configured"};
-    return Next{urls_[0]};
+    return ask_from_here();
+}
+
+Check::Step Check::ask_from_here() {
+    if (address_allowed(urls_[at_], debug_)) return Next{urls_[at_]};
+    return advance("not asked: only https addresses are used for updates");
 }
 
 Check::Step Check::advance(std::string why) {
     errors_.push_back(urls_[at_] + ": " + why);
-    if (++at_ < urls_.size()) return Next{urls_[at_]};
+    if (++at_ < urls_.size()) return ask_from_here();
     std::string all = "no update endpoint answered";
     for (const auto& e : errors_) all += "; " + e;
     return Failed{all};
@@ -76,6 +115,8 @@ Check::Step Check::answered(int status, std::string_view body) {
     std::string why;
     auto release = parse_release(body, &why);
     if (!release) return advance(why);
+    if (!address_allowed(release->url, debug_))
+        return advance("the package address " + release->url + " is refused: only https addresses are used for updates");
     if (newer_than(release->version, current_)) return Available{*release};
     return UpToDate{};
 }

@@ -22,6 +22,15 @@ struct Release {
     std::string signature;
 };
 
+// May the update service use this address, an endpoint or a package? "https://" always; plain
+// "http://" only in a development build (`debug`), whose servers run on loopback.
+bool address_allowed(std::string_view url, bool debug);
+
+// The file a signature's trusted comment names (its tab-separated "file:NAME" field), if any.
+std::optional<std::string> signed_file_name(std::string_view trusted_comment);
+// The file name of a package address: its last path segment, percent-decoded.
+std::string package_file_name(std::string_view url);
+
 // A release's version; a leading "v" is allowed.
 bool newer_than(std::string_view offered, std::string_view running);
 
@@ -45,7 +54,8 @@ public:
     };
     using Step = std::variant<Next, UpToDate, Available, Failed>;
 
-    Check(std::vector<std::string> urls, std::string current_version);
+    // `debug`: a development build, which may ask plain http endpoints (see address_allowed).
+    Check(std::vector<std::string> urls, std::string current_version, bool debug = false);
 
     Step start();
     // An HTTP answer of the endpoint asked last.
@@ -55,9 +65,12 @@ public:
 
 private:
     Step advance(std::string why);
+    // From at_ on, the first endpoint that may be asked; the others are passed over as failed.
+    Step ask_from_here();
 
     std::vector<std::string> urls_;
     std::string current_;
+    bool debug_ = false;
     size_t at_ = 0;
     std::vector<std::string> errors_;
 };

@@ -6,8 +6,7 @@
 //   handle_second_instance                  host/src/handlers.cpp (module main)
 //   services::*                             host/src/services/
 //   shell::install_builtin_modules          host/src/shell/modules/
-// Until a part lands, a weak stand-in in shell/standins.cpp takes its place; the real definition
-// replaces it at link time without further change.
+// Each is linked for real: a missing part is a link error, never a silent stand-in.
 #include <functional>
 #include <string>
 #include <vector>

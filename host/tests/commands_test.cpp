@@ -23,22 +23,33 @@ namespace {
 
 std::string os_error(int e) { return std::system_category().message(e); }
 
-// A worker pool that runs nothing until told, so tests decide the order of the answers.
+// A worker pool (and a main thread) that runs nothing until told, so tests decide the order of
+// the answers. Long tasks queue apart, as on their own threads.
 struct QueuedHost : CommandHost {
     std::deque<std::function<void()>> tasks;
+    std::deque<std::function<void()>> long_tasks;
+    std::deque<std::function<void()>> main_thread;
     std::vector<std::pair<std::string, std::string>> opened;
     void spawn(std::function<void()> task) override { tasks.push_back(std::move(task)); }
-    std::optional<std::string> open_window(const std::string& label, const std::string& url) override {
-        if (label == "taken") return std::string("a window with label `taken` already exists");
-        opened.emplace_back(label, url);
-        return std::nullopt;
+    void spawn_long(std::function<void()> task) override { long_tasks.push_back(std::move(task)); }
+    void open_window(const std::string& label, const std::string& url, Opened done) override {
+        main_thread.push_back([this, label, url, done] {
+            if (label == "taken") return done(std::string("a window with label `taken` already exists"));
+            opened.emplace_back(label, url);
+            done(std::nullopt);
+        });
     }
-    void run_all() {
-        while (!tasks.empty()) {
-            auto t = std::move(tasks.front());
-            tasks.pop_front();
+    static void drain(std::deque<std::function<void()>>& q) {
+        while (!q.empty()) {
+            auto t = std::move(q.front());
+            q.pop_front();
             t();
         }
+    }
+    void run_all() {
+        drain(tasks);
+        drain(long_tasks);
+        drain(main_thread);
     }
 };
 
@@ -197,20 +208,46 @@ TEST(DispatchAsync, NeverWaitsAndEachTaskAnswersItsOwnCall) {
     // Nothing is answered before the pool runs the tasks, and no window was asked for yet.
     EXPECT_EQ(a.count + b.count + name.count + win.count, 0);
     EXPECT_TRUE(host->opened.empty());
-    ASSERT_EQ(host->tasks.size(), 4u);
-    // Run them last first.
-    while (!host->tasks.empty()) {
-        auto t = std::move(host->tasks.back());
-        host->tasks.pop_back();
+    // The walks wait on threads of their own: the other commands never queue behind them.
+    ASSERT_EQ(host->long_tasks.size(), 2u);
+    ASSERT_EQ(host->tasks.size(), 2u);
+    QueuedHost::drain(host->tasks);
+    EXPECT_EQ(name.count, 1);
+    // The window task went back to the pool without an answer: the main thread makes the window
+    // (and checks its label) later, and only that answers the call.
+    EXPECT_EQ(win.count, 0);
+    ASSERT_EQ(host->main_thread.size(), 1u);
+    // Run the walks last first.
+    while (!host->long_tasks.empty()) {
+        auto t = std::move(host->long_tasks.back());
+        host->long_tasks.pop_back();
         t();
     }
     EXPECT_EQ(a.value, 7);
     EXPECT_EQ(b.value, 11);
     ASSERT_TRUE(name.ok);
     EXPECT_FALSE(name.value.get<std::string>().empty());
+    QueuedHost::drain(host->main_thread);
+    EXPECT_EQ(win.count, 1);
     EXPECT_EQ(win.value, nullptr);
     ASSERT_EQ(host->opened.size(), 1u);
     EXPECT_EQ(host->opened[0], std::make_pair(std::string("w"), std::string("https://x.y/")));
+}
+
+TEST(DispatchAsync, AWalkStopsWhenTheProgramEnds) {
+    TempDir dir;
+    fs::create_directories(dir / "a" / "b");
+    write_file(dir / "a" / "b" / "f", "xyz");
+    struct EndingHost : QueuedHost {
+        bool ending() const override { return true; }
+    };
+    auto host = std::make_shared<EndingHost>();
+    Answer answer;
+    dispatch_command(host, make_call("get_folder_size", {{"path", dir.path().string()}}, answer));
+    host->run_all();
+    EXPECT_EQ(answer.count, 1);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, "the program is ending");
 }
 
 TEST(DispatchAsync, ABadArgumentRunsNoBody) {

@@ -10,6 +10,10 @@
 #include <QWidget>
 #include <cstdlib>
 #include <thread>
+#include <future>
+#include <atomic>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include "config.h"
 #include "shell/app.h"
@@ -212,6 +216,18 @@ TEST(Shell, AnswersFromWorkerThreadsAndDroppedCallsAndServices) {
       {"error":"plugin quiet not found"},
       {"ok":{"op":"","text":"","from":"main"}}
     ])"));
+
+    // Long tasks (folder walks), however many, never keep the other tasks from a worker.
+    std::promise<void> release;
+    std::shared_future<void> long_may_end = release.get_future().share();
+    for (int i = 0; i < QThread::idealThreadCount() + 2; ++i) h.app->spawn_long([long_may_end] { long_may_end.wait(); });
+    std::atomic<bool> quick{false};
+    h.app->spawn([&quick] { quick = true; });
+    QElapsedTimer waited;
+    waited.start();
+    while (!quick && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(quick) << "a short task waited behind the long ones";
+    release.set_value();
     h.app->exit(0);
     EXPECT_EQ(hooks, (std::vector<std::string>{"setup 2", "exit 2"}));
 }

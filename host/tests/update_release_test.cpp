@@ -57,12 +57,12 @@ struct Answer {
 // asked and the outcome.
 std::pair<std::vector<std::string>, Check::Step> run(const std::vector<Answer>& answers) {
     std::vector<std::string> urls;
-    for (size_t i = 0; i < answers.size(); ++i) urls.push_back(std::string(1, char('a' + i)));
+    for (size_t i = 0; i < answers.size(); ++i) urls.push_back("https://" + std::string(1, char('a' + i)));
     Check check(urls, "0.0.148");
     std::vector<std::string> asked;
     auto step = check.start();
     for (size_t i = 0; auto* next = std::get_if<Check::Next>(&step); ++i) {
-        asked.push_back(next->url);
+        asked.push_back(next->url.substr(8));
         step = answers[i].status ? check.answered(answers[i].status, answers[i].body) : check.failed("refused");
     }
     return {asked, step};
@@ -99,8 +99,84 @@ TEST(UpdateRelease, AllFailingNamesEveryEndpoint) {
     auto [asked, step] = run({{0, ""}, {500, ""}});
     auto* failed = std::get_if<Check::Failed>(&step);
     ASSERT_TRUE(failed);
-    EXPECT_NE(failed->error.find("a: refused"), std::string::npos) << failed->error;
-    EXPECT_NE(failed->error.find("b: status 500"), std::string::npos) << failed->error;
+    EXPECT_NE(failed->error.find("https://a: refused"), std::string::npos) << failed->error;
+    EXPECT_NE(failed->error.find("https://b: status 500"), std::string::npos) << failed->error;
     Check none({}, "0.0.148");
     EXPECT_TRUE(std::holds_alternative<Check::Failed>(none.start()));
+}
+
+TEST(UpdateRelease, OnlyHttpsOutsideDevelopmentBuilds) {
+    struct Case {
+        const char* url;
+        bool release, debug;  // allowed in a release build, in a development build
+    } cases[] = {
+        {"https://updates.example.org/api/v2/release/linux/v0.0.148", true, true},
+        {"HTTPS://updates.example.org/p", true, true},
+        {"http://localhost:8765/api/v2/release/linux/v0.0.148", false, true},
+        {"http://updates.example.org/p", false, true},
+        {"https://", false, false},
+        {"ftp://updates.example.org/p", false, false},
+        {"file:///tmp/p", false, false},
+        {"//updates.example.org/p", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(address_allowed(c.url, false), c.release) << c.url;
+        EXPECT_EQ(address_allowed(c.url, true), c.debug) << c.url;
+    }
+}
+
+TEST(UpdateRelease, AReleaseBuildAsksNoPlainHttpEndpointAndTakesNoPlainHttpPackage) {
+    constexpr const char* kHttpPackage = R"({"version":"0.0.149","url":"http://u/p","signature":"s"})";
+    for (bool debug : {false, true}) {
+        Check check({"http://a", "https://b", "https://c"}, "0.0.148", debug);
+        std::vector<std::string> asked;
+        auto step = check.start();
+        while (auto* next = std::get_if<Check::Next>(&step)) {
+            asked.push_back(next->url);
+            // b offers a package on plain http, c one on https
+            step = next->url == "https://c" ? check.answered(200, kNewer) : check.answered(200, kHttpPackage);
+        }
+        auto* available = std::get_if<Check::Available>(&step);
+        ASSERT_TRUE(available) << debug;
+        if (debug) {
+            EXPECT_EQ(asked, std::vector<std::string>({"http://a"})) << "a development build takes what its server offers";
+            EXPECT_EQ(available->release.url, "http://u/p");
+        } else {
+            EXPECT_EQ(asked, std::vector<std::string>({"https://b", "https://c"}));
+            EXPECT_EQ(available->release.url, "https://u/p");
+        }
+    }
+    // Nothing left to ask is a failed check that says why.
+    Check all_http({"http://a", "http://b"}, "0.0.148", false);
+    auto step = all_http.start();
+    auto* failed = std::get_if<Check::Failed>(&step);
+    ASSERT_TRUE(failed);
+    EXPECT_NE(failed->error.find("http://b: not asked: only https"), std::string::npos) << failed->error;
+}
+
+TEST(UpdateRelease, TheSignedFileNameAndThePackageName) {
+    struct {
+        const char* comment;
+        std::optional<std::string> file;
+    } comments[] = {
+        {"timestamp:1765843200\tfile:tolvek-0.0.149.tar.gz\thashed", "tolvek-0.0.149.tar.gz"},
+        {"timestamp:1765843200\tfile:tolvek.tar.gz", "tolvek.tar.gz"},
+        {"file:a b.tar.gz", "a b.tar.gz"},
+        {"timestamp:1765843200", std::nullopt},
+        {"release 0.0.149, profile: file:x", std::nullopt},  // "file:" only as a field of its own
+        {"", std::nullopt},
+    };
+    for (const auto& c : comments) EXPECT_EQ(signed_file_name(c.comment), c.file) << c.comment;
+
+    struct {
+        const char* url;
+        const char* name;
+    } urls[] = {
+        {"https://u.example/files/tolvek-0.0.149.tar.gz", "tolvek-0.0.149.tar.gz"},
+        {"https://u.example/files/a%20b.tar.gz?token=1#x", "a b.tar.gz"},
+        {"https://u.example/files/", ""},
+        {"https://u.example", ""},
+    };
+    for (const auto& u : urls) EXPECT_EQ(package_file_name(u.url), u.name) << u.url;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,24 +39,38 @@ public:
                     QByteArray path = buffers_[s].split(' ').value(1);
                     buffers_.erase(s);
                     asked.push_back(path.toStdString());
-                    auto it = routes.find(path.toStdString());
-                    Route r = it == routes.end() ? Route{404, "not here"} : it->second;
-                    QByteArray head = "HTTP/1.0 " + QByteArray::number(r.status) + " X\r\nContent-Length: " +
-                                      QByteArray::number(r.status == 204 ? 0 : r.body.size()) +
-                                      "\r\nConnection: close\r\n\r\n";
-                    s->write(head + (r.status == 204 ? QByteArray() : r.body));
-                    s->disconnectFromHost();
+                    if (held.count(path.toStdString())) {
+                        waiting_[path.toStdString()].push_back(s);
+                        return;
+                    }
+                    answer(s, path.toStdString());
                 });
             }
         });
+    }
+    // Answers the requests of a held path that came meanwhile, and every later one at once.
+    void let_go(const std::string& path) {
+        held.erase(path);
+        for (QTcpSocket* s : waiting_[path]) answer(s, path);
+        waiting_.erase(path);
+    }
+    void answer(QTcpSocket* s, const std::string& path) {
+        auto it = routes.find(path);
+        Route r = it == routes.end() ? Route{404, "not here"} : it->second;
+        QByteArray head = "HTTP/1.0 " + QByteArray::number(r.status) + " X\r\nContent-Length: " +
+                          QByteArray::number(r.status == 204 ? 0 : r.body.size()) + "\r\nConnection: close\r\n\r\n";
+        s->write(head + (r.status == 204 ? QByteArray() : r.body));
+        s->disconnectFromHost();
     }
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + path;
     }
     std::map<std::string, Route> routes;
     std::vector<std::string> asked;
+    std::set<std::string> held;  // paths whose requests wait for let_go
 
 private:
+    std::map<std::string, std::vector<QTcpSocket*>> waiting_;
     QTcpServer server_;
     std::map<QTcpSocket*, QByteArray> buffers_;
 };
@@ -114,6 +130,7 @@ struct UpdaterTest : WithQt {
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         UpdaterSettings s{std::move(endpoints), "0.0.148", public_key.empty() ? key.key_line() : public_key,
                           script.toStdString(), dir.filePath("downloads").toStdString()};
+        s.debug = true;  // the test server speaks plain http on loopback
         updater = std::make_unique<Updater>(
             s, [this](const std::string& e, json p) { events.all.emplace_back(e, std::move(p)); },
             [this](int code) { exits.push_back(code); });
@@ -126,10 +143,12 @@ struct UpdaterTest : WithQt {
     }
 
     // Announces 0.0.149 whose package is `served` while its signature was made over `signed_bytes`.
-    void announce(const std::string& served, const std::string& signed_bytes, const KeyPair& signer) {
+    void announce(const std::string& served, const std::string& signed_bytes, const KeyPair& signer,
+                  const std::string& trusted = "timestamp:1765843200\tfile:tolvek.tar.gz\thashed",
+                  const std::string& version = "0.0.149") {
         server.routes["/pkg/tolvek.tar.gz"] = {200, QByteArray::fromStdString(served)};
-        server.routes["/release"] = {200, QByteArray::fromStdString(release("0.0.149", "/pkg/tolvek.tar.gz",
-                                                                            signer.sign(signed_bytes, true)))};
+        server.routes["/release"] = {200, QByteArray::fromStdString(release(version, "/pkg/tolvek.tar.gz",
+                                                                            signer.sign(signed_bytes, true, trusted)))};
         updater->check();
         ASSERT_TRUE(wait_until([&] { return !updater->checking(); }));
         ASSERT_TRUE(events.last("host://update-available"));
@@ -216,17 +235,20 @@ TEST_F(UpdaterTest, WhatDoesNotVerifyIsNotInstalled) {
         std::string served, signed_bytes;
         bool other_signer;
         std::string configured_key;
+        std::string trusted = "timestamp:1765843200\tfile:tolvek.tar.gz\thashed";
     } cases[] = {
         {"tampered package", "package!", "package", false, ""},
         {"signed by another key", "package", "package", true, ""},
         {"no key in this build", "package", "package", false, "none"},
+        // the same bytes, signed as another file of the same key (an older or another product's package)
+        {"signed as another file", "package", "package", false, "", "timestamp:1765843200\tfile:tolvek-tools.tar.gz\thashed"},
     };
     for (const auto& c : cases) {
         events.all.clear();
         exits.clear();
         QFile::remove(dir.filePath("installed"));
         make({server.url("/release")}, c.configured_key == "none" ? " " : "");
-        announce(c.served, c.signed_bytes, c.other_signer ? other : key);
+        announce(c.served, c.signed_bytes, c.other_signer ? other : key, c.trusted);
         updater->install();
         ASSERT_TRUE(wait_until([&] { return !updater->installing(); })) << c.name;
         EXPECT_EQ(events.statuses(), (std::vector<std::string>{"PENDING", "DOWNLOADED", "ERROR"})) << c.name;
@@ -235,6 +257,25 @@ TEST_F(UpdaterTest, WhatDoesNotVerifyIsNotInstalled) {
         EXPECT_TRUE(QDir(dir.filePath("downloads")).isEmpty()) << c.name << ": the refused package is removed";
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("installed")));
+}
+
+TEST_F(UpdaterTest, ACheckDuringAnInstallChangesNothingOfWhatItVerifies) {
+    make({server.url("/release")});
+    const std::string package(50000, 'p');
+    announce(package, package, key);
+    // The package waits on the server while a newer release, signed over other bytes, is announced.
+    server.held.insert("/pkg/tolvek.tar.gz");
+    updater->install();
+    ASSERT_TRUE(wait_until([&] { return server.asked.back() == "/pkg/tolvek.tar.gz"; }));
+    server.routes["/release"] = {200, QByteArray::fromStdString(release("0.0.150", "/pkg/tolvek.tar.gz",
+                                                                        key.sign("another package", true)))};
+    updater->check();
+    ASSERT_TRUE(wait_until([&] { return !updater->checking(); }));
+    ASSERT_EQ((*events.last("host://update-available"))["version"], "0.0.150");
+    server.let_go("/pkg/tolvek.tar.gz");
+    ASSERT_TRUE(wait_until([&] { return !exits.empty() || !updater->installing(); }));
+    EXPECT_EQ(events.statuses(), (std::vector<std::string>{"PENDING", "DOWNLOADED", "DONE"}));
+    EXPECT_EQ(exits, (std::vector<int>{0}));
 }
 
 TEST_F(UpdaterTest, InstallFailuresReportErrors) {

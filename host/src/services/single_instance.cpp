@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "shell/modules/modules.h"
+#include "utf8.h"
 #include <vector>
 
 namespace tolvek::services {
@@ -36,7 +37,8 @@ QByteArray encode_hand_over(const QString& cwd, const QStringList& args) {
 
 HandOver decode_hand_over(const QByteArray& data) {
     qsizetype nul = data.indexOf('\0');
-    QString text = QString::fromUtf8(nul < 0 ? data : data.left(nul));
+    const QByteArray raw = nul < 0 ? data : data.left(nul);
+    QString text = QString::fromStdString(utf8::sanitize(std::string_view(raw.constData(), static_cast<std::size_t>(raw.size()))));
     QStringList parts = text.split('|');
     HandOver h;
     h.cwd = parts.takeFirst();
@@ -57,9 +59,8 @@ QString working_folder() {
         if (errno != ERANGE || buf.size() > (1u << 20)) return {};
         buf.resize(buf.size() * 2);
     }
-    QByteArray raw(buf.data());
-    QString text = QString::fromUtf8(raw);
-    return text.toUtf8() == raw ? text : QString();
+    const std::string_view raw(buf.data());
+    return utf8::valid(raw) ? QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())) : QString();
 }
 
 SingleInstance::SingleInstance(QString folder, QString identifier, Callback on_second_instance, QObject* parent)

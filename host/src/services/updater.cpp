@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "shell/qt/network.h"
 #include "update_signature.h"
 
 namespace tolvek::services {
@@ -31,7 +32,11 @@ Updater::Updater(UpdaterSettings settings, Emit send, ExitNow exit_now, QObject*
     : QObject(parent), settings_(std::move(settings)), emit_(std::move(send)), exit_now_(std::move(exit_now)) {}
 
 Updater::~Updater() {
-    if (download_) download_->abort();
+    // Nothing of this object may hear the aborted download's last signals.
+    if (download_) {
+        download_->disconnect(this);
+        download_->abort();
+    }
 }
 
 void Updater::status(const char* status, const std::string& error) {
@@ -44,7 +49,7 @@ void Updater::status(const char* status, const std::string& error) {
 
 void Updater::check() {
     if (check_) return;
-    check_ = std::make_unique<update::Check>(settings_.endpoints, settings_.current_version);
+    check_ = std::make_unique<update::Check>(settings_.endpoints, settings_.current_version, settings_.debug);
     step(check_->start());
 }
 
@@ -63,7 +68,7 @@ void Updater::step(const update::Check::Step& s) {
 }
 
 void Updater::ask(const std::string& url) {
-    QNetworkReply* reply = net_.get(request(url, kCheckTimeoutMs));
+    QNetworkReply* reply = shell::qt::network().get(request(url, kCheckTimeoutMs));
     connect(reply, &QNetworkReply::readyRead, reply, [reply] {
         if (reply->bytesAvailable() > kMaxDescription) reply->abort();
     });
@@ -81,6 +86,7 @@ void Updater::ask(const std::string& url) {
 
 void Updater::install_failed(const std::string& error) {
     installing_ = false;
+    installing_release_.reset();
     if (package_) {
         package_->remove();
         package_.reset();
@@ -92,21 +98,26 @@ void Updater::install() {
     if (installing_) return;
     if (!announced_) return status("ERROR", "no update has been announced; check for updates first");
     installing_ = true;
+    installing_release_ = announced_;
+    const update::Release& release = *installing_release_;
     status("PENDING");
+    if (!update::address_allowed(release.url, settings_.debug))
+        return install_failed("the package address " + release.url + " is refused: only https addresses are used for updates");
 
     QString folder = QString::fromStdString(settings_.download_folder);
     if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/updates";
     QDir().mkpath(folder);
     // packages of earlier updates are of no use once a new one is on its way
     for (const QFileInfo& old : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot)) QFile::remove(old.filePath());
-    QString name = QUrl(QString::fromStdString(announced_->url)).fileName();
+    QString name = QString::fromStdString(update::package_file_name(release.url));
+    if (name.contains('/')) name = "package";
     if (name.isEmpty() || name.startsWith('.')) name = "package";
-    package_ = std::make_unique<QFile>(QDir(folder).filePath(QString::fromStdString(announced_->version) + "-" + name));
+    package_ = std::make_unique<QFile>(QDir(folder).filePath(QString::fromStdString(release.version) + "-" + name));
     if (!package_->open(QIODevice::WriteOnly | QIODevice::Truncate))
         return install_failed("the update cannot be saved: " + package_->errorString().toStdString());
 
     received_ = 0;
-    download_ = net_.get(request(announced_->url, kDownloadIdleTimeoutMs));
+    download_ = shell::qt::network().get(request(release.url, kDownloadIdleTimeoutMs));
     QNetworkReply* reply = download_;
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         QByteArray chunk = reply->readAll();
@@ -142,8 +153,16 @@ void Updater::downloaded() {
     std::string error;
     auto key = update::parse_public_key(settings_.public_key, &error);
     if (!key) return install_failed("the update key of this build is unusable: " + error);
-    auto sig = update::parse_signature(announced_->signature, &error);
+    const update::Release& release = *installing_release_;
+    auto sig = update::parse_signature(release.signature, &error);
     if (!sig) return install_failed("the update signature is unusable: " + error);
+    // The signed comment names the file that was signed: it must be this package, not another
+    // file signed with the same key.
+    if (auto signed_name = update::signed_file_name(sig->trusted_comment)) {
+        const std::string package = update::package_file_name(release.url);
+        if (*signed_name != package)
+            return install_failed("the update signature is for the file " + *signed_name + ", not for " + package);
+    }
     error = update::verify_file(*key, *sig, package_->fileName().toStdString());
     if (!error.empty()) return install_failed(error);
 
@@ -183,12 +202,14 @@ shell::Service updater() {
         s.current_version = c.version.to_string();
         s.public_key = c.update.public_key;
         s.installer = TOLVEK_UPDATE_INSTALLER;
+        s.debug = c.debug;
         auto* u = new Updater(
             std::move(s),
             [&app](const std::string& event, nlohmann::json payload) {
                 app.emit_event(shell::Event{event, std::nullopt, std::move(payload)});
             },
-            [&app](int code) { app.exit_now(code); }, QCoreApplication::instance());
+            // it goes with the application, not after it
+            [&app](int code) { app.exit_now(code); }, dynamic_cast<QObject*>(&app));
         app.listen("host://update", [u](shell::App&, const shell::Event&) { u->check(); });
         app.listen("host://update-install", [u](shell::App&, const shell::Event&) { u->install(); });
     };

@@ -2,7 +2,6 @@
 // The update service. Pages drive it with the app-wide events "host://update" (check) and
 // "host://update-install"; it answers every window with "host://update-available",
 // "host://update-status" {status, error} and "host://update-download-progress".
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 
@@ -27,6 +26,7 @@ struct UpdaterSettings {
     std::string public_key;  // minisign key (key line, key file, or the file in base64)
     std::string installer;   // a command given the package path as its one argument
     std::string download_folder;
+    bool debug = false;  // a development build: plain http servers are used too
 };
 
 class Updater : public QObject {
@@ -40,7 +40,8 @@ public:
 
     // A check while one runs is folded into it: its answer goes to every window anyway.
     void check();
-    // A second install request while one runs is ignored.
+    // Installs the release announced last, on a copy of it: a check meanwhile changes nothing of
+    // what is downloaded and verified. A second install request while one runs is ignored.
     void install();
 
     bool checking() const { return check_ != nullptr; }
@@ -56,9 +57,9 @@ private:
     UpdaterSettings settings_;
     Emit emit_;
     ExitNow exit_now_;
-    QNetworkAccessManager net_;
     std::unique_ptr<update::Check> check_;
     std::optional<update::Release> announced_;
+    std::optional<update::Release> installing_release_;
     bool installing_ = false;
     QPointer<QNetworkReply> download_;
     std::unique_ptr<QFile> package_;

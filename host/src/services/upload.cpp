@@ -4,7 +4,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -12,6 +11,7 @@
 
 #include "commands.h"
 #include "shell/app.h"
+#include "shell/qt/network.h"
 #include "wiring.h"
 
 namespace tolvek::services {
@@ -107,12 +107,9 @@ void start(shell::App& app, QNetworkAccessManager& network, shell::Call call) {
 shell::Service upload() {
     shell::Service service;
     service.name = "upload";
-    // Made on the main thread at the first download and kept for the process's life.
-    auto network = std::make_shared<QPointer<QNetworkAccessManager>>();
-    service.handle = [network](shell::App& app, const std::string& operation, shell::Call call) {
+    service.handle = [](shell::App& app, const std::string& operation, shell::Call call) {
         if (operation != "download") return call.reject("upload has no operation " + operation);
-        if (!*network) *network = new QNetworkAccessManager();
-        start(app, **network, std::move(call));
+        start(app, shell::qt::network(), std::move(call));
     };
     return service;
 }

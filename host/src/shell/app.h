@@ -86,6 +86,12 @@ public:
     // --- threads ---
     // Runs a task on the worker pool (created when first used).
     virtual void spawn(std::function<void()> task) = 0;
+    // A task that may take long (a folder walk): on threads of its own, so that it never holds
+    // up the tasks of spawn. Any thread.
+    virtual void spawn_long(std::function<void()> task) { spawn(std::move(task)); }
+    // True once the application is ending: long tasks stop early. The application waits for its
+    // tasks before it goes, so a task may use it until it returns. Any thread.
+    virtual bool ending() const { return false; }
     // Runs a function on the main thread, in a later turn of the event loop. Any thread.
     virtual void post(std::function<void()> fn) = 0;
 

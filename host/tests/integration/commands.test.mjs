@@ -18,6 +18,9 @@ let page;
 let home;
 let server;
 let serverUrl;
+let secret;
+let secretPort;
+const secretAsked = [];
 let bus;
 let monitor;
 let monitored = '';
@@ -80,7 +83,10 @@ before(async () => {
 
   server = createServer((req, res) => {
     requests.push({ url: req.url, headers: req.headers });
-    if (req.url.startsWith('/bytes/')) {
+    if (req.url.startsWith('/redirect?to=')) {
+      res.writeHead(302, { location: decodeURIComponent(req.url.slice('/redirect?to='.length)), 'content-length': 0 });
+      res.end();
+    } else if (req.url.startsWith('/bytes/')) {
       const n = Number(req.url.slice(7));
       const body = Buffer.alloc(n, 0).map((_, i) => (i * 13) & 0xff);
       res.writeHead(200, { 'content-length': n, 'content-type': 'application/octet-stream', 'x-test': 'yes' });
@@ -92,6 +98,13 @@ before(async () => {
   });
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
   serverUrl = `http://127.0.0.1:${server.address().port}`;
+  // What the Http module must never reach: a service of this machine that no setting allows.
+  secret = createServer((req, res) => {
+    secretAsked.push(req.url);
+    res.end('secret');
+  });
+  await new Promise((r) => secret.listen(0, '::', r));
+  secretPort = secret.address().port;
 
   // A session bus of the test's own, watched for the host's notifications.
   bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
@@ -111,6 +124,8 @@ before(async () => {
     exe: EXE,
     env: {
       PATH: `${bin}:${process.env.PATH}`,
+      // the test's own server on loopback, which a development build may be told to reach
+      TOLVEK_DEBUG_HTTP_ORIGINS: serverUrl,
       DBUS_SESSION_BUS_ADDRESS: busAddress,
       QTWEBENGINE_CHROMIUM_FLAGS:
         '--disable-gpu --no-first-run --disable-background-networking --use-fake-device-for-media-stream --use-fake-ui-for-media-stream',
@@ -124,6 +139,7 @@ after(async () => {
   await host?.stop();
   await display?.stop();
   server?.close();
+  secret?.close();
   monitor?.kill();
   bus?.kill();
 });
@@ -182,6 +198,12 @@ test('open_window opens a window on an absolute address and refuses a bad one', 
   }
   const after = await page.evaluate(`window.__HOST_METADATA__.__windows.map((w) => w.label)`);
   assert.deepEqual(after.sort(), ['main', 'opened-1']);
+  // Asked at the same moment: the label is checked once the first is on its way, so exactly one
+  // of two equal labels opens, and each call hears its own answer.
+  const together = await page.evaluate(`Promise.all(['twin', 'twin', 'solo'].map((label) =>
+    hostCall({ cmd: 'open_window', url: 'tolvek://localhost/index.html', label }).then(() => 'ok', (e) => e.message)))`);
+  assert.deepEqual(together, ['ok', 'a window with label `twin` already exists', 'ok']);
+  for (const label of ['twin', 'solo']) await mod(page, 'Window', { cmd: 'manage', label, command: { type: 'close' } });
   assert.deepEqual(await mod(page, 'Window', { cmd: 'manage', label: 'opened-1', command: { type: 'close' } }), {
     ok: true,
     value: null,
@@ -252,6 +274,31 @@ test('Path and Fs work on the user folders', async () => {
   assert.deepEqual(await mod(page, 'Fs', { cmd: 'removeDir', path: root, options: { recursive: true } }), { ok: true, value: null });
   assert.equal(existsSync(root), false);
   assert.equal((await mod(page, 'Fs', { cmd: 'readTextFile', path: file })).ok, false);
+});
+
+test('file operations on one path land in the order they were asked, also when the first is large', async () => {
+  const file = path.join(home, 'ordered.json');
+  const answers = await page.evaluate(`(() => {
+    const fs = (message) => hostCall({ cmd: 'host', __hostModule: 'Fs', message: { path: ${JSON.stringify(file)}, ...message } });
+    const bytes = (text) => [...new TextEncoder().encode(text)];
+    // none awaited before the next is asked
+    return Promise.all([
+      fs({ cmd: 'writeFile', contents: new Array(3000000).fill(120) }),
+      fs({ cmd: 'writeFile', contents: bytes('{"last":true}') }),
+      fs({ cmd: 'readTextFile' }),
+    ]);
+  })()`);
+  // (only the start of a text: a wrong answer is 3 MB long)
+  const start = (v) => (typeof v === 'string' ? v.slice(0, 20) : v);
+  assert.deepEqual(answers.map(start), [null, null, '{"last":true}']);
+  assert.equal(start(readFileSync(file, 'utf8')), '{"last":true}');
+  // the same when the later write is the write_data_to_file command
+  const mixed = await page.evaluate(`Promise.all([
+    hostCall({ cmd: 'host', __hostModule: 'Fs', message: { cmd: 'writeFile', path: ${JSON.stringify(file)}, contents: new Array(3000000).fill(121) } }),
+    hostCall({ cmd: 'write_data_to_file', path: ${JSON.stringify(file)}, data: '{"state":2}' }),
+  ])`);
+  assert.deepEqual(mixed, [null, null]);
+  assert.equal(start(readFileSync(file, 'utf8')), '{"state":2}');
 });
 
 test('Window and Event: a new window shares storage, is managed by label and hears only its own events', async () => {
@@ -347,6 +394,33 @@ test('Shell opens only what the pattern allows, Http fetches only web addresses'
   assert.deepEqual(got200.value.data, [...Buffer.alloc(300, 0).map((_, i) => (i * 13) & 0xff)]);
   assert.equal((await mod(page, 'Http', { cmd: 'fetch', url: 'ftp://example.org/x' })).ok, false);
   assert.equal((await mod(page, 'Http', { cmd: 'fetch', url: `${serverUrl}/bytes/1`, method: 'POST' })).ok, false);
+});
+
+test('Http never reaches this machine or a private network, also through a redirect, and caps the answer', async () => {
+  const refused = [
+    `http://127.0.0.1:${secretPort}/`,
+    `http://127.0.0.2:${secretPort}/`,
+    `http://localhost:${secretPort}/`, // a name, resolved first
+    `http://[::1]:${secretPort}/`,
+    `http://[::ffff:127.0.0.1]:${secretPort}/`,
+    `http://0.0.0.0:${secretPort}/`,
+    `${serverUrl}/redirect?to=${encodeURIComponent(`http://localhost:${secretPort}/after-redirect`)}`,
+  ];
+  for (const url of refused) {
+    const r = await mod(page, 'Http', { cmd: 'httpRequest', options: { method: 'GET', url, responseType: 'binary' } });
+    assert.equal(r.ok, false, url);
+    assert.match(r.error, /^refused to fetch .*(this machine|private network)/, url);
+  }
+  assert.deepEqual(secretAsked, []);
+  // A redirect within an allowed origin is followed.
+  const moved = await mod(page, 'Http', { cmd: 'fetch', url: `${serverUrl}/redirect?to=${encodeURIComponent('/bytes/5')}` });
+  assert.equal(moved.ok, true, moved.error);
+  assert.deepEqual(moved.value.data, [0, 13, 26, 39, 52]);
+  // An answer larger than the cap is refused, and the host answers the next call as usual.
+  const big = await mod(page, 'Http', { cmd: 'fetch', url: `${serverUrl}/bytes/${17 * 1024 * 1024}` });
+  assert.equal(big.ok, false);
+  assert.match(big.error, /larger than/);
+  assert.equal((await mod(page, 'Http', { cmd: 'fetch', url: `${serverUrl}/bytes/3` })).value.data.length, 3);
 });
 
 test('notifications are always permitted and shown by the host; media requests are granted', async () => {

@@ -164,8 +164,16 @@ export async function connectPage(host, match = () => true, timeoutMs = 60000) {
       conn.onEvent(msg);
     }
   });
+  // a page whose program has ended never answers: its pending calls fail instead of waiting forever
+  let closed = false;
+  ws.on('close', () => {
+    closed = true;
+    for (const done of pending.values()) done({ error: { message: 'the page went away' } });
+    pending.clear();
+  });
   const send = (method, params = {}) =>
     new Promise((resolve, reject) => {
+      if (closed) return reject(new Error('the page went away'));
       const n = ++id;
       pending.set(n, (msg) => (msg.error ? reject(new Error(msg.error.message)) : resolve(msg.result)));
       ws.send(JSON.stringify({ id: n, method, params }));
@@ -221,20 +229,34 @@ export const portFree = (port) =>
     s.listen(port, '127.0.0.1', () => s.close(() => resolve(true)));
   });
 
-function launchBackend(port, env) {
+function launchBackend(port, conferencePort, env) {
   const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
     cwd: backendDir,
-    env: { ...process.env, PORT: String(port), TEST_CONTROL: '1', ...env },
+    env: { ...process.env, PORT: String(port), TEST_CONTROL: '1', CONFERENCE_PORT: conferencePort ? String(conferencePort) : 'off', ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let log = '';
   const exited = new Promise((resolve) => child.on('exit', resolve));
   const ready = new Promise((resolve, reject) => {
+    // with the conference stand-in, ready once it listens too; a port taken meanwhile is a retry
+    const check = () => {
+      if (!log.includes('dev backend on')) return;
+      if (!conferencePort || log.includes('conference stand-in on')) return resolve();
+      if (log.includes('conference stand-in not started')) {
+        child.kill('SIGTERM');
+        const e = new Error(`conference stand-in not started:\n${log}`);
+        e.portTaken = true;
+        reject(e);
+      }
+    };
     child.stdout.on('data', (d) => {
       log += d;
-      if (log.includes('dev backend on')) resolve();
+      check();
     });
-    child.stderr.on('data', (d) => (log += d));
+    child.stderr.on('data', (d) => {
+      log += d;
+      check();
+    });
     child.on('exit', (code) => {
       const e = new Error(`development backend exited ${code}:\n${log}`);
       e.portTaken = log.includes('EADDRINUSE');
@@ -255,16 +277,21 @@ function launchBackend(port, env) {
   }));
 }
 
+/** The port of the conference stand-in that local builds of the client and the host point at. */
+export const CONFERENCE_PORT = 8766;
+
 /**
  * The development backend on its fixed port, once no other suite on this machine holds that
  * port (they take turns; one that grabs it between our check and our start only makes us wait).
+ * With `conferencePort` it also serves the conference stand-in there (its port waited for alike).
  */
-export async function startDevBackend({ port = BACKEND_PORT, timeoutMs = 300000, env = {} } = {}) {
+export async function startDevBackend({ port = BACKEND_PORT, timeoutMs = 300000, conferencePort = null, env = {} } = {}) {
   const end = Date.now() + timeoutMs;
+  const free = async () => (await portFree(port)) && (!conferencePort || (await portFree(conferencePort)));
   for (;;) {
-    await waitFor(`port ${port} free`, () => portFree(port), Math.max(1000, end - Date.now()), 500);
+    await waitFor(`port ${port}${conferencePort ? ` and ${conferencePort}` : ''} free`, free, Math.max(1000, end - Date.now()), 500);
     try {
-      return await launchBackend(port, env);
+      return await launchBackend(port, conferencePort, env);
     } catch (e) {
       if (!e.portTaken || Date.now() > end) throw e;
     }

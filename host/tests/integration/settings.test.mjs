@@ -137,8 +137,9 @@ test('the cache dialog measures the media cache by kind and clears one kind, the
   page.close();
 });
 
+// signed under the package's own file name, which minisign puts into the trusted comment
 function sign(work, bytes) {
-  const file = path.join(work, `pkg-${Math.random().toString(36).slice(2)}`);
+  const file = path.join(mkdtempSync(path.join(work, 'pkg-')), 'tolvek-0.0.149.tar.gz');
   writeFileSync(file, bytes);
   execFileSync('minisign', ['-S', '-s', path.join(KEYS, 'test.key'), '-m', file, '-x', `${file}.minisig`], { input: '' });
   return readFileSync(`${file}.minisig`, 'utf8');

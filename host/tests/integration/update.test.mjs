@@ -29,6 +29,7 @@ let screen;
 let server;
 let routes = {};
 let asked = [];
+const stalled = [];
 before(async () => {
   if (skip) return;
   screen = await startDisplay();
@@ -36,19 +37,28 @@ before(async () => {
     asked.push(req.url);
     const r = routes[req.url];
     if (!r) return res.writeHead(404).end('not here');
+    if (r.stall) {
+      // the first bytes, then nothing until the test ends
+      res.writeHead(200, { 'content-type': 'application/gzip', 'content-length': String(r.stall) });
+      res.write(Buffer.alloc(4096, 7));
+      stalled.push(res);
+      return;
+    }
     res.writeHead(r.status, { 'content-type': r.type ?? 'application/json' }).end(r.status === 204 ? undefined : r.body);
   });
   await new Promise((resolve, reject) => server.once('error', reject).listen(PORT, '127.0.0.1', resolve));
 });
 after(async () => {
+  for (const res of stalled) res.destroy();
   server?.close();
   await screen?.stop();
 });
 
 const work = mkdtempSync(path.join(tmpdir(), 'tolvek-update-'));
 
-function sign(bytes, secretKey = path.join(KEYS, 'test.key')) {
-  const file = path.join(work, `pkg-${Math.random().toString(36).slice(2)}`);
+// minisign names the signed file in the trusted comment: by default the package's own name
+function sign(bytes, secretKey = path.join(KEYS, 'test.key'), name = 'tolvek.tar.gz') {
+  const file = path.join(mkdtempSync(path.join(work, 'pkg-')), name);
   writeFileSync(file, bytes);
   execFileSync('minisign', ['-S', '-s', secretKey, '-m', file, '-x', `${file}.minisig`], { input: '' });
   return readFileSync(`${file}.minisig`, 'utf8');
@@ -129,7 +139,8 @@ test('a package whose signature verifies goes to the installer and the program e
     await check(page);
     // twice: the second is ignored while the first runs; the answers never come, the host ends
     const install = JSON.stringify({ cmd: 'host', __hostModule: 'Event', message: { cmd: 'emit', event: 'host://update-install' } });
-    await page.evaluate(`window.hostCall(${install}); window.hostCall(${install}); true`);
+    // the program may end before it answers this evaluation
+    page.evaluate(`window.hostCall(${install}); window.hostCall(${install}); true`).catch(() => {});
     assert.deepEqual(await host.exited, { code: 0, signal: null });
     const installed = path.join(host.home, 'installed-package');
     await waitFor('installer ran', () => existsSync(installed) && readFileSync(installed).equals(pkg));
@@ -146,6 +157,7 @@ test('a tampered package or one signed by another key reports ERROR and installs
   const cases = [
     { name: 'tampered', served: Buffer.from('the real package, changed'), signature: sign(pkg) },
     { name: 'wrong key', served: pkg, signature: sign(pkg, `${other}.key`) },
+    { name: 'signed as another file', served: pkg, signature: sign(pkg, undefined, 'tolvek-tools.tar.gz') },
   ];
   for (const c of cases) {
     routes = { [ENDPOINTS[0]]: { status: 200, body: release('0.0.149', c.signature) }, '/files/tolvek.tar.gz': { status: 200, body: c.served } };
@@ -162,5 +174,21 @@ test('a tampered package or one signed by another key reports ERROR and installs
       page.close();
       await host.stop();
     }
+  }
+});
+
+test('the program ends in order while an update downloads', { skip }, async () => {
+  routes = { [ENDPOINTS[0]]: { status: 200, body: release('0.0.149', 'x') }, '/files/tolvek.tar.gz': { stall: 50_000_000 } };
+  const { host, page } = await startPage();
+  try {
+    await check(page);
+    await emitFromPage(page, 'host://update-install');
+    await waitFor('download under way', async () => (await heard(page, 'host://update-download-progress')).length > 0);
+    page.evaluate(`hostCall(${JSON.stringify({ cmd: 'host', __hostModule: 'Process', message: { cmd: 'exit', exitCode: 0 } })})`).catch(() => {});
+    assert.deepEqual(await host.exited, { code: 0, signal: null }, host.stderr);
+    assert.equal(existsSync(path.join(host.home, 'installed-package')), false);
+  } finally {
+    page.close();
+    await host.stop();
   }
 });

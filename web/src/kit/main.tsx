@@ -32,6 +32,7 @@ import type { CardTypes, ContextMenuTypes, TabBarTypes, TitleTypes } from '@/sha
 import { baseIconNames } from '@/shared/ui/icons';
 import { samplePicture } from './sample-picture';
 import { MediaSection } from './media';
+import { CanvasSection } from './canvas';
 import styles from './kit.module.css';
 import { wireCore } from '@/app/wiring';
 
@@ -549,6 +550,7 @@ function Kit() {
         <Motion />
         <EmojiSection />
         <IconsSection />
+        <CanvasSection />
         <MediaSection />
       </main>
       <div className={styles.player}>

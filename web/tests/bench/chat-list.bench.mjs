@@ -1,11 +1,13 @@
 // Long chat list: frame times while scrolling a list of several hundred chats, and how long typing in
 // the search box holds the page. Run by hand after a build of the web client:
 //   cd web && node tests/bench/chat-list.bench.mjs
-// It prints figures and never fails on a slow machine.
+// It prints figures and never fails on a slow machine. PROFILE=1 also prints where the time of the
+// scroll that pages in and of the typing goes; BENCH_WEB_ROOT serves another build.
 import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { startProfile, startTaskTimes, taskStats } from './profile.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const backendDir = path.resolve(here, '../../../dev-backend');
@@ -13,7 +15,7 @@ const backendDir = path.resolve(here, '../../../dev-backend');
 function startBackend() {
   const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
     cwd: backendDir,
-    env: { ...process.env, PORT: '0', TEST_CONTROL: '1', DATA_SET: 'many-chats', WEB_ROOT: path.resolve(here, '../../dist') },
+    env: { ...process.env, PORT: '0', TEST_CONTROL: '1', DATA_SET: 'many-chats', WEB_ROOT: process.env.BENCH_WEB_ROOT ?? path.resolve(here, '../../dist') },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   return new Promise((resolve, reject) => {
@@ -83,7 +85,13 @@ try {
       direction,
     );
 
+  const cdp = await page.context().newCDPSession(page);
+  const profiling = !!process.env.PROFILE;
+  let stopProfile = profiling ? await startProfile(cdp, 'scrolling down, paging in') : null;
+  let stopTasks = profiling ? null : await startTaskTimes(cdp);
   const down = await scroll(1);
+  await stopProfile?.();
+  const downTasks = (await stopTasks?.()) ?? [];
   const up = await scroll(-1);
 
   // typing in the search box: the browser's own event timing, from the key to the next paint
@@ -94,17 +102,23 @@ try {
     }).observe({ type: 'event', durationThreshold: 16, buffered: true });
   });
   await page.getByLabel('Поиск чатов').click();
+  stopProfile = profiling ? await startProfile(cdp, 'search typing') : null;
+  stopTasks = profiling ? null : await startTaskTimes(cdp);
   await page.keyboard.type('Группа 1', { delay: 50 });
   await page.waitForTimeout(500);
+  await stopProfile?.();
+  const typingTasks = (await stopTasks?.()) ?? [];
   const keyDelays = await page.evaluate(() => window.__keys);
 
   console.log(`time to the first chat list: ${firstList} ms`);
   console.log(`scrolling down, paging in (${down.cards} cards at the end):`, stats(down.frames));
+  console.log('  main-thread tasks meanwhile, by their own thread time (ms):', taskStats(downTasks));
   console.log(`scrolling up through ${up.cards} cards:`, stats(up.frames));
   console.log(
     `search typing, 8 keys: ${keyDelays.filter((d) => d > 20).length} key events took more than one frame to the next paint`,
     keyDelays.length ? `(longest ${Math.max(...keyDelays).toFixed(0)} ms)` : '',
   );
+  console.log('  main-thread tasks meanwhile, by their own thread time (ms):', taskStats(typingTasks));
 } finally {
   await browser.close();
   backend.stop();

@@ -4,13 +4,17 @@
 // prints the frame times. It prints figures and never fails on a slow machine.
 //
 //   scripts/build, then: cd dev-backend && node --import tsx ../web/tests/bench/message-list.bench.ts
+// PROFILE=1 also prints where the appends' main-thread time goes (the figures then include the
+// recording's own cost); BENCH_WEB_ROOT serves another build, e.g. one made with `--minify false`.
 import type { CDPSession, Page } from 'playwright-core';
 import { startBackend } from '../e2e/backend';
 import { launch } from '../e2e/browser';
 import { chatIdByName, openChat } from '../e2e/chat';
+// @ts-expect-error a plain script shared with the chat-list bench
+import { startProfile } from './profile.mjs';
 
 const IVAN = 2;
-const PAGES = 100;
+const PAGES = Number(process.env.BENCH_PAGES ?? 100);
 
 type Metrics = Record<string, number>;
 async function metrics(cdp: CDPSession): Promise<Metrics> {
@@ -31,7 +35,7 @@ function summary(values: number[]) {
 }
 
 async function main() {
-  const backend = await startBackend();
+  const backend = await startBackend(process.env.BENCH_WEB_ROOT ? { WEB_ROOT: process.env.BENCH_WEB_ROOT } : {});
   const browser = await launch();
   try {
     const chatId = await chatIdByName(backend.url, IVAN, 'Архив проекта «Маяк»');
@@ -47,6 +51,7 @@ async function main() {
     const appendScript: number[] = [];
     const appendLayout: number[] = [];
     const appendStyle: number[] = [];
+    const stopProfile = process.env.PROFILE ? await startProfile(cdp, 'appending pages') : null;
     for (let i = 1; i < PAGES; i++) {
       const m0 = await metrics(cdp);
       // in the page, without polling: bring the older sentinel into view, then wait for the new rows to be drawn
@@ -73,6 +78,7 @@ async function main() {
       appendStyle.push((m1.RecalcStyleDuration - m0.RecalcStyleDuration) * 1000);
       if ((await rows(page)) >= 3000) break;
     }
+    await stopProfile?.();
     const loaded = await rows(page);
 
     // scrolling through every loaded message with the wheel, frame by frame

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launch, newPage } from './browser';
+import { launch, newPage, readQuerySnapshot } from './browser';
 import { control } from './control';
 
 // The chats page against the development backend: Анна (1) looks at her list while other people
@@ -160,6 +160,19 @@ describe('the chat list', () => {
     await expect.poll(() => cardIds(page).then((ids) => ids.indexOf(maria.id))).toBe(1);
     await mariaCard.getByText('Свежая новость из теста').waitFor();
     await mariaCard.getByLabel(`Непрочитанных: ${maria.pending_messages_count + 1}`).waitFor();
+    await context.close();
+  });
+
+  it('a message that came just before the page was left is in the list at the next start, before the server answers', async () => {
+    const { page, context } = await open(1);
+    const maria = (await chatsOf(1)).find((c) => c.name === 'Маша Кузнецова')!;
+    await expect.poll(async () => (await readQuerySnapshot(page)) !== null, { timeout: 10000 }).toBe(true);
+    await api().as('maria_kuz', 'send', { chat_id: maria.id, text: 'Сказано перед уходом' });
+    await card(page, 'Маша Кузнецова').getByText('Сказано перед уходом').waitFor();
+    // left at once, long before the kept copy's usual write; the next start gets no answers at all
+    await page.route('**/api/**', () => undefined);
+    await page.reload();
+    await card(page, 'Маша Кузнецова').getByText('Сказано перед уходом').waitFor({ timeout: 10000 });
     await context.close();
   });
 

@@ -136,7 +136,8 @@ describe('paging and scrolling', () => {
     await numbered(ivan.page, 2999).waitFor();
     const box = (await list(ivan.page).boundingBox())!;
     await ivan.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-    for (let i = 0; i < 400 && !ivan.pages.includes(5); i++) await ivan.page.mouse.wheel(0, -120);
+    // until page 5 is asked for: five pages of full bubbles can take more than 400 steps
+    for (let i = 0; i < 1000 && !ivan.pages.includes(5); i++) await ivan.page.mouse.wheel(0, -120);
     await expect.poll(() => list(ivan.page).getAttribute('data-fetching')).toBeNull();
     expect(ivan.pages.slice(0, 5)).toEqual([1, 2, 3, 4, 5]);
     expect(new Set(ivan.pages).size).toBe(ivan.pages.length);
@@ -176,10 +177,11 @@ describe('the scrollbar', () => {
     await ivan.page.mouse.down();
     await ivan.page.mouse.move(bar.x - 200, 0, { steps: 5 });
     await ivan.page.mouse.up();
-    // at least the top of what was loaded when the drag began (an older page may come in meanwhile)
+    // at least the top of what was loaded when the drag began (an older page may come in meanwhile,
+    // and then the row that was on top gets its neighbour and may lose a few pixels)
     const released = await scrollTopOf(ivan.page);
     // (the row at the top may be reshaped by a few pixels when it comes)
-    expect(-released).toBeGreaterThanOrEqual(scrollable - 12);
+    expect(-released).toBeGreaterThanOrEqual(scrollable - 20);
     await ivan.page.mouse.move(bar.x - 200, bar.y + bar.height - 10, { steps: 5 });
     // a drag still held would follow the pointer all the way down; an older page arriving at the
     // top may reshape the row there by a few pixels

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "commands.h"
+#include "serial_lanes.h"
 #include "shell/app.h"
 #include "shell/modules/message.h"
 #include "shell/modules/modules.h"
@@ -172,17 +173,28 @@ void fs_operation(const Message& m, const Call& call) {
     call.reject("Fs has no operation " + m.op);
 }
 
+// Operations on one path run in the order the page asked for them (a write and the next write
+// or read of that file), each on a worker; other paths go on beside them.
 void fs_module(App& app, Call call) {
     std::string error;
     auto m = read_message(call, error);
     if (!m) return call.reject(error);
+    auto path = m->text("path", error);
+    if (!path) return call.reject(error);
+    const std::string key = file_key(*path);
     // A copy of the message travels with the task: the call's arguments stay with the call.
     Json body = m->body;
     std::string op = m->op;
-    // Big folders and slow disks must not hold up the event loop.
-    app.spawn([body = std::move(body), op = std::move(op), call = std::move(call)]() {
-        fs_operation(Message{body, "Fs", op}, call);
-    });
+    // Big folders and slow disks must not hold up the event loop; removing a whole tree is a
+    // walk, which starts on the threads of long tasks.
+    const bool walk = op == "removeDir" && m->flag("recursive");
+    SerialLanes::Spawn spawn = [&app, walk](SerialLanes::Task task) {
+        if (walk) app.spawn_long(std::move(task));
+        else app.spawn(std::move(task));
+    };
+    file_lanes().run(
+        key, [body = std::move(body), op = std::move(op), call = std::move(call)]() { fs_operation(Message{body, "Fs", op}, call); },
+        spawn);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "shell/modules/message.h"
 
-#include <QString>
+#include "utf8.h"
 
 namespace tolvek::shell::modules {
 
@@ -55,8 +55,6 @@ bool Message::flag(const char* key, const char* nested) const {
     return v && v->is_boolean() && v->get<bool>();
 }
 
-std::string valid_text(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
-}
+std::string valid_text(const std::string& bytes) { return utf8::sanitize(bytes); }
 
 }  // namespace tolvek::shell::modules

@@ -1,100 +1,21 @@
 #pragma once
 // The shell on Qt WebEngine: one QApplication, one persistent profile shared by every window,
-// one QWebEngineView per window, the bridge over QWebChannel.
-#include <QApplication>
+// one QWebEngineView per window (web_window.cpp), the bridge over QWebChannel (bridge.cpp), the
+// tray icon (tray_icon.cpp).
 #include <QMenu>
 #include <QObject>
-#include <QPointer>
+#include <QString>
 #include <QSystemTrayIcon>
-#include <QTimer>
-#include <QWebEnginePage>
+#include <QThreadPool>
 #include <QWebEngineProfile>
-#include <QWebEngineView>
+#include <atomic>
 #include <memory>
 #include <vector>
 
 #include "shell/app.h"
-
-class QWebChannel;
+#include "shell/qt/web_window.h"
 
 namespace tolvek::shell::qt {
-
-class AppImpl;
-class WebWindow;
-
-// The object a page's `__HOST_IPC__` posts to.
-class BridgeObject : public QObject {
-    Q_OBJECT
-public:
-    BridgeObject(AppImpl& app, WebWindow& window);
-    Q_INVOKABLE void post(const QString& message);
-
-private:
-    AppImpl& app_;
-    WebWindow& window_;
-};
-
-class WebWindow : public QWebEngineView, public Window {
-    Q_OBJECT
-public:
-    WebWindow(AppImpl& app, const WindowOptions& options, QUrl url);
-    ~WebWindow() override;
-
-    App& app() override;
-    const std::string& label() const override { return label_; }
-    std::string url() const override;
-    void show() override;
-    void hide() override;
-    void minimize() override;
-    void unminimize() override;
-    void maximize() override;
-    void unmaximize() override;
-    void set_fullscreen(bool on) override;
-    void set_decorated(bool on) override;
-    void focus() override;
-    bool is_visible() const override;
-    bool is_minimized() const override;
-    void set_title(const std::string& title) override;
-    std::string title() const override;
-    void set_closable(bool closable) override;
-    bool is_closable() const override { return closable_; }
-    void close() override;
-    WindowGeometry geometry() const override;
-    void set_position(int x, int y) override;
-    void set_size(int width, int height) override;
-    bool page_listens_for_close() const override;
-    void eval(const std::string& script) override;
-
-    // Rewrites the page's window metadata, now and for every later document.
-    void set_metadata_script(const QString& source);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void childEvent(QChildEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void set_flag(Qt::WindowType flag, bool on);
-    void hold_position();
-
-
-    AppImpl& app_;
-    std::string label_;
-    bool closable_ = true;
-    bool file_drop_enabled_ = true;
-    bool destroying_ = false;
-    QWebChannel* channel_ = nullptr;
-    // The position the program asked for, held until the window manager has mapped the window
-    // and left it alone for a moment (see set_position).
-    std::optional<QPoint> held_;
-    int reapplied_ = 0;
-    QTimer settle_;
-    QPointer<QWindow> watched_;
-};
 
 class AppImpl : public QObject, public App {
     Q_OBJECT
@@ -118,6 +39,8 @@ public:
                                     std::string handler) override;
     void remove_page_listener(std::string_view window_label, std::string_view event, std::uint64_t id) override;
     void spawn(std::function<void()> task) override;
+    void spawn_long(std::function<void()> task) override;
+    bool ending() const override { return ending_.load(); }
     void post(std::function<void()> fn) override;
     const std::map<std::string, Service>& services() const override { return settings_.services; }
     void exit(int code) override;
@@ -136,7 +59,7 @@ public:
     bool page_listens(const std::string& label, const std::string& event) const;
     QWebEngineProfile* profile() const { return profile_; }
     QString bridge_script(const std::string& label) const;
-    QString metadata_script(const std::string& label) const;
+    QString metadata_script(const std::string& label, WindowRights rights) const;
     static AppImpl* instance();
 
 private:
@@ -153,6 +76,8 @@ private:
     Responder responder_for(const std::string& label, const std::string& origin, const std::string& callback,
                             const std::string& error);
     void route(WebWindow& window, Call call);
+    void create_tray();
+    void exit_hooks();
 
     Builder::Settings settings_;
     Context context_;
@@ -167,6 +92,10 @@ private:
     std::uint64_t next_id_ = 1;
     QString qwebchannel_js_;
     bool exiting_ = false;
+    // The application's own workers, waited for before anything else of it goes.
+    std::atomic<bool> ending_{false};
+    QThreadPool workers_;
+    QThreadPool long_workers_;
     std::optional<std::string> creating_;
 };
 

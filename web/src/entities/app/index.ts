@@ -5,3 +5,6 @@ export { appApi } from './model/api';
 export { appService } from './lib/service';
 export type { AppService, NetworkState } from './lib/service';
 export type { Urls } from './lib/urls';
+export { PhotoVideoSwiperView } from './ui/photo-video-swiper-view';
+export type { PhotoVideoSwiperViewProps } from './ui/photo-video-swiper-view';
+export { stepControls, startPosition, positionAfterRemoval, stripArrows } from './lib/swiper';

@@ -53,3 +53,5 @@ export { default as Video, VideoPlayerWithControls } from './video';
 export * as VideoTypes from './video/types';
 export { default as Document } from './document';
 export * as DocumentTypes from './document/types';
+export { default as Canvas } from './canvas';
+export type { Tool, DrawResult, DrawCanvasProps, DrawControlProps, DrawProps, PictureSize } from './canvas';

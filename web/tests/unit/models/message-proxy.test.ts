@@ -86,6 +86,18 @@ describe('MessageProxy', () => {
     expect(p.firstOfDay).toBe(expected);
   });
 
+  // the neighbour's day is told apart by the time's own zone, in the zone the dates are shown in
+  it.each<[string, string, string, string]>([
+    ['a minute past midnight after one before it', '2026-06-15T00:01:00Z', '2026-06-14T23:59:00Z', 'Сегодня'],
+    ['the same moment written in two zones', '2026-06-15T03:00:00+03:00', '2026-06-15T00:00:00.000Z', ''],
+    ['a later day in another zone', '2026-06-15T01:00:00+00:00', '2026-06-14T23:00:00+02:00', 'Сегодня'],
+    ['an older neighbour that is newer', '2026-06-14T10:00:00Z', '2026-06-15T10:00:00Z', ''],
+    ['times without a zone', '2026-06-15 10:00:00', '2026-06-14 10:00:00', 'Сегодня'],
+  ])('day separator from the record: %s', (_n, created, prevCreated, expected) => {
+    const p = messageProxy({ message: message(2, { created_at: created }), prevMessage: message(1, { created_at: prevCreated }) })!;
+    expect(p.firstOfDay).toBe(expected);
+  });
+
   it('lists the separators in order: day, system text, unread', () => {
     const prev = message(1, { created_at: at(moment(NOW).subtract(2, 'day')), is_read: true });
     const p = messageProxy({

@@ -6,6 +6,7 @@ import { createSocketDispatcher } from '@/app/socket/dispatch';
 import { chatActions, chatService, chatStore } from '@/entities/chat';
 import { messageStore } from '@/entities/message';
 import { ForwardMessagesModal } from '@/features/message';
+import { PhotoVideoSwiperModal } from '@/features/app';
 import Modal from '@/shared/ui/modal';
 
 // The page has one socket listener for its whole life.
@@ -49,6 +50,7 @@ export function Provider({ children }: { children: ReactNode }) {
 
   return (
     <>
+      <PhotoVideoSwiperModal />
       {children}
       <ForwardMessagesModal modal={forwardModal} />
     </>

@@ -16,7 +16,23 @@ const ACTIONS: Record<string, string> = {
 
 const authorId = (m: Message | null | undefined): number | undefined => (m?.author as User | undefined)?.id;
 
+const ZONED_ISO = /^\d{4}-\d\d-\d\dT[^ ]*(Z|[+-]\d\d:?\d\d)$/;
+
+/** The day number of a time with its zone written out, in the zone the dates are shown in; else null. */
+function dayNumber(at: unknown, offsetMinutes: number): number | null {
+  if (typeof at !== 'string' || !ZONED_ISO.test(at)) return null;
+  const ms = Date.parse(at);
+  return Number.isFinite(ms) ? Math.floor((ms + offsetMinutes * 60000) / 86400000) : null;
+}
+
 function firstOfDay(message: Message, prev: Message | null | undefined): string {
+  // most rows share their neighbour's day: tell that without parsing the dates with moment
+  if (prev) {
+    const offset = -new Date().getTimezoneOffset();
+    const own = dayNumber(message.created_at, offset);
+    const before = dayNumber(prev.created_at, offset);
+    if (own !== null && before !== null && before >= own) return '';
+  }
   const day = momentLocalZone(message.created_at);
   if (prev && !momentLocalZone(prev.created_at).startOf('day').isBefore(day.clone().startOf('day'))) return '';
   const now = moment();

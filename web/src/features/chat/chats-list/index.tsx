@@ -37,7 +37,13 @@ export function ChatsList() {
   const deferredSearch = useDeferredValue(searchInput.value);
   const deferredFound = useDeferredValue(foundChats);
   const searching = deferredSearch !== '';
-  const cards = useMemo(() => activeList.map((chat) => chatCardData(chat)), [activeList]);
+  // a page of new cards is drawn in slices the page can interrupt, so scrolling on never waits for it
+  // (another tab's list is drawn at once: its cards are all new anyway)
+  const tabId = activeTab?.id;
+  const current = useMemo(() => ({ tabId, list: activeList }), [tabId, activeList]);
+  const deferred = useDeferredValue(current);
+  const shownList = deferred.tabId === tabId ? deferred.list : activeList;
+  const cards = useMemo(() => shownList.map((chat) => chatCardData(chat)), [shownList]);
   const found = useMemo(() => (searching ? deferredFound.map((chat) => chatCardData(chat)) : null), [searching, deferredFound]);
   const byId = useMemo(
     () => new Map([...activeList, ...(searching ? deferredFound : [])].map((c) => [c.id, c])),

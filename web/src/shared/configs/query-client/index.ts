@@ -1,9 +1,9 @@
 import { QueryClient } from '@tanstack/react-query';
 import type { PersistQueryClientProviderProps } from '@tanstack/react-query-persist-client';
-import { createPersister, keepQuery, MAX_AGE, type PagePersister, type SnapshotOwnership } from './persister';
+import { createPersister, flushWhenHidden, keepQuery, MAX_AGE, type PagePersister, type SnapshotOwnership } from './persister';
 import { pageSnapshotStore } from './snapshot-store';
 
-export { createPersister, keepQuery, validSnapshot, SAVE_DELAY, INVALIDATE_DELAY, MAX_AGE } from './persister';
+export { createPersister, flushWhenHidden, keepQuery, snapshotWriter, validSnapshot, SAVE_DELAY, INVALIDATE_DELAY, MAX_AGE } from './persister';
 export type { PagePersister, SnapshotOwnership, OwnedSnapshot } from './persister';
 export { fileSnapshotStore, idbSnapshotStore, pageSnapshotStore, IDB_KEY } from './snapshot-store';
 export type { SnapshotStore } from './snapshot-store';
@@ -40,6 +40,7 @@ export function usePersister(client: QueryClient = queryClient): PagePersister {
   if (!persister) {
     persister = createPersister(client, pageSnapshotStore(), () => ownership);
     persisters.set(client, persister);
+    if (typeof window !== 'undefined') flushWhenHidden(persister);
   }
   return persister;
 }

@@ -1,7 +1,7 @@
 import { QueryClient, QueryObserver } from '@tanstack/react-query';
 import { persistQueryClientRestore, persistQueryClientSave, type PersistedClient } from '@tanstack/react-query-persist-client';
 import { DOCS, installFakeHost } from '../../../../tests/unit/fake-host';
-import { createPersister, createQueryClient, dropQueryCache, fileSnapshotStore, keepQuery, type SnapshotStore } from '.';
+import { createPersister, createQueryClient, dropQueryCache, fileSnapshotStore, flushWhenHidden, keepQuery, type SnapshotStore } from '.';
 
 const HOUR = 3600000;
 
@@ -19,7 +19,8 @@ function memoryStore(initial?: unknown) {
     removed: 0,
     store: {
       read: async () => s.value,
-      write: async (v: unknown) => {
+      write: async (text: string) => {
+        const v = JSON.parse(text);
         s.writes.push(v as PersistedClient);
         s.value = v;
       },
@@ -90,6 +91,88 @@ describe('saving the query cache', () => {
   });
 });
 
+describe('the snapshot text', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  type Page = { data: { data: { id: number; text: string }[] } };
+  const page = (...ids: number[]): Page => ({ data: { data: ids.map((id) => ({ id, text: `m${id}` })) } });
+  const key = ['get-messages', 4];
+
+  it('is the whole cache as JSON, and a page met before is not serialised again', async () => {
+    const client = createQueryClient();
+    const mem = memoryStore();
+    const persister = createPersister(client, mem.store);
+    const save = async () => {
+      await persistQueryClientSave({ queryClient: client, persister });
+      await vi.advanceTimersByTimeAsync(1000);
+    };
+    const newest = page(3, 2);
+    const older = page(1);
+    client.setQueryData(['get-viewer'], { id: 7, name: 'Иван "И"' });
+    client.setQueryData(key, { pages: [newest], pageParams: [1] });
+    await save();
+
+    const stringify = vi.spyOn(JSON, 'stringify');
+    const edited = { data: { data: [{ id: 3, text: 'changed' }, newest.data.data[1]] } };
+    const steps: [string, () => void, Page[]][] = [
+      ['a page appended', () => client.setQueryData(key, { pages: [newest, older], pageParams: [1, 2] }), [newest, older]],
+      ['a page given a new version', () => client.setQueryData(key, { pages: [edited, older], pageParams: [1, 2] }), [edited, older]],
+      ['a page dropped', () => client.setQueryData(key, { pages: [older], pageParams: [2] }), [older]],
+    ];
+    const known = new Set<Page>([newest]);
+    for (const [, change, pages] of steps) {
+      stringify.mockClear();
+      change();
+      await save();
+      const written = mem.writes.at(-1)!.clientState.queries;
+      expect(written.find((q) => q.queryHash === JSON.stringify(key))!.state.data).toEqual({ pages, pageParams: pages.map((p) => (p === older ? 2 : 1)) });
+      expect(written.find((q) => q.queryKey[0] === 'get-viewer')!.state.data).toEqual({ id: 7, name: 'Иван "И"' });
+      expect(stringify.mock.calls.filter(([v]) => known.has(v as Page))).toEqual([]);
+      pages.forEach((p) => known.add(p));
+    }
+    stringify.mockRestore();
+    expect(mem.writes).toHaveLength(4);
+  });
+
+  it('a change still waiting for its write is written at once when the page is hidden or left, and once', async () => {
+    const client = createQueryClient();
+    const mem = memoryStore();
+    const persister = createPersister(client, mem.store);
+    const unlisten = flushWhenHidden(persister);
+    const hidden = vi.spyOn(document, 'visibilityState', 'get');
+    for (const leave of [
+      () => window.dispatchEvent(new Event('pagehide')),
+      () => {
+        hidden.mockReturnValue('hidden');
+        document.dispatchEvent(new Event('visibilitychange'));
+      },
+    ]) {
+      const before = mem.writes.length;
+      client.setQueryData(['get-chat', 1], { v: before });
+      await persistQueryClientSave({ queryClient: client, persister });
+      leave();
+      await vi.advanceTimersByTimeAsync(0);
+      expect(mem.writes.length).toBe(before + 1);
+      expect(mem.writes.at(-1)!.clientState.queries[0].state.data).toEqual({ v: before });
+      // the timer that was waiting writes nothing more, and nothing waits when the page is left again
+      await vi.advanceTimersByTimeAsync(2000);
+      window.dispatchEvent(new Event('pagehide'));
+      await vi.advanceTimersByTimeAsync(0);
+      expect(mem.writes.length).toBe(before + 1);
+    }
+    // a page that comes back into view writes nothing of its own accord
+    hidden.mockReturnValue('visible');
+    client.setQueryData(['get-chat', 1], { v: 'late' });
+    await persistQueryClientSave({ queryClient: client, persister });
+    document.dispatchEvent(new Event('visibilitychange'));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(mem.writes).toHaveLength(2);
+    hidden.mockRestore();
+    unlisten();
+  });
+});
+
 describe('restoring the query cache', () => {
   afterEach(() => vi.useRealTimers());
 
@@ -142,7 +225,7 @@ describe('the snapshot file inside the host', () => {
     const fake = installFakeHost();
     const path = `${DOCS}/Tolvek/cache/json/state`;
     const snap = snapshot(0);
-    await fileSnapshotStore.write(snap);
+    await fileSnapshotStore.write(JSON.stringify(snap));
     expect(JSON.parse(fake.files.get(path) as string)).toEqual(snap);
     expect(fake.sent.find((m) => m.cmd === 'write_data_to_file')).toMatchObject({ path, data: JSON.stringify(snap) });
     expect(await fileSnapshotStore.read()).toEqual(snap);

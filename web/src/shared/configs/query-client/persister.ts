@@ -54,11 +54,61 @@ function snapshotKeys(value: unknown): unknown[][] {
 export interface PagePersister extends Persister {
   /** Stops every further write and waits for one already under way; the page is about to start over. */
   stop(): Promise<void>;
+  /** Writes a snapshot still waiting for its turn now (the page is being hidden or left). */
+  flush(): void;
+}
+
+const json = (value: unknown): string => JSON.stringify(value) ?? 'null';
+
+/** `{...}` of `head`'s fields followed by `"key":text`. */
+function withField(head: string, key: string, text: string): string {
+  return `${head.slice(0, -1)}${head === '{}' ? '' : ','}${json(key)}:${text}}`;
 }
 
 /**
- * Saves the newest snapshot once the cache has been quiet for a second, and restores a
- * snapshot younger than a day, refreshing its entries a second after the restore.
+ * The JSON text of a snapshot, reusing the text of every value met before. The cache is only ever
+ * given new versions of what changes (pages keep their identity while unchanged), so adding a page
+ * serialises that page alone, not every page the list holds.
+ */
+export function snapshotWriter() {
+  const texts = new WeakMap<object, string>();
+  const once = (value: unknown): string => {
+    if (typeof value !== 'object' || value === null) return json(value);
+    let text = texts.get(value);
+    if (text === undefined) {
+      text = json(value);
+      texts.set(value, text);
+    }
+    return text;
+  };
+  const dataText = (data: unknown): string => {
+    if (!isObject(data) || !Array.isArray(data.pages)) return once(data);
+    const { pages, ...rest } = data;
+    return withField(json(rest), 'pages', `[${(pages as unknown[]).map(once).join(',')}]`);
+  };
+  const queryText = (query: DehydratedQuery): string => {
+    const { state, ...rest } = query;
+    const { data, ...stateRest } = state as unknown as Record<string, unknown>;
+    const stateText = data === undefined ? json(stateRest) : withField(json(stateRest), 'data', dataText(data));
+    return withField(json(rest), 'state', stateText);
+  };
+  return (snapshot: OwnedSnapshot): string => {
+    const { clientState, ...rest } = snapshot;
+    const queries = `[${clientState.queries.map(queryText).join(',')}]`;
+    return withField(json(rest), 'clientState', `{"queries":${queries},"mutations":${json(clientState.mutations)}}`);
+  };
+}
+
+type Idle = { request: (cb: () => void) => unknown; cancel: (handle: unknown) => void };
+const idle: Idle =
+  typeof requestIdleCallback === 'function'
+    ? { request: (cb) => requestIdleCallback(cb, { timeout: 2000 }), cancel: (h) => cancelIdleCallback(h as number) }
+    : { request: (cb) => (cb(), undefined), cancel: () => undefined };
+
+/**
+ * Saves the newest snapshot once the cache has been quiet for a second (in the browser's idle time
+ * after it), or at once when asked to flush, and restores a snapshot younger than a day,
+ * refreshing its entries a second after the restore.
  */
 export function createPersister(
   queryClient: QueryClient,
@@ -66,27 +116,59 @@ export function createPersister(
   ownership?: () => SnapshotOwnership | null,
 ): PagePersister {
   let timer: ReturnType<typeof setTimeout> | undefined;
+  let idleHandle: unknown;
+  let pending: PersistedClient | null = null;
   let stopped = false;
   let writing: Promise<void> = Promise.resolve();
+  const toText = snapshotWriter();
+
+  const cancel = () => {
+    clearTimeout(timer);
+    timer = undefined;
+    if (idleHandle !== undefined) idle.cancel(idleHandle);
+    idleHandle = undefined;
+  };
+
+  const write = () => {
+    cancel();
+    const client = pending;
+    pending = null;
+    if (stopped || !client) return;
+    const rules = ownership?.();
+    const queries = client.clientState.queries.filter(keepQuery);
+    let snapshot: OwnedSnapshot = { ...client, clientState: { ...client.clientState, queries } };
+    if (rules) {
+      // Decided when the write happens: another window may have signed out meanwhile.
+      const owner = rules.owner();
+      if (!rules.canWrite() || owner === null || owner === undefined) return;
+      snapshot = { ...snapshot, owner };
+    }
+    let text: string;
+    try {
+      text = toText(snapshot);
+    } catch (e) {
+      console.error('saving the query cache failed', e);
+      return;
+    }
+    writing = store.write(text).catch((e) => console.error('saving the query cache failed', e));
+  };
 
   return {
     persistClient(client) {
       if (stopped) return;
-      const queries = client.clientState.queries.filter(keepQuery);
-      clearTimeout(timer);
+      pending = client;
+      cancel();
       timer = setTimeout(() => {
         timer = undefined;
-        if (stopped) return;
-        const rules = ownership?.();
-        let snapshot: OwnedSnapshot = { ...client, clientState: { ...client.clientState, queries } };
-        if (rules) {
-          // Decided when the write happens: another window may have signed out meanwhile.
-          const owner = rules.owner();
-          if (!rules.canWrite() || owner === null || owner === undefined) return;
-          snapshot = { ...snapshot, owner };
-        }
-        writing = store.write(snapshot).catch((e) => console.error('saving the query cache failed', e));
+        idleHandle = idle.request(() => {
+          idleHandle = undefined;
+          write();
+        });
       }, SAVE_DELAY);
+    },
+
+    flush() {
+      if (pending) write();
     },
 
     async restoreClient() {
@@ -112,16 +194,33 @@ export function createPersister(
     },
 
     async removeClient() {
-      clearTimeout(timer);
-      timer = undefined;
+      cancel();
+      pending = null;
       await store.remove();
     },
 
     async stop() {
       stopped = true;
-      clearTimeout(timer);
-      timer = undefined;
+      cancel();
+      pending = null;
       await writing;
     },
+  };
+}
+
+/**
+ * A snapshot still waiting for its write is written when the page is hidden (the host hides its
+ * windows) or left (closed, reloaded): the next start then begins from the newest state.
+ */
+export function flushWhenHidden(persister: PagePersister, target: Window = window): () => void {
+  const onHide = () => persister.flush();
+  const onVisibility = () => {
+    if (target.document.visibilityState === 'hidden') persister.flush();
+  };
+  target.addEventListener('pagehide', onHide);
+  target.document.addEventListener('visibilitychange', onVisibility);
+  return () => {
+    target.removeEventListener('pagehide', onHide);
+    target.document.removeEventListener('visibilitychange', onVisibility);
   };
 }

@@ -19,6 +19,31 @@ const cacheTarget = (url: string, name: string, fileType: FileType) => {
 };
 
 /**
+ * One object address per fetched bytes while any view shows them: the views of one picture (every
+ * card with the same avatar) share it, and it is revoked when the last of them goes.
+ */
+const objectUrls = new WeakMap<ArrayBuffer, { url: string; users: number }>();
+
+function holdObjectUrl(bytes: ArrayBuffer, fileType: FileType) {
+  let held = objectUrls.get(bytes);
+  if (!held) {
+    held = { url: fileConverter.arrayBufferToBlobLocalPath(bytes, fileType), users: 0 };
+    objectUrls.set(bytes, held);
+  }
+  held.users += 1;
+  const entry = held;
+  return {
+    url: entry.url,
+    release() {
+      entry.users -= 1;
+      if (entry.users > 0) return;
+      URL.revokeObjectURL(entry.url);
+      if (objectUrls.get(bytes) === entry) objectUrls.delete(bytes);
+    },
+  };
+}
+
+/**
  * The address to show a media file from: the disk copy when the host holds one, else the bytes
  * fetched with the bearer token (and, inside the host, a copy kept for the next view).
  */
@@ -52,12 +77,22 @@ export function useFetchMediaContent({ url, name, fileType }: FetchMediaOptions)
   const bytes = query.data;
   useEffect(() => {
     if (!bytes || !url || isDirect(url)) return undefined;
-    const objectUrl = fileConverter.arrayBufferToBlobLocalPath(bytes, fileType);
-    setSrc(objectUrl);
+    let release: (() => void) | null = null;
+    const show = () => {
+      const held = holdObjectUrl(bytes, fileType);
+      release = held.release;
+      setSrc(held.url);
+    };
+    // a new address is made in a task of its own: a page of new cards does not make all of
+    // theirs in the frame that draws the page
+    const timer = objectUrls.has(bytes) ? (show(), undefined) : setTimeout(show, 0);
     const small = fileType === 'img' && bytes.byteLength < SMALL_PICTURE_BYTES;
     const target = name ? cacheTarget(url, name, fileType) : null;
     if (!small && target) void fs.downLoadAndSave({ ...target, url });
-    return () => URL.revokeObjectURL(objectUrl);
+    return () => {
+      clearTimeout(timer);
+      release?.();
+    };
     // the bytes decide; url, name and kind came with them
     // (a new url starts over in the effect above)
   }, [bytes]);

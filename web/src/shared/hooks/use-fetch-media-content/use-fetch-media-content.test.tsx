@@ -85,6 +85,30 @@ describe('showing a media file', () => {
     expect(get.mock.calls.map((c: unknown[]) => c[0])).toEqual(['/storage/v1.mp4']);
   });
 
+  it('views of the same bytes share one object address, revoked when the last of them closes', async () => {
+    fake.uninstall();
+    const client = new QueryClient({ defaultOptions: { queries: { retry: 0 } } });
+    const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+    const view = (url: string) => renderHook(() => useFetchMediaContent({ url, name: 'a.png', fileType: 'img' }), { wrapper });
+    const first = view('/storage/a.png');
+    await waitFor(() => expect(first.result.current.src).toBe('blob:test/1'));
+    const second = view('/storage/a.png');
+    const other = view('/storage/b.png');
+    await waitFor(() => expect(second.result.current.src).toBe('blob:test/1'));
+    await waitFor(() => expect(other.result.current.src).toBe('blob:test/2'));
+    expect(URL.createObjectURL).toHaveBeenCalledTimes(2);
+    first.unmount();
+    expect(URL.revokeObjectURL).not.toHaveBeenCalled();
+    second.unmount();
+    expect(vi.mocked(URL.revokeObjectURL).mock.calls).toEqual([['blob:test/1']]);
+    // shown again after all had closed: a new address, not the revoked one
+    const again = view('/storage/a.png');
+    await waitFor(() => expect(again.result.current.src).toBe('blob:test/3'));
+    other.unmount();
+    again.unmount();
+    expect(vi.mocked(URL.revokeObjectURL).mock.calls).toEqual([['blob:test/1'], ['blob:test/2'], ['blob:test/3']]);
+  });
+
   it('in a browser every view fetches the bytes', async () => {
     fake.uninstall();
     const { result } = render({ url: '/storage/v1.mp4', name: 'clip.mp4', fileType: 'video' });

@@ -100,7 +100,9 @@ function AvatarView({
           </div>
         )}
       </div>
-      <AnimatePresence>
+      {/* a dot already there when the avatar appears (every card of a new page) shows at once:
+          only a status that changes fades, so a page of cards starts no animations */}
+      <AnimatePresence initial={false}>
         {dot && (
           <motion.span
             className={styles.dot}

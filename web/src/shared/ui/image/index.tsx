@@ -5,6 +5,7 @@ import LoadingIndicator from '../loading-indicator';
 import { useFetchMediaContent } from '@/shared/hooks/use-fetch-media-content';
 import { useSave } from '../media/save';
 import { useSaveMenu } from '../media/menu';
+import { containedSize } from '../canvas/geometry';
 import type { DownloadSlot } from '../audio/types';
 import styles from './image.module.css';
 
@@ -58,12 +59,18 @@ function Image({
   const img = useRef<HTMLImageElement | null>(null);
   const getSizeRef = useRef(getSize);
   getSizeRef.current = getSize;
+  const objectFitRef = useRef(objectFit);
+  objectFitRef.current = objectFit;
 
   const report = () => {
     const el = img.current;
     if (!el || !el.naturalWidth || !getSizeRef.current) return;
-    const ratio = el.naturalWidth / el.naturalHeight;
-    getSizeRef.current({ naturalWidth: el.naturalWidth, naturalHeight: el.naturalHeight, containedWidth: el.clientWidth, containedHeight: el.clientWidth / ratio });
+    // a fitted picture is shown smaller than its box along one side
+    const shown =
+      objectFitRef.current === 'contain'
+        ? containedSize({ width: el.naturalWidth, height: el.naturalHeight }, { width: el.clientWidth, height: el.clientHeight })
+        : { width: el.clientWidth, height: el.clientWidth / (el.naturalWidth / el.naturalHeight) };
+    getSizeRef.current({ naturalWidth: el.naturalWidth, naturalHeight: el.naturalHeight, containedWidth: shown.width, containedHeight: shown.height });
   };
   useEffect(() => {
     const el = img.current;

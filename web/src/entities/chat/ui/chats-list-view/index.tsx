@@ -1,5 +1,5 @@
 import { motion } from 'framer-motion';
-import { useRef, useState, type MouseEvent, type ReactNode } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { useInView } from 'react-intersection-observer';
 import Input from '@/shared/ui/input';
 import LoadingIndicator from '@/shared/ui/loading-indicator';
@@ -43,7 +43,8 @@ function EndSentinel({ onEnd }: { onEnd: () => void }) {
 
 type CardsProps = Pick<ChatsListViewProps<unknown>, 'activeChatId' | 'onOpen' | 'onMenu' | 'onLeave' | 'menu'>;
 
-function Cards({ cards, activeChatId, onOpen, onMenu, onLeave, menu }: CardsProps & { cards: ChatCardData[] }) {
+// a key typed in the search box draws the list again, not each of its hundreds of cards
+const Cards = memo(function Cards({ cards, activeChatId, onOpen, onMenu, onLeave, menu }: CardsProps & { cards: ChatCardData[] }) {
   return (
     <>
       {cards.map((card) => (
@@ -59,6 +60,29 @@ function Cards({ cards, activeChatId, onOpen, onMenu, onLeave, menu }: CardsProp
       ))}
     </>
   );
+});
+
+const REVEAL_STEP = 5;
+
+/**
+ * How many of the cards to draw: a page added at the end comes in a few cards a frame, so that no
+ * frame lays out a whole page; any other change is drawn at once.
+ */
+function useRevealed(cards: ChatCardData[]): number {
+  const [state, setState] = useState({ base: cards, limit: cards.length });
+  let { limit } = state;
+  if (state.base !== cards) {
+    const before = state.base;
+    const grown = cards.length > before.length && before.length > 0 && before.every((c, i) => cards[i].id === c.id);
+    limit = grown ? Math.min(limit, before.length) + REVEAL_STEP : cards.length;
+    setState({ base: cards, limit });
+  }
+  useEffect(() => {
+    if (limit >= cards.length) return undefined;
+    const frame = requestAnimationFrame(() => setState((s) => ({ ...s, limit: s.limit + REVEAL_STEP })));
+    return () => cancelAnimationFrame(frame);
+  }, [limit, cards.length]);
+  return Math.min(limit, cards.length);
 }
 
 const FOUND_STEP = 20;
@@ -81,6 +105,8 @@ export function ChatsListView<P>(props: ChatsListViewProps<P>) {
   const shown = found ?? cards;
   const empty = !loading && !shown.length && !botCard;
   const cardProps = { activeChatId: props.activeChatId, onOpen: props.onOpen, onMenu: props.onMenu, onLeave: props.onLeave, menu: props.menu };
+  const revealed = useRevealed(cards);
+  const drawn = useMemo(() => (revealed < cards.length ? cards.slice(0, revealed) : cards), [cards, revealed]);
   return (
     <div className={styles.wrapper}>
       <div className={styles.search}>
@@ -104,8 +130,8 @@ export function ChatsListView<P>(props: ChatsListViewProps<P>) {
         {botCard && <ChatCardView {...botCard} onOpen={props.onOpenBot} />}
         {/* a long list is costly to take down and build again: it waits, hidden, while one searches */}
         <div className={styles.cards} hidden={searching}>
-          <Cards cards={cards} {...cardProps} menu={searching ? null : props.menu} />
-          {props.onEnd && !searching && cards.length > 0 && <EndSentinel key={cards.length} onEnd={props.onEnd} />}
+          <Cards cards={drawn} {...cardProps} menu={searching ? null : props.menu} />
+          {props.onEnd && !searching && cards.length > 0 && drawn === cards && <EndSentinel key={cards.length} onEnd={props.onEnd} />}
         </div>
         {found && <FoundCards found={found} {...cardProps} />}
         {(loading || loadingMore) && (

@@ -1,4 +1,4 @@
-import { memo, useEffect, useMemo, useRef, useSyncExternalStore, type ComponentType, type Ref } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useSyncExternalStore, type ComponentType, type Ref } from 'react';
 import { AnimatePresence, motion } from 'framer-motion';
 import { useInView } from 'react-intersection-observer';
 import cn from 'classnames';
@@ -277,16 +277,23 @@ export function MessagesListView(props: MessagesListViewProps) {
   const latest = useRef(props);
   latest.current = props;
 
-  const setRoot = (el: HTMLDivElement | null) => {
-    rootRef.current = el;
-    const drop = props.dropContainerRef;
-    if (typeof drop === 'function') drop(el);
-    else if (drop) (drop as { current: HTMLDivElement | null }).current = el;
-  };
-  const setBottom = (el: HTMLDivElement | null) => {
-    bottomRef.current = el;
-    bottomSentinel(el);
-  };
+  // stable ref callbacks: a new one on each render would detach and observe the bottom sentinel again
+  const dropRef = props.dropContainerRef;
+  const setRoot = useCallback(
+    (el: HTMLDivElement | null) => {
+      rootRef.current = el;
+      if (typeof dropRef === 'function') dropRef(el);
+      else if (dropRef) (dropRef as { current: HTMLDivElement | null }).current = el;
+    },
+    [dropRef],
+  );
+  const setBottom = useCallback(
+    (el: HTMLDivElement | null) => {
+      bottomRef.current = el;
+      bottomSentinel(el);
+    },
+    [bottomSentinel],
+  );
 
   const toBottom = () => {
     const root = rootRef.current;
@@ -347,16 +354,25 @@ export function MessagesListView(props: MessagesListViewProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [props.goDownList]);
 
+  // the pointer and the first-unread line tell each message once: a line that goes out of view and
+  // back (its box skipped while out of sight, a pointer crossing a row and its separators) says nothing new
+  const told = useRef(new Set<number>());
+  const readOnce = useRef((id: number) => {
+    if (told.current.has(id)) return;
+    told.current.add(id);
+    latest.current.readMessage(id);
+  }).current;
   const readFirstUnread = useRef(() => {
     const first = latest.current.messages.find((m) => m.isFirstUnread);
-    if (first) latest.current.readMessage(first.id);
+    if (first) readOnce(first.id);
   }).current;
 
   const busy = useMemo(busyFlag, []);
   useEffect(() => busy.set(props.isFetching), [busy, props.isFetching]);
 
   // the rows change with the messages and the marks on them, not with the list's other state
-  const { getNextPage, getPrevPage, readMessage, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile, menuMessageId, voiceRecordingInProgress, MessageMenu } = props;
+  const readMessage = readOnce;
+  const { getNextPage, getPrevPage, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile, menuMessageId, voiceRecordingInProgress, MessageMenu } = props;
   const foundId = foundMessage?.id ?? null;
   const shared = useMemo<Shared>(
     () => ({ chat, busyFlag: busy, foundId, highlightedMessages, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readMessage, readFirstUnread, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile }),

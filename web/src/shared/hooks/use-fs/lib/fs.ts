@@ -235,14 +235,17 @@ export async function remove(options: PathOptions): Promise<null> {
   return null;
 }
 
-export async function saveAsJson(options: { baseDir: BaseDir; folder?: string; fileName: string; data: unknown }): Promise<string | null> {
+/** Saves `data` as JSON, or `text` that already is JSON as it stands. */
+export async function saveAsJson(
+  options: { baseDir: BaseDir; folder?: string; fileName: string } & ({ data: unknown; text?: undefined } | { text: string; data?: undefined }),
+): Promise<string | null> {
   if (!hostIsRunning()) return null;
   const fileName = plainFileName(options.fileName);
   if (!fileName) return null;
   try {
     const dir = await buildPath({ baseDir: options.baseDir, folder: options.folder, fileType: FileTypes.json });
     await ensureDir(dir);
-    await Commands.writeDataToFile(await Path.join(dir, fileName), JSON.stringify(options.data));
+    await Commands.writeDataToFile(await Path.join(dir, fileName), options.text ?? JSON.stringify(options.data));
   } catch (e) {
     console.error('saving json failed', e);
   }

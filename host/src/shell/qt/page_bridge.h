@@ -1,0 +1,22 @@
+#pragma once
+// The object a page's `__HOST_IPC__` posts to over QWebChannel.
+#include <QObject>
+#include <QString>
+
+namespace tolvek::shell::qt {
+
+class AppImpl;
+class WebWindow;
+
+class BridgeObject : public QObject {
+    Q_OBJECT
+public:
+    BridgeObject(AppImpl& app, WebWindow& window);
+    Q_INVOKABLE void post(const QString& message);
+
+private:
+    AppImpl& app_;
+    WebWindow& window_;
+};
+
+}  // namespace tolvek::shell::qt

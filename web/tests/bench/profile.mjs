@@ -1,0 +1,147 @@
+// Where a bench's main-thread time goes: with PROFILE=1 a bench records a CPU profile and a trace
+// of its measured phase and prints the costliest renderer events and script functions by self time.
+
+/** Starts recording on a CDP session of the page; the returned function stops and prints. */
+export async function startProfile(cdp, label) {
+  const events = [];
+  const onData = ({ value }) => events.push(...value);
+  cdp.on('Tracing.dataCollected', onData);
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+  await cdp.send('Profiler.start');
+  await cdp.send('Tracing.start', {
+    categories: 'devtools.timeline,v8,blink,disabled-by-default-devtools.timeline',
+    transferMode: 'ReportEvents',
+  });
+  return async () => {
+    const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+    await cdp.send('Tracing.end');
+    await done;
+    cdp.off('Tracing.dataCollected', onData);
+    const { profile } = await cdp.send('Profiler.stop');
+    printTrace(label, events);
+    printProfile(label, profile);
+  };
+}
+
+function top(map, n) {
+  return [...map.entries()].sort((a, b) => b[1] - a[1]).slice(0, n);
+}
+
+/** Self time of complete events on the renderer's main thread, by event name. */
+function printTrace(label, events) {
+  const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+  if (!main) return console.log(`${label}: no renderer main thread in the trace`);
+  const list = events
+    .filter((e) => e.pid === main.pid && e.tid === main.tid && e.ph === 'X' && typeof e.dur === 'number')
+    .sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const self = new Map();
+  const stack = [];
+  let tasks = 0;
+  for (const e of list) {
+    while (stack.length && stack[stack.length - 1].ts + stack[stack.length - 1].dur <= e.ts) stack.pop();
+    const parent = stack[stack.length - 1];
+    if (parent) self.set(parent.name, (self.get(parent.name) ?? 0) - e.dur);
+    else tasks += e.dur;
+    self.set(e.name, (self.get(e.name) ?? 0) + e.dur);
+    stack.push(e);
+  }
+  console.log(`${label}: renderer main thread ${(tasks / 1000).toFixed(0)} ms in top-level events; self time by event (ms):`);
+  for (const [name, us] of top(self, 14)) console.log(`  ${(us / 1000).toFixed(1).padStart(8)}  ${name}`);
+  if (process.env.PROFILE_LONG) {
+    // the longest top-level tasks, each with the events that took most of it
+    const tops = [];
+    const open = [];
+    for (const e of list) {
+      while (open.length && open[open.length - 1].e.ts + open[open.length - 1].e.dur <= e.ts) open.pop();
+      if (!open.length) tops.push({ e, parts: new Map() });
+      else if (open.length <= 3) {
+        const t = tops[tops.length - 1];
+        const d = e.args?.data ?? {};
+        const k = `${'  '.repeat(open.length - 1)}${e.name}${d.functionName ? ' ' + d.functionName : ''}${d.type ? ' ' + d.type : ''}`;
+        t.parts.set(k, (t.parts.get(k) ?? 0) + e.dur);
+      }
+      open.push({ e });
+    }
+    console.log(`${label}: the longest tasks (ms):`);
+    for (const t of tops.sort((a, b) => b.e.dur - a.e.dur).slice(0, Number(process.env.PROFILE_LONG) || 6)) {
+      console.log(`  ${(t.e.dur / 1000).toFixed(1)} ${t.e.name}: ${[...t.parts].filter(([, us]) => us > 1500).map(([k, us]) => `\n      ${(us / 1000).toFixed(1)} ${k}`).join('')}`);
+    }
+  }
+  // script entered from the event loop, by what entered it
+  const calls = new Map();
+  for (const e of list) {
+    if (e.name !== 'FunctionCall' && e.name !== 'TimerFire' && e.name !== 'EventDispatch' && e.name !== 'FireAnimationFrame') continue;
+    const d = e.args?.data ?? {};
+    const where = d.functionName || d.type || d.url?.split('/').pop() || '';
+    const key = `${e.name} ${where}${d.lineNumber ? `:${d.lineNumber}` : ''}`;
+    calls.set(key, (calls.get(key) ?? 0) + e.dur);
+  }
+  console.log(`${label}: script entry points, inclusive (ms):`);
+  for (const [name, us] of top(calls, 12)) console.log(`  ${(us / 1000).toFixed(1).padStart(8)}  ${name}`);
+}
+
+/** Self time of script functions, by function and file. */
+function printProfile(label, profile) {
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const self = new Map();
+  profile.samples.forEach((id, i) => {
+    const node = byId.get(id);
+    const f = node.callFrame;
+    const file = f.url.split('/').pop() || '(native)';
+    const key = `${f.functionName || '(anonymous)'} ${file}:${f.lineNumber + 1}:${f.columnNumber + 1}`;
+    self.set(key, (self.get(key) ?? 0) + (profile.timeDeltas[i] ?? 0));
+  });
+  console.log(`${label}: script self time by function (ms):`);
+  for (const [name, us] of top(self, 20)) console.log(`  ${(us / 1000).toFixed(1).padStart(8)}  ${name}`);
+  if (!process.env.PROFILE_INCLUSIVE) return;
+  // inclusive: each sample counts once for every distinct function on its stack
+  const parent = new Map();
+  for (const n of profile.nodes) for (const c of n.children ?? []) parent.set(c, n.id);
+  const name = (n) => `${n.callFrame.functionName || '(anonymous)'} ${n.callFrame.url.split('/').pop()}:${n.callFrame.lineNumber + 1}`;
+  const total = new Map();
+  profile.samples.forEach((id, i) => {
+    const seen = new Set();
+    for (let at = id; at !== undefined; at = parent.get(at)) {
+      const node = byId.get(at);
+      if (!node.callFrame.url) continue;
+      seen.add(name(node));
+    }
+    for (const k of seen) total.set(k, (total.get(k) ?? 0) + (profile.timeDeltas[i] ?? 0));
+  });
+  console.log(`${label}: script inclusive time by function (ms):`);
+  for (const [k, us] of top(total, Number(process.env.PROFILE_INCLUSIVE) || 40)) console.log(`  ${(us / 1000).toFixed(1).padStart(8)}  ${k}`);
+}
+
+/**
+ * Records the renderer main thread's tasks; the returned function stops and gives each task's own
+ * thread time in ms, which a busy machine inflates much less than frame intervals.
+ */
+export async function startTaskTimes(cdp) {
+  const events = [];
+  const onData = ({ value }) => events.push(...value);
+  cdp.on('Tracing.dataCollected', onData);
+  await cdp.send('Tracing.start', { categories: 'toplevel,devtools.timeline,disabled-by-default-devtools.timeline', transferMode: 'ReportEvents' });
+  return async () => {
+    const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+    await cdp.send('Tracing.end');
+    await done;
+    cdp.off('Tracing.dataCollected', onData);
+    const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+    if (!main) return [];
+    return events
+      .filter((e) => e.pid === main.pid && e.tid === main.tid && e.ph === 'X' && e.name === 'RunTask' && typeof e.tdur === 'number')
+      .map((e) => e.tdur / 1000);
+  };
+}
+
+/** Figures of task thread times: how many took longer than a frame, and the longest. */
+export function taskStats(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  return {
+    tasks: times.length,
+    overOneFrame: times.filter((t) => t > 16.7).length,
+    p99: (sorted[Math.floor(0.99 * sorted.length)] ?? 0).toFixed(1),
+    max: (sorted.at(-1) ?? 0).toFixed(1),
+  };
+}
