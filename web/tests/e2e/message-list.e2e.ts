@@ -180,7 +180,6 @@ describe('the scrollbar', () => {
     // at least the top of what was loaded when the drag began (an older page may come in meanwhile,
     // and then the row that was on top gets its neighbour and may lose a few pixels)
     const released = await scrollTopOf(ivan.page);
-    // (the row at the top may be reshaped by a few pixels when it comes)
     expect(-released).toBeGreaterThanOrEqual(scrollable - 20);
     await ivan.page.mouse.move(bar.x - 200, bar.y + bar.height - 10, { steps: 5 });
     // a drag still held would follow the pointer all the way down; an older page arriving at the
