@@ -9,14 +9,18 @@ say() { printf '\033[1m== %s\033[0m\n' "$*"; }
 
 # Runs a command in a network of its own, when we may make one: loopback plus one veth pair, so peer-to-peer
 # media between test browsers stays inside it and nothing else can be reached. Elsewhere the command runs as is.
-# X displays get a socket folder of their own too: an X server of another network cannot bind its abstract
-# socket, so it takes the same display number and replaces the socket file of ours.
+# It gets a /tmp of its own too: X servers pick their display numbers by binding sockets, and one of another
+# network binds the same number, so two of them fight over one lock and socket file in a shared /tmp.
 private_net() {
   if [[ $(id -u) -eq 0 ]] && command -v unshare >/dev/null && command -v ip >/dev/null && unshare -n -m true 2>/dev/null; then
-    unshare -n -m bash -c 'mkdir -p /tmp/.X11-unix && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+    local tmp rc=0
+    tmp=$(mktemp -d /tmp/tolvek-net.XXXXXX) && chmod 1777 "$tmp" || return 1
+    TOLVEK_NET_TMP=$tmp unshare -n -m bash -c 'mount --bind "$TOLVEK_NET_TMP" /tmp && unset TOLVEK_NET_TMP
       ip link set lo up
       ip link add tv0 type veth peer name tv1 2>/dev/null && ip addr add 198.18.0.1/30 dev tv0 && ip link set tv0 up && ip link set tv1 up
-      exec "$@"' private-net "$@"
+      exec "$@"' private-net "$@" || rc=$?
+    rm -rf "$tmp"
+    return $rc
   else
     "$@"
   fi

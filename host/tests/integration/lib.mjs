@@ -50,13 +50,15 @@ export async function startDisplay({ tray = false, wm = true } = {}) {
       stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
     });
     procs.push(xvfb);
+    let xvfbSaid = '';
+    xvfb.stderr.on('data', (d) => (xvfbSaid += d));
     const display = await new Promise((resolve, reject) => {
       let out = '';
       xvfb.stdio[3].on('data', (d) => {
         out += d;
         if (out.includes('\n')) resolve(':' + out.trim());
       });
-      xvfb.on('exit', (c) => reject(new Error(`Xvfb exited ${c}`)));
+      xvfb.on('exit', (c) => reject(new Error(`Xvfb exited ${c}: ${xvfbSaid.trim().split('\n').slice(-5).join(' | ')}`)));
     });
     const env = { ...process.env, DISPLAY: display };
     if (wm) {

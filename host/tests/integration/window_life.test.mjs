@@ -2,7 +2,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startDisplay, startHost, connectPage, targets, waitFor, xdo, sleep } from './lib.mjs';
+import { startDisplay, startHost, connectPage, targets, waitFor, xdo } from './lib.mjs';
 import { closeWindow } from './services_helpers.mjs';
 
 const EXE = process.env.TOLVEK_TEST_EXE ?? path.resolve(import.meta.dirname, '../../../build/host/tests/tolvek_test_host');
@@ -25,21 +25,29 @@ const visible = async (title) => (await xdo(display.display, ['search', '--onlyv
 
 /** The ready page of the window `label`. */
 async function windowPage(label) {
+  const ready = `document.readyState === 'complete' && typeof hostCall === 'function' && window.__HOST_METADATA__?.__currentWindow?.label === ${JSON.stringify(label)}`;
   return waitFor(`page of ${label}`, async () => {
-    for (const t of await targets(host)) {
-      if (!t.url.startsWith('tolvek://localhost/')) continue;
-      const p = await connectPage(host, (x) => x.id === t.id, 2000);
-      // a crashed page's target stays listed for a while and never answers: ask each one briefly
-      const ok = await Promise.race([
-        p
-          .evaluate(`document.readyState === 'complete' && typeof hostCall === 'function' && window.__HOST_METADATA__?.__currentWindow?.label === ${JSON.stringify(label)}`)
-          .catch(() => false),
-        sleep(2000).then(() => false),
-      ]);
-      if (ok) return p;
-      p.close();
-    }
-    return null;
+    const pages = (await targets(host)).filter((t) => t.url.startsWith('tolvek://localhost/'));
+    // a crashed page's target stays listed for a while and never answers: ask them all at once and take
+    // the first that says yes, so a dead one never stands in the way of a slow live one
+    return new Promise((resolve) => {
+      let left = pages.length;
+      const done = (p) => {
+        clearTimeout(giveUp);
+        resolve(p);
+      };
+      const giveUp = setTimeout(() => done(null), 20000);
+      if (!left) done(null);
+      for (const t of pages) {
+        connectPage(host, (x) => x.id === t.id, 2000)
+          .then(async (p) => {
+            if (await p.evaluate(ready).catch(() => false)) return done(p);
+            p.close();
+          })
+          .catch(() => {})
+          .finally(() => --left === 0 && done(null));
+      }
+    });
   });
 }
 
