@@ -9,13 +9,15 @@ say() { printf '\033[1m== %s\033[0m\n' "$*"; }
 
 # Runs a command in a network of its own, when we may make one: loopback plus one veth pair, so peer-to-peer
 # media between test browsers stays inside it and nothing else can be reached. Elsewhere the command runs as is.
-# It gets a /tmp of its own too: X servers pick their display numbers by binding sockets, and one of another
-# network binds the same number, so two of them fight over one lock and socket file in a shared /tmp.
+# It gets a /tmp and a keymap folder of its own too: X servers pick their display numbers by binding sockets,
+# and one of another network binds the same number, so two of them fight over one lock, socket and keymap file.
 private_net() {
   if [[ $(id -u) -eq 0 ]] && command -v unshare >/dev/null && command -v ip >/dev/null && unshare -n -m true 2>/dev/null; then
     local tmp rc=0
     tmp=$(mktemp -d /tmp/tolvek-net.XXXXXX) && chmod 1777 "$tmp" || return 1
-    TOLVEK_NET_TMP=$tmp unshare -n -m bash -c 'mount --bind "$TOLVEK_NET_TMP" /tmp && unset TOLVEK_NET_TMP
+    mkdir -m 0755 "$tmp/.xkb"
+    TOLVEK_NET_TMP=$tmp unshare -n -m bash -c 'if [[ -d /var/lib/xkb ]]; then mount --bind "$TOLVEK_NET_TMP/.xkb" /var/lib/xkb; fi
+      mount --bind "$TOLVEK_NET_TMP" /tmp && unset TOLVEK_NET_TMP
       ip link set lo up
       ip link add tv0 type veth peer name tv1 2>/dev/null && ip addr add 198.18.0.1/30 dev tv0 && ip link set tv0 up && ip link set tv1 up
       exec "$@"' private-net "$@" || rc=$?

@@ -80,7 +80,8 @@ export async function startDisplay({ tray = false, wm = true } = {}) {
         }, 60000);
       } catch (e) {
         // what the window manager said is the only clue to why it never took the display
-        throw new Error(`${e.message} on ${display}; openbox said: ${said.trim() || '(nothing)'}`);
+        const x = xvfbSaid.trim().split('\n').slice(-5).join(' | ');
+        throw new Error(`${e.message} on ${display}; openbox said: ${said.trim() || '(nothing)'}; Xvfb ${xvfb.exitCode === null ? 'runs' : `exited ${xvfb.exitCode}`}${x ? `, said: ${x}` : ''}`);
       }
     }
     if (tray) {
