@@ -40,9 +40,16 @@ export async function freePort() {
 /** A private X display (and, on request, a system tray host on it). */
 export async function startDisplay({ tray = false, wm = true } = {}) {
   const procs = [];
+  // Waits for each to end: an X server still ending removes the socket file of the next one that took its number.
   const stop = async () => {
-    for (const p of procs.reverse()) p.kill('SIGTERM');
-    await sleep(100);
+    for (const p of procs.reverse()) {
+      if (p.exitCode !== null || p.signalCode !== null) continue;
+      const ended = new Promise((resolve) => p.once('exit', resolve));
+      p.kill('SIGTERM');
+      const killer = setTimeout(() => p.kill('SIGKILL'), 5000);
+      await ended;
+      clearTimeout(killer);
+    }
   };
   // a display that failed half-way must not keep its processes (and so the test run) alive
   try {
