@@ -20,6 +20,7 @@ import { isLocalId, messageKey, mockMessage } from '../lib/mock';
 import { failedSends, restoreFailedSends } from '../lib/failed-sends';
 import { messageKeys, messages_limit } from '../lib/constants';
 import { parkedMessages } from '../lib/parked';
+import { readMarks } from '../lib/read-marks';
 import type { File, Message, MessageType } from './types';
 import { chatGptApi } from './chat-gpt';
 
@@ -276,7 +277,7 @@ export const messageActions = {
   read(qc: QueryClient, { chat_id, message_id }: ReadInput): void {
     // only ids the server gave: a placeholder's local id means nothing to the backend
     if (!message_id || isLocalId(message_id) || messageService.findMessage(qc, chat_id, message_id)?.isMock) return;
-    useWebSocket().sendMessage('MessageRead', { chat_id, message_id, log_id: logId() });
+    if (readMarks.claim(qc, chat_id, message_id)) useWebSocket().sendMessage('MessageRead', { chat_id, message_id, log_id: logId() });
     messageService.editMessages(qc, chat_id, (m) => m.id <= message_id && !m.is_read, (m) => ({ ...m, is_read: true }));
   },
 
