@@ -24,6 +24,9 @@ let qc: QueryClient;
 let deletes: unknown[];
 let server: Message[];
 let chatRecord: Chat;
+let lastPage: number;
+let older: (() => void)[];
+let asked: number[];
 
 function mount() {
   return render(
@@ -47,11 +50,20 @@ beforeEach(() => {
   chatStore.getState().chatSubscription.set(null);
   server = [message(12), message(11), message(10)];
   chatRecord = chat(1);
+  lastPage = 1;
   document.body.innerHTML = '<div id="modal-root"></div>';
   Element.prototype.scrollIntoView = vi.fn();
-  vi.spyOn(axiosClient, 'get').mockImplementation((async (path: string) => {
+  older = [];
+  asked = [];
+  vi.spyOn(axiosClient, 'get').mockImplementation((async (path: string, config?: { params?: { page?: number } }) => {
     if (path === '/api/v2/chats/1') return { status: 200, data: { data: chatRecord } };
-    if (path === '/api/v2/chats/1/messages') return { status: 200, data: { data: server, meta: { current_page: 1, last_page: 1 } } };
+    const page = config?.params?.page ?? 1;
+    if (path === '/api/v2/chats/1/messages' && page > 1) {
+      asked.push(page);
+      // older pages answer when the test says so
+      return new Promise((resolve) => older.push(() => resolve({ status: 200, data: { data: [message(10 - page)], meta: { current_page: page, last_page: 4 } } })));
+    }
+    if (path === '/api/v2/chats/1/messages') return { status: 200, data: { data: server, meta: { current_page: 1, last_page: lastPage } } };
     throw new Error(`unexpected ${path}`);
   }) as any);
   vi.spyOn(axiosClient, 'delete').mockImplementation((async (_path: string, body: unknown) => {
@@ -197,5 +209,27 @@ describe('read marks', () => {
     await waitFor(() => expect(chatStore.getState().initialOpenChat.value).toBe(false));
     await see(bottom, true);
     expect(reads()).toEqual([12, 12, 12]);
+  });
+});
+
+describe('older pages', () => {
+  const sentinel = () => document.querySelector('[data-sentinel="older"]')!;
+  const flush = () => act(async () => void (await new Promise((r) => setTimeout(r, 0))));
+
+  it('a sentinel that reports again before the list has rendered its request asks nothing more; the next page follows the answer', async () => {
+    lastPage = 4;
+    mount();
+    await waitFor(() => expect(row(12)).not.toBeNull());
+    // a wheel step takes the sentinel out and back in before the cache tells the list of the request
+    act(() => mockIsIntersecting(sentinel(), true));
+    act(() => mockIsIntersecting(sentinel(), false));
+    act(() => mockIsIntersecting(sentinel(), true));
+    await flush();
+    expect(asked).toEqual([2]);
+    await act(async () => older.shift()!());
+    await waitFor(() => expect(row(8)).not.toBeNull());
+    act(() => mockIsIntersecting(sentinel(), true));
+    await flush();
+    expect(asked).toEqual([2, 3]);
   });
 });

@@ -99,15 +99,20 @@ export function MessageList() {
     if (entry) messageService.unpark(qc, chatId);
   }, [entry, qc, chatId]);
 
+  // A sentinel may report again before the list renders the request it started (a wheel step and
+  // the observer's report both come before the cache tells the list): the rendered `isFetching` is
+  // then stale, and a second call would cancel the running request and ask the same page again. So
+  // the cache's own state decides, and a call never cancels a running request.
   const latestQuery = useRef(messagesQuery);
   latestQuery.current = messagesQuery;
+  const entryIdle = () => (qc.getQueryState(messageKeys.messages(chatId))?.fetchStatus ?? 'idle') === 'idle';
   const getNextPage = useStable(() => {
     const q = latestQuery.current;
-    if (q.hasNextPage && !q.isFetching) void q.fetchNextPage();
+    if (q.hasNextPage && entryIdle()) void q.fetchNextPage({ cancelRefetch: false });
   });
   const getPrevPage = useStable(() => {
     const q = latestQuery.current;
-    if (q.hasPreviousPage && !q.isFetching) void q.fetchPreviousPage();
+    if (q.hasPreviousPage && entryIdle()) void q.fetchPreviousPage({ cancelRefetch: false });
   });
 
   // the model sends a mark only when it is news for the server, whichever path asks
