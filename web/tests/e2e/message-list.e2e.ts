@@ -371,7 +371,8 @@ describe('dropping files on the list', () => {
     await dragged.drop();
     const dialog = ivan.page.getByTestId('files-to-send');
     await dialog.getByRole('button', { name: 'Отправить' }).click();
-    await expect.poll(() => dialog.count()).toBe(0);
+    // two uploads, one after the other: on a busy machine that takes longer than a poll's first second
+    await expect.poll(() => dialog.count(), { timeout: 15000 }).toBe(0);
     const rows = list(ivan.page).locator('[data-message-id]');
     await expect.poll(async () => [await rows.nth(0).getByTestId('document-item').textContent(), await rows.nth(1).getByTestId('image-item').count()]).toEqual([
       expect.stringContaining('отчёт.pdf'),

@@ -21,6 +21,7 @@ import { failedSends, restoreFailedSends } from '../lib/failed-sends';
 import { messageKeys, messages_limit } from '../lib/constants';
 import { parkedMessages } from '../lib/parked';
 import { readMarks } from '../lib/read-marks';
+import { liveEdit } from '../lib/live-edits';
 import type { File, Message, MessageType } from './types';
 import { chatGptApi } from './chat-gpt';
 
@@ -121,6 +122,10 @@ function viewerUser(qc: QueryClient): User | null {
 
 /** Puts removed messages back where their ids belong (newest first), unless they are back already. */
 function restoreMessages(qc: QueryClient, chatId: number, removed: { page: number; message: Message }[]) {
+  liveEdit(qc, chatId, () => restoreNow(qc, chatId, removed));
+}
+
+function restoreNow(qc: QueryClient, chatId: number, removed: { page: number; message: Message }[]) {
   const value = qc.getQueryData<PagedEntry<Message>>(messageKeys.messages(chatId));
   if (!hasPages<Message>(value) || !removed.length) return;
   const held = new Set(value.pages.flatMap((p) => pageItems(p).map((m) => m.id)));
