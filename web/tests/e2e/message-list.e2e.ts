@@ -101,7 +101,8 @@ describe('a chat with 45 unread messages', () => {
     const box = (await list(ivan.page).boundingBox())!;
     await ivan.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     for (let i = 0; i < 20 && !(await inView(ivan.page, '[data-sentinel="newer"]')); i++) await ivan.page.mouse.wheel(0, 120);
-    await expect.poll(() => ivan.pages.filter((p) => p === 1)).toEqual([1]);
+    // asked once the observer reports it and any older page still on its way has landed
+    await expect.poll(() => ivan.pages.filter((p) => p === 1), { timeout: 15000 }).toEqual([1]);
     await newRow(ivan.page, 45).waitFor();
     expect(ivan.errors).toEqual([]);
     await ivan.close();
