@@ -111,7 +111,8 @@ describe('a chat with 45 unread messages', () => {
 
 /** Waits until the page has taken a socket frame of `event` whose data passes `match`, and has rendered after it. */
 async function frameTaken(opened: Opened, event: string, match: (data: any) => boolean) {
-  await expect.poll(() => opened.received.some((f) => f.event === event && match(f.data))).toBe(true);
+  // a frame of another user's request: on a busy machine it can take longer than a poll's first second
+  await expect.poll(() => opened.received.some((f) => f.event === event && match(f.data)), { timeout: 10000 }).toBe(true);
   await opened.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
 }
 

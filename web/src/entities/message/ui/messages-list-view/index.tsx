@@ -249,7 +249,11 @@ const Chunk = memo(
         return undefined;
       }
       let frame = requestAnimationFrame(() => {
-        frame = requestAnimationFrame(() => el.classList.add(styles.skippable));
+        frame = requestAnimationFrame(() => {
+          // its drawn height stands in while it is skipped (also where the browser keeps no remembered size)
+          el.style.containIntrinsicSize = `auto ${el.offsetHeight}px`;
+          el.classList.add(styles.skippable);
+        });
       });
       return () => cancelAnimationFrame(frame);
     }, [skippable]);
