@@ -64,7 +64,11 @@ describe('text', () => {
       dialogs += 1;
       void d.dismiss();
     });
-    // the list was open before the listener: open the chat again so the bubble asks once more
+    // the list was open before the listener: open the chat again so the bubble asks once more,
+    // counting only what the new document asks (the first one may still ask while it goes)
+    ivan.page.on('framenavigated', (frame) => {
+      if (frame === ivan.page.mainFrame()) previewAsks.length = 0;
+    });
     await ivan.page.reload();
     await row(ivan.page, linked).waitFor();
 
