@@ -73,10 +73,9 @@ describe('the page socket after a reconnection', () => {
     const { chatStore } = await import('@/entities/chat');
     chatStore.getState().chatSubscription.set(5);
     const { queryClient } = await import('@/shared/configs/query-client');
-    const invalidate = vi.spyOn(queryClient, 'invalidateQueries');
     (await import('@/app/wiring')).startSocket(queryClient);
     await vi.waitFor(() => expect(t.ws.connections[0]?.signedIn).toBe(true));
-    expect(invalidate).not.toHaveBeenCalled();
+    const invalidate = vi.spyOn(queryClient, 'invalidateQueries');
 
     t.ws.dropAll();
     await vi.waitFor(() => expect(t.ws.connections[1]?.frames.map((f) => f.event)).toEqual(['Auth', 'ChatListenersUpdated']), {
@@ -88,6 +87,29 @@ describe('the page socket after a reconnection', () => {
     expect(keys).toEqual(
       expect.arrayContaining([JSON.stringify(['get-messages', 5]), JSON.stringify(['get-chats']), JSON.stringify(['get-total-pending-messages'])]),
     );
+    window.history.pushState({}, '', '/');
+  }, 20000);
+});
+
+describe('the page socket at its first connection', () => {
+  it('asks again what this page fetched before it, and nothing restored or never fetched', async () => {
+    const t = await load({ status: 401 });
+    cleanup.push(t.http.close, t.ws.close, async () => t.getSocketConnection().socket.close());
+    window.history.pushState({}, '', '/chats/all/chat/5');
+    const { queryClient } = await import('@/shared/configs/query-client');
+    const now = Date.now();
+    const entries: [string, unknown[], number | null][] = [
+      ['fetched here', ['get-messages', 5], now],
+      ['a list fetched here', ['get-chats', 'all'], now],
+      ['restored from the last run', ['get-total-pending-messages'], now - 86_400_000],
+      ['another chat', ['get-messages', 6], now],
+    ];
+    for (const [, key, at] of entries) if (at !== null) queryClient.setQueryData(key, { pages: [] }, { updatedAt: at });
+    (await import('@/app/wiring')).startSocket(queryClient);
+    await vi.waitFor(() => expect(t.ws.connections[0]?.signedIn).toBe(true));
+    await vi.waitFor(() => expect(queryClient.getQueryState(['get-messages', 5])?.isInvalidated).toBe(true));
+    const invalidated = entries.filter(([, key]) => queryClient.getQueryState(key)?.isInvalidated).map(([what]) => what);
+    expect(invalidated).toEqual(['fetched here', 'a list fetched here']);
     window.history.pushState({}, '', '/');
   }, 20000);
 });

@@ -1,5 +1,5 @@
 // The composition root: the core modules of `shared` get what they need of the areas here.
-import type { QueryClient } from '@tanstack/react-query';
+import { hashKey, partialMatchKey, type QueryClient, type QueryKey } from '@tanstack/react-query';
 import { appService } from '@/entities/app';
 import { viewerStore, type Tokens } from '@/entities/viewer';
 import { chatKeys, chatService, chatStore, chatActions } from '@/entities/chat';
@@ -12,6 +12,7 @@ import { Commands } from '@/shared/lib/host';
 import { readStoredObject } from '@/shared/lib/store';
 
 const VIEWER_STORAGE = 'viewer_storage';
+const PAGE_START = typeof performance !== 'undefined' ? Math.floor(performance.timeOrigin) : Date.now();
 const REFRESH_LOCK = 'tolvek-token-refresh';
 
 /**
@@ -116,10 +117,30 @@ export function wireCore() {
   }
 }
 
-/** Starts the page's socket and what it does after each reconnection. */
+/**
+ * The first connection: what was fetched (or is being fetched) before it may miss a frame sent
+ * before the socket was signed in, so those entries of the open chat and the lists are asked again.
+ * Entries still empty are fetched after this moment anyway.
+ */
+export function catchUpAfterFirstConnect(client: QueryClient = queryClient): void {
+  const openChatId = chatService.getOpenChatId();
+  const prefixes: QueryKey[] = [chatKeys.lists()];
+  const exact: QueryKey[] = [chatKeys.totalPending()];
+  if (openChatId) exact.push(messageKeys.messages(openChatId), chatKeys.chat(openChatId));
+  const exactHashes = new Set(exact.map((key) => hashKey(key)));
+  void client.invalidateQueries({
+    predicate: (q) =>
+      // entries restored from the last run are fetched again after the restore anyway
+      (q.state.fetchStatus === 'fetching' || (q.state.data !== undefined && q.state.dataUpdatedAt >= PAGE_START)) &&
+      (exactHashes.has(q.queryHash) || prefixes.some((key) => partialMatchKey(q.queryKey, key))),
+  });
+}
+
+/** Starts the page's socket and what it does after each (re)connection. */
 export function startSocket(client: QueryClient = queryClient) {
   getSocketConnection();
   onSocketReady(({ reconnected }) => {
     if (reconnected) recoverAfterReconnect(client);
+    else catchUpAfterFirstConnect(client);
   });
 }

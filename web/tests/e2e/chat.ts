@@ -46,7 +46,17 @@ export async function openChat(browser: Browser, base: string, user: number | st
   });
   await page.goto(base + '/health');
   await page.evaluate(tokensScript(tokens));
-  await page.goto(`${base}/chats/all/chat/${chatId}`);
+  // the chat opens once the socket is signed in, as after a click in the list: what the page fetched
+  // before that is asked again at the first connection, and the page counts would say so
+  await page.goto(`${base}/chats/all`);
+  for (let waited = 0; !sent.some((f) => f.event === 'Auth'); waited += 50) {
+    if (waited > 15000) throw new Error('the page never signed its socket in');
+    await page.waitForTimeout(50);
+  }
+  await page.evaluate((path) => {
+    history.pushState({}, '', path);
+    dispatchEvent(new PopStateEvent('popstate'));
+  }, `/chats/all/chat/${chatId}`);
   await page.getByTestId('messages-list').waitFor();
   return { page, pages, reads, sent, received, errors, close: () => context.close() };
 }

@@ -410,6 +410,8 @@ export function MessagesListView(props: MessagesListViewProps) {
     });
   }, [messages, shared, runsOf]);
 
+  const ends = !initialOpenChat && !props.loading && messages.length > 0;
+
   return (
     <div className={styles.frame}>
       <div
@@ -433,7 +435,11 @@ export function MessagesListView(props: MessagesListViewProps) {
         </div>
         <Scrollbar />
         <div ref={setBottom} className={styles.bottom} data-testid="messages-bottom" />
+        {/* once the list stands, its ends ask too: where the ten messages past a page sentinel are taller
+            than the view, scrolling to the end never reaches that sentinel */}
+        {ends && <Sentinel kind="newer-end" busyFlag={busy} onVisible={getPrevPage} />}
         <NarrowListContext.Provider value={narrow}>{chunks}</NarrowListContext.Provider>
+        {ends && <Sentinel kind="older-end" busyFlag={busy} onVisible={getNextPage} />}
       </div>
     </div>
   );
