@@ -1,18 +1,12 @@
 // Built-in modules "Shell", "Http", "Process" and "Notification": what the page asks of the
 // desktop beyond its windows.
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QProcess>
-#include <QTimer>
 #include <QUrl>
-#include <QCoreApplication>
 
 #include <unistd.h>
 
@@ -25,6 +19,7 @@
 #include "services/autostart.h"
 #include "shell/qt/network.h"
 #include "shell/app.h"
+#include "shell/desktop.h"
 #include "shell/modules/message.h"
 #include "shell/modules/modules.h"
 #include "wiring.h"
@@ -41,8 +36,7 @@ void shell_module(App&, Call call) {
     auto path = m->text("path", error);
     if (!path) return call.reject(error);
     if (!config::shell_open_allowed(*path)) return call.reject("refused to open " + *path + ": not an address the program opens");
-    if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(*path))))
-        return call.reject("no program opened " + *path);
+    if (!open_address(*path)) return call.reject("no program opened " + *path);
     call.resolve(nullptr);
 }
 
@@ -199,22 +193,15 @@ void process_module(App& app, Call call) {
     if (m->op != "relaunch") return call.reject("Process has no operation " + m->op);
     const std::string program = services::executable_path();
     if (program.empty()) return call.reject("the program's own path is unknown");
-    QStringList args;
     const auto& argv = app.arguments();
-    for (std::size_t i = 1; i < argv.size(); ++i) args << QString::fromStdString(argv[i]);
-    QProcess next;
-    next.setProgram(QString::fromStdString(program));
-    next.setArguments(args);
-    auto env = QProcessEnvironment::systemEnvironment();
+    const std::vector<std::string> args(argv.begin() + (argv.empty() ? 0 : 1), argv.end());
     // The new process must not hand over to this one, which is on its way out.
-    env.insert(kRelaunchEnv, QString::number(::getpid()));
-    next.setProcessEnvironment(env);
-    qint64 pid = 0;
-    if (!next.startDetached(&pid)) return call.reject("could not start the program again: " + next.errorString().toStdString());
-    call.resolve(pid);
+    Started next = start_detached(program, args, {{kRelaunchEnv, std::to_string(::getpid())}});
+    if (!next) return call.reject("could not start the program again: " + next.error);
+    call.resolve(next.pid);
     // Leave in the orderly way, so the services save their state, once the answer has had time
     // to reach the page.
-    QTimer::singleShot(300, qApp, [&app]() { app.exit(0); });
+    run_after(300, [&app]() { app.exit(0); });
 }
 
 void notification_module(App&, Call call) {
@@ -229,11 +216,7 @@ void notification_module(App&, Call call) {
     if (const Json* b = m->find("body", "options"); b && b->is_string()) body = b->get<std::string>();
     // The desktop's notification server; without one the notice is dropped, as a silenced
     // desktop would.
-    QDBusMessage notify = QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                                                         "org.freedesktop.Notifications", "Notify");
-    notify << QString("Tolvek") << 0u << QString("") << QString::fromStdString(title) << QString::fromStdString(body)
-           << QStringList() << QVariantMap() << -1;
-    QDBusConnection::sessionBus().call(notify, QDBus::NoBlock);
+    notify("Tolvek", title, body);
     call.resolve(nullptr);
 }
 
