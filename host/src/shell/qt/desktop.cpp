@@ -1,4 +1,4 @@
-// The desktop pieces of shell/desktop.h on Qt.
+// shell/desktop.h and shell/window_hooks.h on Qt.
 #include "shell/desktop.h"
 
 #include <QCoreApplication>
@@ -11,11 +11,11 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
-
-#include "shell/window_hooks.h"
-#include "shell/qt/hooks.h"
 #include <QWebEnginePage>
+
 #include "shell/app.h"
+#include "shell/qt/hooks.h"
+#include "shell/window_hooks.h"
 
 namespace tolvek::shell {
 
