@@ -45,11 +45,8 @@ const net::Policy& http_policy(const App& app) {
         const config::Config& c = app.context().config;
         if (c.debug) {
             p.trusted_origins = c.backend_origins;
-            for (auto& o : net::parse_origins([] {
-                     const char* v = std::getenv("TOLVEK_DEBUG_HTTP_ORIGINS");
-                     return std::string(v ? v : "");
-                 }()))
-                p.trusted_origins.push_back(std::move(o));
+            const char* extra = std::getenv("TOLVEK_DEBUG_HTTP_ORIGINS");
+            for (auto& o : net::parse_origins(extra ? extra : "")) p.trusted_origins.push_back(std::move(o));
         }
         return p;
     }();
