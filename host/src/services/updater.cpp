@@ -1,42 +1,43 @@
 #include "services/updater.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QNetworkReply>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QUrl>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
-#include "shell/qt/network.h"
+#include "shell/desktop.h"
+#include "shell/network.h"
 #include "update_signature.h"
+
+namespace fs = std::filesystem;
 
 namespace tolvek::services {
 namespace {
 
-constexpr qint64 kMaxDescription = 1 << 20;
+constexpr std::size_t kMaxDescription = 1 << 20;
 constexpr int kCheckTimeoutMs = 30000;
 constexpr int kDownloadIdleTimeoutMs = 60000;
 
-QNetworkRequest request(const std::string& url, int timeout_ms) {
-    QNetworkRequest r(QUrl(QString::fromStdString(url)));
-    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    r.setTransferTimeout(timeout_ms);
-    r.setRawHeader("Accept", "application/json");
+shell::HttpRequest request(const std::string& url, int timeout_ms) {
+    shell::HttpRequest r;
+    r.url = url;
+    r.follow_redirects = true;
+    r.timeout_ms = timeout_ms;
+    r.headers = {{"Accept", "application/json"}};
     return r;
 }
 
+std::string system_error(int err) { return std::system_category().message(err ? err : EIO); }
+
 }  // namespace
 
-Updater::Updater(UpdaterSettings settings, Emit send, ExitNow exit_now, QObject* parent)
-    : QObject(parent), settings_(std::move(settings)), emit_(std::move(send)), exit_now_(std::move(exit_now)) {}
+Updater::Updater(UpdaterSettings settings, Emit send, ExitNow exit_now)
+    : settings_(std::move(settings)), emit_(std::move(send)), exit_now_(std::move(exit_now)),
+      self_(std::make_shared<Updater*>(this)) {}
 
 Updater::~Updater() {
     // Nothing of this object may hear the aborted download's last signals.
-    if (download_) {
-        download_->disconnect(this);
-        download_->abort();
-    }
+    *self_ = nullptr;
+    if (download_) download_->cancel();
 }
 
 void Updater::status(const char* status, const std::string& error) {
@@ -68,18 +69,23 @@ void Updater::step(const update::Check::Step& s) {
 }
 
 void Updater::ask(const std::string& url) {
-    QNetworkReply* reply = shell::qt::network().get(request(url, kCheckTimeoutMs));
-    connect(reply, &QNetworkReply::readyRead, reply, [reply] {
-        if (reply->bytesAvailable() > kMaxDescription) reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        if (!check_) return;
-        QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!code.isValid()) return step(check_->failed(reply->errorString().toStdString()));
-        QByteArray body = reply->read(kMaxDescription);
-        step(check_->answered(code.toInt(), std::string_view(body.constData(), size_t(body.size()))));
-    });
+    auto body = std::make_shared<std::string>();
+    std::weak_ptr<Updater*> self = self_;
+    shell::HttpHandlers handlers;
+    handlers.on_data = [body](std::string_view chunk, const shell::HttpHead&) {
+        // a description is small: past the cap the rest is not read
+        body->append(chunk.substr(0, kMaxDescription - std::min(kMaxDescription, body->size())));
+        return body->size() < kMaxDescription;
+    };
+    handlers.on_done = [self, body](const shell::HttpHead& head, const std::string& error) {
+        auto alive = self.lock();
+        if (!alive || !*alive) return;
+        Updater& u = **alive;
+        if (!u.check_) return;
+        if (head.status == 0) return u.step(u.check_->failed(error));
+        u.step(u.check_->answered(head.status, *body));
+    };
+    shell::http_get(request(url, kCheckTimeoutMs), std::move(handlers));
 }
 
 // ---- install ----
@@ -87,9 +93,12 @@ void Updater::ask(const std::string& url) {
 void Updater::install_failed(const std::string& error) {
     installing_ = false;
     installing_release_.reset();
-    if (package_) {
-        package_->remove();
-        package_.reset();
+    download_.reset();
+    if (!package_path_.empty()) {
+        package_.close();
+        std::error_code ec;
+        fs::remove(package_path_, ec);
+        package_path_.clear();
     }
     status("ERROR", error);
 }
@@ -104,48 +113,64 @@ void Updater::install() {
     if (!update::address_allowed(release.url, settings_.debug))
         return install_failed("the package address " + release.url + " is refused: only https addresses are used for updates");
 
-    QString folder = QString::fromStdString(settings_.download_folder);
-    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/updates";
-    QDir().mkpath(folder);
+    fs::path folder = settings_.download_folder;
+    if (folder.empty()) folder = fs::path(shell::user_folder(shell::Folder::AppCache)) / "updates";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
     // packages of earlier updates are of no use once a new one is on its way
-    for (const QFileInfo& old : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot)) QFile::remove(old.filePath());
-    QString name = QString::fromStdString(update::package_file_name(release.url));
-    if (name.contains('/')) name = "package";
-    if (name.isEmpty() || name.startsWith('.')) name = "package";
-    package_ = std::make_unique<QFile>(QDir(folder).filePath(QString::fromStdString(release.version) + "-" + name));
-    if (!package_->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return install_failed("the update cannot be saved: " + package_->errorString().toStdString());
+    for (const auto& old : fs::directory_iterator(folder, ec)) {
+        std::error_code ignored;
+        if (old.is_regular_file(ignored) || old.is_symlink(ignored)) fs::remove(old.path(), ignored);
+    }
+    std::string name = update::package_file_name(release.url);
+    if (name.find('/') != std::string::npos) name = "package";
+    if (name.empty() || name.front() == '.') name = "package";
+    package_path_ = (folder / (release.version + "-" + name)).string();
+    errno = 0;
+    package_.open(package_path_, std::ios::binary | std::ios::trunc);
+    if (!package_) {
+        const int err = errno;
+        package_path_.clear();
+        return install_failed("the update cannot be saved: " + system_error(err));
+    }
 
     received_ = 0;
-    download_ = shell::qt::network().get(request(release.url, kDownloadIdleTimeoutMs));
-    QNetworkReply* reply = download_;
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        QByteArray chunk = reply->readAll();
-        if (!package_ || package_->write(chunk) != chunk.size()) {
-            reply->abort();
-            return;
-        }
-        received_ += chunk.size();
-        qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    std::weak_ptr<Updater*> self = self_;
+    auto live = [self]() -> Updater* {
+        auto alive = self.lock();
+        return alive ? *alive : nullptr;
+    };
+    shell::HttpHandlers handlers;
+    handlers.on_data = [live](std::string_view chunk, const shell::HttpHead& head) {
+        Updater* u = live();
+        if (!u || u->package_path_.empty()) return false;
+        u->package_.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        if (!u->package_) return false;
+        u->received_ += chunk.size();
         nlohmann::json progress = {{"chunkLength", chunk.size()}};
-        progress["contentLength"] = total > 0 ? nlohmann::json(total) : nlohmann::json(nullptr);
-        emit_("host://update-download-progress", std::move(progress));
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || code < 200 || code > 299) {
+        progress["contentLength"] =
+            head.content_length && *head.content_length > 0 ? nlohmann::json(*head.content_length) : nlohmann::json(nullptr);
+        u->emit_("host://update-download-progress", std::move(progress));
+        return true;
+    };
+    handlers.on_done = [live](const shell::HttpHead& head, const std::string& error) {
+        Updater* u = live();
+        if (!u || u->package_path_.empty()) return;
+        const int code = head.status;
+        if (!error.empty() || code < 200 || code > 299) {
+            if (!u->package_) return u->install_failed("the update cannot be saved: " + system_error(errno));
             std::string why = code ? "the update download answered status " + std::to_string(code)
-                                   : "the update download failed: " + reply->errorString().toStdString();
-            return install_failed(why);
+                                   : "the update download failed: " + error;
+            return u->install_failed(why);
         }
-        QByteArray rest = reply->readAll();
-        if (!rest.isEmpty() && package_->write(rest) != rest.size())
-            return install_failed("the update cannot be saved: " + package_->errorString().toStdString());
-        if (!package_->flush()) return install_failed("the update cannot be saved");
-        package_->close();
-        downloaded();
-    });
+        u->package_.flush();
+        if (!u->package_) return u->install_failed("the update cannot be saved");
+        u->package_.close();
+        if (!u->package_) return u->install_failed("the update cannot be saved");
+        u->download_.reset();
+        u->downloaded();
+    };
+    download_ = shell::http_get(request(release.url, kDownloadIdleTimeoutMs), std::move(handlers));
 }
 
 void Updater::downloaded() {
@@ -163,14 +188,15 @@ void Updater::downloaded() {
         if (*signed_name != package)
             return install_failed("the update signature is for the file " + *signed_name + ", not for " + package);
     }
-    error = update::verify_file(*key, *sig, package_->fileName().toStdString());
+    error = update::verify_file(*key, *sig, package_path_);
     if (!error.empty()) return install_failed(error);
 
     if (settings_.installer.empty()) return install_failed("this build has no installer step for updates");
-    QStringList command = QProcess::splitCommand(QString::fromStdString(settings_.installer));
-    QString program = command.isEmpty() ? QString() : command.takeFirst();
-    command << package_->fileName();
-    if (program.isEmpty() || !QProcess::startDetached(program, command))
+    std::vector<std::string> command = shell::split_command(settings_.installer);
+    const std::string program = command.empty() ? std::string() : command.front();
+    if (!command.empty()) command.erase(command.begin());
+    command.push_back(package_path_);
+    if (program.empty() || !shell::start_detached(program, command))
         return install_failed("the installer could not be started: " + settings_.installer);
     status("DONE");
     exit_now_(0);  // the installer starts the program again when it is done
@@ -179,8 +205,6 @@ void Updater::downloaded() {
 }  // namespace tolvek::services
 
 // ---- the service as the shell registers it ----
-
-#include <QCoreApplication>
 
 #include "config.h"
 #include "shell/app.h"
@@ -203,13 +227,13 @@ shell::Service updater() {
         s.public_key = c.update.public_key;
         s.installer = TOLVEK_UPDATE_INSTALLER;
         s.debug = c.debug;
-        auto* u = new Updater(
+        auto u = std::make_shared<Updater>(
             std::move(s),
             [&app](const std::string& event, nlohmann::json payload) {
                 app.emit_event(shell::Event{event, std::nullopt, std::move(payload)});
             },
             // it goes with the application, not after it
-            [&app](int code) { app.exit_now(code); }, dynamic_cast<QObject*>(&app));
+            [&app](int code) { app.exit_now(code); });
         app.listen("host://update", [u](shell::App&, const shell::Event&) { u->check(); });
         app.listen("host://update-install", [u](shell::App&, const shell::Event&) { u->install(); });
     };

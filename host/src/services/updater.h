@@ -2,9 +2,8 @@
 // The update service. Pages drive it with the app-wide events "host://update" (check) and
 // "host://update-install"; it answers every window with "host://update-available",
 // "host://update-status" {status, error} and "host://update-download-progress".
-#include <QObject>
-#include <QPointer>
-
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,8 +14,9 @@
 
 #include "update_release.h"
 
-class QNetworkReply;
-class QFile;
+namespace tolvek::shell {
+class HttpTransfer;
+}
 
 namespace tolvek::services {
 
@@ -29,14 +29,16 @@ struct UpdaterSettings {
     bool debug = false;  // a development build: plain http servers are used too
 };
 
-class Updater : public QObject {
-    Q_OBJECT
+// Main thread only.
+class Updater {
 public:
     using Emit = std::function<void(const std::string& event, nlohmann::json payload)>;
     using ExitNow = std::function<void(int code)>;
 
-    Updater(UpdaterSettings settings, Emit send, ExitNow exit_now, QObject* parent = nullptr);
-    ~Updater() override;
+    Updater(UpdaterSettings settings, Emit send, ExitNow exit_now);
+    ~Updater();
+    Updater(const Updater&) = delete;
+    Updater& operator=(const Updater&) = delete;
 
     // A check while one runs is folded into it: its answer goes to every window anyway.
     void check();
@@ -61,9 +63,12 @@ private:
     std::optional<update::Release> announced_;
     std::optional<update::Release> installing_release_;
     bool installing_ = false;
-    QPointer<QNetworkReply> download_;
-    std::unique_ptr<QFile> package_;
-    qint64 received_ = 0;
+    // Cut off when this object goes, so no answer of the network reaches it afterwards.
+    std::shared_ptr<Updater*> self_;
+    std::shared_ptr<shell::HttpTransfer> download_;
+    std::ofstream package_;
+    std::string package_path_;  // empty: no package file
+    std::uint64_t received_ = 0;
 };
 
 }  // namespace tolvek::services

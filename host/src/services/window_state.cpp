@@ -4,19 +4,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QFile>
-#include <QSaveFile>
-#include <QSocketNotifier>
-#include <QStandardPaths>
-#include <QWebEnginePage>
-
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 
-#include "shell/qt/hooks.h"
+#include "save_file.h"
+#include "shell/desktop.h"
+#include "shell/window_hooks.h"
 #include "wiring.h"
 
 namespace tolvek::services {
@@ -86,8 +81,7 @@ shell::WindowGeometry capture_window(const shell::Window& w, const shell::Window
 }
 
 std::string window_state_path(const std::string& identifier) {
-    QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QDir(config).filePath(QString::fromStdString(identifier) + "/.window-state").toStdString();
+    return (std::filesystem::path(shell::user_folder(shell::Folder::Config)) / identifier / ".window-state").string();
 }
 
 namespace {
@@ -105,8 +99,8 @@ void end_orderly_on_sigterm(shell::App& app) {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, nullptr);
-    auto* notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [&app] {
+    // watched as long as the program runs
+    static std::unique_ptr<shell::LoopHandle> watch = shell::watch_readable(fds[0], [&app] {
         char c;
         [[maybe_unused]] auto n = ::read(fds[0], &c, 1);
         app.exit(0);
@@ -126,26 +120,26 @@ shell::Service window_state(unsigned flags) {
     service.name = "window-state";
     service.setup = [state, flags](shell::App& app) {
         state->path = window_state_path(app.context().config.identifier);
-        QFile file(QString::fromStdString(state->path));
-        if (file.open(QIODevice::ReadOnly)) {
-            QByteArray text = file.read(1 << 20);
-            state->saved = parse_window_states(std::string_view(text.constData(), size_t(text.size())));
+        if (std::ifstream file(state->path, std::ios::binary); file) {
+            std::string text(1 << 20, '\0');
+            file.read(text.data(), static_cast<std::streamsize>(text.size()));
+            text.resize(static_cast<std::size_t>(file.gcount()));
+            state->saved = parse_window_states(text);
         }
-        shell::qt::add_page_hook([state, flags, &app](QWebEnginePage& page, shell::Window& window) {
-            std::string label = window.label();
-            auto it = state->saved.find(label);
-            if (it == state->saved.end() || state->restored.count(label)) return;
-            // Size, position and frame go on before the window is first shown, so the window
-            // manager places it there and nothing jumps; the states follow once the page is ready.
+        shell::WindowHooks hooks;
+        // Size, position and frame go on before the window is first shown, so the window manager
+        // places it there and nothing jumps; the states follow once the page is ready.
+        hooks.created = [state, flags](shell::Window& window) {
+            auto it = state->saved.find(window.label());
+            if (it == state->saved.end() || state->restored.count(window.label())) return;
             restore_window(window, it->second, flags & (kSize | kPosition | kDecorations));
-            QObject::connect(&page, &QWebEnginePage::loadFinished, &page, [state, flags, &app, label](bool) {
-                if (!state->restored.insert(label).second) return;
-                auto it = state->saved.find(label);
-                shell::Window* w = app.window(label);
-                if (!w) return;
-                restore_window(*w, it->second, flags & (kMaximized | kFullscreen | kVisible));
-            });
-        });
+        };
+        hooks.page_loaded = [state, flags](shell::Window& window, bool) {
+            auto it = state->saved.find(window.label());
+            if (it == state->saved.end() || !state->restored.insert(window.label()).second) return;
+            restore_window(window, it->second, flags & (kMaximized | kFullscreen | kVisible));
+        };
+        shell::add_window_hooks(std::move(hooks));
         end_orderly_on_sigterm(app);
     };
     service.on_exit = [state, flags](shell::App& app) {
@@ -156,11 +150,10 @@ shell::Service window_state(unsigned flags) {
             auto it = state->saved.find(w->label());
             out[w->label()] = capture_window(*w, it == state->saved.end() ? w->geometry() : it->second, flags);
         }
-        QDir().mkpath(QFileInfo(QString::fromStdString(state->path)).absolutePath());
-        QSaveFile file(QString::fromStdString(state->path));
-        if (!file.open(QIODevice::WriteOnly)) return;
-        file.write(QByteArray::fromStdString(serialize_window_states(out)));
-        file.commit();
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::absolute(state->path, ec).parent_path(), ec);
+        SaveFile file(state->path);
+        if (file.open() && file.write(serialize_window_states(out))) file.commit();
     };
     return service;
 }

@@ -1,7 +1,4 @@
 // Built-in modules "Path" and "Fs": the user's folders and the page's file operations.
-#include <QStandardPaths>
-#include <QString>
-
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +7,7 @@
 #include "commands.h"
 #include "serial_lanes.h"
 #include "shell/app.h"
+#include "shell/desktop.h"
 #include "shell/modules/message.h"
 #include "shell/modules/modules.h"
 
@@ -38,15 +36,15 @@ std::string join_paths(const Json& parts) {
 }
 
 std::optional<std::string> base_directory(int directory) {
-    QStandardPaths::StandardLocation where;
+    Folder where;
     switch (directory) {
-        case 7: where = QStandardPaths::DocumentsLocation; break;
-        case 8: where = QStandardPaths::DownloadLocation; break;
+        case 7: where = Folder::Documents; break;
+        case 8: where = Folder::Downloads; break;
         default: return std::nullopt;
     }
-    QString path = QStandardPaths::writableLocation(where);
-    if (path.isEmpty()) return std::nullopt;
-    return path.toStdString();
+    std::string path = user_folder(where);
+    if (path.empty()) return std::nullopt;
+    return path;
 }
 
 namespace {

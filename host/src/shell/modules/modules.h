@@ -11,7 +11,8 @@ namespace tolvek::shell::modules {
 void install_file_modules(Builder& builder);     // Path, Fs
 void install_window_modules(Builder& builder);   // Window, Event
 void install_system_modules(Builder& builder);   // Shell, Http, Process, Notification
-// Permission answers, media settings and the host's Notification in every page.
+// Permission answers, media settings and the host's Notification in every page (on Qt
+// WebEngine itself, so defined in shell/qt/page_features.cpp).
 void install_page_features();
 
 // Path.join: the parts joined with "/", empty parts left out, no doubled separators.

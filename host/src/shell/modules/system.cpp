@@ -1,30 +1,19 @@
 // Built-in modules "Shell", "Http", "Process" and "Notification": what the page asks of the
 // desktop beyond its windows.
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
-#include <QHostAddress>
-#include <QHostInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QProcess>
-#include <QTimer>
-#include <QUrl>
-#include <QCoreApplication>
-
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
 #include "config.h"
 #include "net_policy.h"
 #include "services/autostart.h"
-#include "shell/qt/network.h"
 #include "shell/app.h"
+#include "shell/desktop.h"
+#include "shell/network.h"
 #include "shell/modules/message.h"
 #include "shell/modules/modules.h"
 #include "wiring.h"
@@ -41,8 +30,7 @@ void shell_module(App&, Call call) {
     auto path = m->text("path", error);
     if (!path) return call.reject(error);
     if (!config::shell_open_allowed(*path)) return call.reject("refused to open " + *path + ": not an address the program opens");
-    if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(*path))))
-        return call.reject("no program opened " + *path);
+    if (!open_address(*path)) return call.reject("no program opened " + *path);
     call.resolve(nullptr);
 }
 
@@ -57,8 +45,8 @@ const net::Policy& http_policy(const App& app) {
         const config::Config& c = app.context().config;
         if (c.debug) {
             p.trusted_origins = c.backend_origins;
-            for (auto& o : net::parse_origins(qEnvironmentVariable("TOLVEK_DEBUG_HTTP_ORIGINS").toStdString()))
-                p.trusted_origins.push_back(std::move(o));
+            const char* extra = std::getenv("TOLVEK_DEBUG_HTTP_ORIGINS");
+            for (auto& o : net::parse_origins(extra ? extra : "")) p.trusted_origins.push_back(std::move(o));
         }
         return p;
     }();
@@ -72,93 +60,93 @@ struct HttpFetch {
     int redirects = 0;
 };
 
-void http_get(std::shared_ptr<HttpFetch> f, QUrl address);
+void http_get(std::shared_ptr<HttpFetch> f, const Url& address);
+
+std::string lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
 
 // Sends the request to `ip` (checked) for `address`, whose host stays the name the server sees.
-void http_send(std::shared_ptr<HttpFetch> f, const QUrl& address, const QHostAddress* ip) {
-    QUrl target = address;
-    QNetworkRequest request;
-    if (ip) {
-        target.setHost(ip->toString());
-        const int port = address.port();
-        QString host = address.host(QUrl::FullyEncoded);
-        if (host.contains(':')) host = '[' + host + ']';  // an IPv6 literal
-        request.setRawHeader("Host", (host + (port >= 0 ? ":" + QString::number(port) : QString())).toUtf8());
-        if (address.scheme() == "https") request.setPeerVerifyName(address.host());
-    }
-    request.setUrl(target);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(60000);
+void http_send(std::shared_ptr<HttpFetch> f, const Url& address, const std::string& ip) {
+    HttpRequest request;
+    request.url = address.encoded;
+    request.connect_to = ip;
+    request.follow_redirects = false;
+    request.timeout_ms = 60000;
     for (const auto& [name, value] : f->headers) {
-        if (QByteArray::fromStdString(name).toLower() == "host") continue;
-        request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+        if (lower(name) == "host") continue;
+        request.headers.emplace_back(name, value);
     }
-
-    QNetworkReply* reply = qt::network().get(request);
     const std::size_t cap = f->policy.max_answer_bytes;
-    auto too_big = std::make_shared<bool>(false);
-    auto check_size = [reply, cap, too_big](qint64 received, qint64 total) {
-        if (*too_big) return;
-        if (static_cast<std::size_t>(std::max(received, total)) > cap) {
-            *too_big = true;
-            reply->abort();
-        }
+    struct Answer {
+        bool too_big = false;
+        std::string body;
     };
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, check_size);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [f, reply, address, too_big, cap]() {
-        reply->deleteLater();
+    auto answer = std::make_shared<Answer>();
+    HttpHandlers handlers;
+    handlers.on_head = [answer, cap](const HttpHead& head) {
+        answer->too_big = answer->too_big || (head.content_length && *head.content_length > cap);
+        return !answer->too_big;
+    };
+    handlers.on_data = [answer, cap](std::string_view chunk, const HttpHead&) {
+        if (answer->body.size() + chunk.size() > cap) answer->too_big = true;
+        if (answer->too_big) return false;
+        answer->body.append(chunk);
+        return true;
+    };
+    handlers.on_done = [f, address, answer, cap](const HttpHead& head, const std::string& error) {
         const Call& call = f->call;
-        if (*too_big) return call.reject("refused to fetch " + address.toString().toStdString() + ": the answer is larger than " + std::to_string(cap) + " bytes");
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status == 0) return call.reject(reply->errorString().toStdString());
-        if (status >= 300 && status < 400 && reply->hasRawHeader("Location")) {
-            if (++f->redirects > f->policy.max_redirects) return call.reject("too many redirects from " + address.toString().toStdString());
-            const QUrl next = address.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
-            if (address.scheme() == "https" && next.scheme() != "https")
-                return call.reject("refused to follow a redirect from https to " + next.toString().toStdString());
-            return http_get(f, next);
+        if (answer->too_big)
+            return call.reject("refused to fetch " + address.text + ": the answer is larger than " + std::to_string(cap) + " bytes");
+        const int status = head.status;
+        if (status == 0) return call.reject(error);
+        std::optional<std::string> location;
+        for (const auto& [name, value] : head.headers)
+            if (lower(name) == "location") location = value;
+        if (status >= 300 && status < 400 && location) {
+            if (++f->redirects > f->policy.max_redirects) return call.reject("too many redirects from " + address.text);
+            const std::optional<Url> next = resolve_url(address, *location);
+            if (!next) return call.reject("refused to follow a redirect from " + address.text + " to " + *location);
+            if (address.scheme == "https" && next->scheme != "https")
+                return call.reject("refused to follow a redirect from https to " + next->text);
+            return http_get(f, *next);
         }
-        QByteArray body = reply->readAll();
-        if (static_cast<std::size_t>(body.size()) > cap) return call.reject("refused to fetch " + address.toString().toStdString() + ": the answer is larger than " + std::to_string(cap) + " bytes");
         Json data = Json::array();
-        for (unsigned char c : body) data.push_back(c);
+        for (unsigned char c : answer->body) data.push_back(c);
         Json headers = Json::object();
-        for (const auto& [name, value] : reply->rawHeaderPairs())
-            headers[valid_text(name.toLower().toStdString())] = valid_text(value.toStdString());
-        call.resolve({{"url", address.toString().toStdString()},
+        for (const auto& [name, value] : head.headers) headers[valid_text(lower(name))] = valid_text(value);
+        call.resolve({{"url", address.text},
                       {"status", status},
                       {"ok", status >= 200 && status < 300},
                       {"headers", std::move(headers)},
                       {"data", std::move(data)}});
-    });
+    };
+    shell::http_get(std::move(request), std::move(handlers));
 }
 
-void http_get(std::shared_ptr<HttpFetch> f, QUrl address) {
-    const std::string url = address.toString().toStdString();
-    const QString scheme = address.scheme();
-    if (!address.isValid() || (scheme != "http" && scheme != "https") || address.host().isEmpty())
+void http_get(std::shared_ptr<HttpFetch> f, const Url& address) {
+    const std::string& url = address.text;
+    if ((address.scheme != "http" && address.scheme != "https") || address.host.empty())
         return f->call.reject("refused to fetch " + url + ": only http and https addresses");
-    if (f->policy.trusted(url)) return http_send(f, address, nullptr);
+    if (f->policy.trusted(url)) return http_send(f, address, {});
     auto refuse = [f, url](const std::string& why) { f->call.reject("refused to fetch " + url + ": " + why); };
-    const QHostAddress literal(address.host());
-    if (!literal.isNull()) {
-        if (net::private_address(literal.toString().toStdString())) return refuse("an address of this machine or of a private network");
-        return http_send(f, address, &literal);
+    if (!address.ip.empty()) {
+        if (net::private_address(address.ip)) return refuse("an address of this machine or of a private network");
+        return http_send(f, address, address.ip);
     }
-    // answered only while the network lives: the application's end cancels it
-    QHostInfo::lookupHost(address.host(), &qt::network(), [f, address, refuse](const QHostInfo& info) {
-        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
-            return refuse("the name " + address.host().toStdString() + " does not resolve: " + info.errorString().toStdString());
-        const QHostAddress* chosen = nullptr;
-        for (const QHostAddress& a : info.addresses()) {
+    look_up_host(address.host, [f, address, refuse](std::vector<std::string> addresses, std::string error) {
+        if (!error.empty() || addresses.empty())
+            return refuse("the name " + address.host + " does not resolve: " + (error.empty() ? "no address" : error));
+        const std::string* chosen = nullptr;
+        for (const std::string& a : addresses) {
             // one private answer among public ones is enough to refuse: the name is not trusted
-            if (net::private_address(a.toString().toStdString()))
-                return refuse(address.host().toStdString() + " is an address of this machine or of a private network");
-            if (!chosen || (chosen->protocol() != QAbstractSocket::IPv4Protocol && a.protocol() == QAbstractSocket::IPv4Protocol))
-                chosen = &a;
+            if (net::private_address(a))
+                return refuse(address.host + " is an address of this machine or of a private network");
+            const bool v4 = a.find(':') == std::string::npos;
+            if (!chosen || (chosen->find(':') != std::string::npos && v4)) chosen = &a;
         }
-        const QHostAddress ip = *chosen;
-        http_send(f, address, &ip);
+        http_send(f, address, *chosen);
     });
 }
 
@@ -174,8 +162,8 @@ void http_module(App& app, Call call) {
     for (auto& c : method) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (method != "GET") return call.reject("Http allows GET requests only, not " + method);
     if (!config::http_allowed(*url)) return call.reject("refused to fetch " + *url + ": only http and https addresses");
-    QUrl address(QString::fromStdString(*url));
-    if (!address.isValid()) return call.reject("invalid address " + *url);
+    std::optional<Url> address = parse_url(*url);
+    if (!address) return call.reject("invalid address " + *url);
 
     auto f = std::make_shared<HttpFetch>();
     f->policy = http_policy(app);
@@ -183,7 +171,7 @@ void http_module(App& app, Call call) {
         for (const auto& [name, value] : headers->items())
             if (value.is_string()) f->headers[name] = value.get<std::string>();
     f->call = std::move(call);
-    http_get(std::move(f), std::move(address));
+    http_get(std::move(f), *address);
 }
 
 void process_module(App& app, Call call) {
@@ -199,22 +187,15 @@ void process_module(App& app, Call call) {
     if (m->op != "relaunch") return call.reject("Process has no operation " + m->op);
     const std::string program = services::executable_path();
     if (program.empty()) return call.reject("the program's own path is unknown");
-    QStringList args;
     const auto& argv = app.arguments();
-    for (std::size_t i = 1; i < argv.size(); ++i) args << QString::fromStdString(argv[i]);
-    QProcess next;
-    next.setProgram(QString::fromStdString(program));
-    next.setArguments(args);
-    auto env = QProcessEnvironment::systemEnvironment();
+    const std::vector<std::string> args(argv.begin() + (argv.empty() ? 0 : 1), argv.end());
     // The new process must not hand over to this one, which is on its way out.
-    env.insert(kRelaunchEnv, QString::number(::getpid()));
-    next.setProcessEnvironment(env);
-    qint64 pid = 0;
-    if (!next.startDetached(&pid)) return call.reject("could not start the program again: " + next.errorString().toStdString());
-    call.resolve(pid);
+    Started next = start_detached(program, args, {{kRelaunchEnv, std::to_string(::getpid())}});
+    if (!next) return call.reject("could not start the program again: " + next.error);
+    call.resolve(next.pid);
     // Leave in the orderly way, so the services save their state, once the answer has had time
     // to reach the page.
-    QTimer::singleShot(300, qApp, [&app]() { app.exit(0); });
+    run_after(300, [&app]() { app.exit(0); });
 }
 
 void notification_module(App&, Call call) {
@@ -229,11 +210,7 @@ void notification_module(App&, Call call) {
     if (const Json* b = m->find("body", "options"); b && b->is_string()) body = b->get<std::string>();
     // The desktop's notification server; without one the notice is dropped, as a silenced
     // desktop would.
-    QDBusMessage notify = QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                                                         "org.freedesktop.Notifications", "Notify");
-    notify << QString("Tolvek") << 0u << QString("") << QString::fromStdString(title) << QString::fromStdString(body)
-           << QStringList() << QVariantMap() << -1;
-    QDBusConnection::sessionBus().call(notify, QDBus::NoBlock);
+    notify("Tolvek", title, body);
     call.resolve(nullptr);
 }
 
