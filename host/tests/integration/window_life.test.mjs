@@ -107,18 +107,27 @@ test('a page that came up without its scripts is made anew, and a page moving on
   assert.deepEqual(await call(bare, { cmd: 'nope' }), { ok: false, error: 'command nope not found' }, 'the new page has a bridge');
   assert.equal(remade('bare'), 1);
 
-  // navigations one after the other, none waited for, through another origin and back
-  const stops = ['/index.html?1', 'data:text/html,<p>elsewhere</p>', '/index.html?2', '/index.html?3', 'data:text/html,<p>again</p>', '/index.html?4'];
-  for (const stop of stops) await bare.send('Page.navigate', { url: stop.startsWith('/') ? `tolvek://localhost${stop}` : stop });
-  await waitFor('the last stop', async () => (await bare.evaluate('location.search')) === '?4');
+  // navigations one after the other, none waited for, through another origin and back; a move to
+  // another origin may end the debugging connection, so each one goes over a new one
+  const { id } = bare.target;
   bare.close();
-  bare = await windowPage('bare');
-  assert.equal(await bare.evaluate('location.search'), '?4');
+  const stops = ['/index.html?1', 'data:text/html,<p>elsewhere</p>', '/index.html?2', '/index.html?3', 'data:text/html,<p>again</p>', '/index.html?4'];
+  for (const stop of stops) {
+    const p = await connectPage(host, (t) => t.id === id, 10000);
+    await p.send('Page.navigate', { url: stop.startsWith('/') ? `tolvek://localhost${stop}` : stop }).catch(() => {});
+    p.close();
+  }
+  bare = await waitFor('the last stop', async () => {
+    const p = await windowPage('bare');
+    if ((await p.evaluate('location.search')) === '?4') return p;
+    p.close();
+    return null;
+  });
   assert.deepEqual(await call(bare, { cmd: 'nope' }), { ok: false, error: 'command nope not found' });
   assert.equal(remade('bare'), 1, 'a page with its scripts is never made anew');
 
-  assert.deepEqual(await mod(bare, 'Window', { cmd: 'manage', label: 'bare', command: { type: 'close' } }), { ok: true, value: null });
-  await waitFor('bare closed', async () => !(await mod(main, 'Window', { cmd: 'labels' })).value?.includes('bare'));
   bare.close();
+  assert.deepEqual(await mod(main, 'Window', { cmd: 'manage', label: 'bare', command: { type: 'close' } }), { ok: true, value: null });
+  await waitFor('bare closed', async () => !(await mod(main, 'Window', { cmd: 'labels' })).value?.includes('bare'));
   main.close();
 });
