@@ -63,7 +63,9 @@ WebWindow::WebWindow(AppImpl& app, const WindowOptions& o, QUrl url, WindowRight
     }
 }
 
-WebWindow::~WebWindow() = default;
+// A page going with the window answers its pending questions as it is deleted: none of them
+// may reach a window that is half gone.
+WebWindow::~WebWindow() { page_ = nullptr; }
 
 // Everything a page needs is on it before a view shows it or it loads anything: its channel,
 // the bridge and metadata scripts, the signals and the hooks of the modules.
@@ -86,7 +88,7 @@ QWebEnginePage* WebWindow::make_page(bool with_scripts) {
     // inside one document, the router's, starts none and changes nothing asked.)
     connect(page, &QWebEnginePage::loadStarted, this, [this] { ++document_; });
     connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool ok) {
-        if (page != this->page()) return;
+        if (page != page_) return;
         if (ok) check_scripts();
         WindowEvent e{WindowEvent::Kind::PageLoaded};
         e.load_ok = ok;
@@ -94,11 +96,11 @@ QWebEnginePage* WebWindow::make_page(bool with_scripts) {
     });
     // A page's own window.close(): the same as Window.manage "close" (main only hides).
     connect(page, &QWebEnginePage::windowCloseRequested, this, [this, page] {
-        if (page == this->page()) close();
+        if (page == page_) close();
     });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this, page](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-                if (page == this->page() && status != QWebEnginePage::NormalTerminationStatus) app_.on_page_died(*this);
+                if (page == page_ && status != QWebEnginePage::NormalTerminationStatus) app_.on_page_died(*this);
             });
     connect(page, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
         request.accept();
@@ -125,7 +127,8 @@ void WebWindow::install_page(QWebEnginePage* page, const QUrl& url) {
 // application (where the bridge always runs first), so a page moving on by itself, to another
 // origin or another page, is never made anew.
 void WebWindow::check_scripts() {
-    QPointer<QWebEnginePage> asked(page());
+    QPointer<QWebEnginePage> asked(page_);
+    if (!asked) return;
     const std::string& app_origin = app_.context().config.app_origin;
     if (origin_of(asked->url()) != app_origin) return;
     const std::uint64_t document = document_;
@@ -133,7 +136,7 @@ void WebWindow::check_scripts() {
         QStringLiteral("[typeof window.__HOST_IPC__, location.origin]"), QWebEngineScript::MainWorld,
         [this, asked, document, app_origin](const QVariant& answer) {
             const QVariantList a = answer.toList();
-            if (!asked || asked != page() || document != document_ || a.size() != 2) return;
+            if (a.size() != 2 || !asked || asked != page_ || document != document_) return;
             if (a[1].toString().toStdString() != app_origin) return;
             if (a[0].toString() == QLatin1String("function")) {
                 remade_ = 0;
@@ -152,7 +155,7 @@ void WebWindow::check_scripts() {
             QMetaObject::invokeMethod(
                 this,
                 [this, asked, document, url] {
-                    if (asked == page() && document == document_) install_page(make_page(true), url);
+                    if (asked && asked == page_ && document == document_) install_page(make_page(true), url);
                 },
                 Qt::QueuedConnection);
         });
