@@ -123,9 +123,9 @@ void WebWindow::install_page(QWebEnginePage* page, const QUrl& url) {
 // A page made while the engine replaces a dead renderer can come up with the profile's scripts
 // but without its own (no bridge, no metadata, no channel), and stays so across reloads: only a
 // page made anew gets them. The page is asked whether the bridge ran in the document that just
-// loaded. The answer counts only if no load started since and it comes from a document of the
-// application (where the bridge always runs first), so a page moving on by itself, to another
-// origin or another page, is never made anew.
+// loaded. The answer counts only if no load started since and it comes from a finished document
+// of the application (the bridge runs as its document is made, before any of its own scripts),
+// so a page moving on by itself, to another origin or another page, is never made anew.
 void WebWindow::check_scripts() {
     QPointer<QWebEnginePage> asked(page_);
     if (!asked) return;
@@ -133,11 +133,13 @@ void WebWindow::check_scripts() {
     if (origin_of(asked->url()) != app_origin) return;
     const std::uint64_t document = document_;
     asked->runJavaScript(
-        QStringLiteral("[typeof window.__HOST_IPC__, location.origin]"), QWebEngineScript::MainWorld,
+        QStringLiteral("[typeof window.__HOST_IPC__, location.origin, document.readyState]"), QWebEngineScript::MainWorld,
         [this, asked, document, app_origin](const QVariant& answer) {
             const QVariantList a = answer.toList();
-            if (a.size() != 2 || !asked || asked != page_ || document != document_) return;
-            if (a[1].toString().toStdString() != app_origin) return;
+            if (a.size() != 3 || !asked || asked != page_ || document != document_) return;
+            // A document only just begun (the next one, if the page moved on before the question
+            // reached it) has not run its scripts yet; one that finished loading has run them.
+            if (a[1].toString().toStdString() != app_origin || a[2].toString() != QLatin1String("complete")) return;
             if (a[0].toString() == QLatin1String("function")) {
                 remade_ = 0;
                 return;
