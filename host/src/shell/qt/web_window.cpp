@@ -150,7 +150,8 @@ void WebWindow::check_scripts() {
                 return;
             }
             ++remade_;
-            std::fprintf(stderr, "the page of window %s came up without its scripts; made anew\n", label_.c_str());
+            std::fprintf(stderr, "the page of window %s came up without its scripts (renderer %lld); made anew\n",
+                         label_.c_str(), static_cast<long long>(asked->renderProcessPid()));
             // Its listeners belong to a document that never reached the host.
             app_.on_page_remade(*this);
             const QUrl url = asked->url();
