@@ -11,7 +11,8 @@ let display;
 let host;
 before(async () => {
   display = await startDisplay();
-  host = await startHost({ display: display.display, exe: EXE });
+  // the window `bare` gets its first page without the host's scripts, as the engine sometimes makes one
+  host = await startHost({ display: display.display, exe: EXE, env: { TOLVEK_SHELL_PAGE_WITHOUT_SCRIPTS: 'bare' } });
 });
 after(async () => {
   await host?.stop();
@@ -96,4 +97,37 @@ test('a killed renderer of main comes back; another window with a dead page stil
   await closeWindow(display.display, xid);
   await waitFor('room closed', async () => (await mod(back, 'Window', { cmd: 'labels' })).value?.join() === 'main');
   back.close();
+});
+
+test('a page that came up without its scripts is made anew, and a page moving on by itself never is', async () => {
+  const remade = (label) => host.stderr.split(`the page of window ${label} came up without its scripts`).length - 1;
+  const main = await windowPage('main');
+  assert.equal((await mod(main, 'Window', { cmd: 'createWebview', options: { label: 'bare', url: '/index.html' } })).ok, true);
+  let bare = await windowPage('bare');
+  assert.deepEqual(await call(bare, { cmd: 'nope' }), { ok: false, error: 'command nope not found' }, 'the new page has a bridge');
+  assert.equal(remade('bare'), 1);
+
+  // navigations one after the other, none waited for, through another origin and back; a move to
+  // another origin may end the debugging connection, so each one goes over a new one
+  const { id } = bare.target;
+  bare.close();
+  const stops = ['/index.html?1', 'data:text/html,<p>elsewhere</p>', '/index.html?2', '/index.html?3', 'data:text/html,<p>again</p>', '/index.html?4'];
+  for (const stop of stops) {
+    const p = await connectPage(host, (t) => t.id === id, 10000);
+    await p.send('Page.navigate', { url: stop.startsWith('/') ? `tolvek://localhost${stop}` : stop }).catch(() => {});
+    p.close();
+  }
+  bare = await waitFor('the last stop', async () => {
+    const p = await windowPage('bare');
+    if ((await p.evaluate('location.search')) === '?4') return p;
+    p.close();
+    return null;
+  });
+  assert.deepEqual(await call(bare, { cmd: 'nope' }), { ok: false, error: 'command nope not found' });
+  assert.equal(remade('bare'), 1, 'a page with its scripts is never made anew');
+
+  bare.close();
+  assert.deepEqual(await mod(main, 'Window', { cmd: 'manage', label: 'bare', command: { type: 'close' } }), { ok: true, value: null });
+  await waitFor('bare closed', async () => !(await mod(main, 'Window', { cmd: 'labels' })).value?.includes('bare'));
+  main.close();
 });

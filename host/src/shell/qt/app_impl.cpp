@@ -174,6 +174,8 @@ void AppImpl::on_page_died(WebWindow& window) {
     });
 }
 
+void AppImpl::on_page_remade(WebWindow& window) { page_listeners_.erase(window.label()); }
+
 void AppImpl::on_destroyed(WebWindow& window) {
     std::erase(windows_, &window);
     WindowEvent e{WindowEvent::Kind::Destroyed};

@@ -54,6 +54,8 @@ public:
     void on_close_requested(WebWindow& window);
     void on_destroyed(WebWindow& window);
     void on_page_died(WebWindow& window);
+    // The window's page was replaced by a new one: the old document's listeners are gone.
+    void on_page_remade(WebWindow& window);
     // The first configured window, which lives as long as the program.
     bool is_main(const WebWindow& window) const;
     bool page_listens(const std::string& label, const std::string& event) const;

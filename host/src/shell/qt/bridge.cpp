@@ -11,9 +11,13 @@
 
 namespace tolvek::shell::qt {
 
-BridgeObject::BridgeObject(AppImpl& app, WebWindow& window) : QObject(&window), app_(app), window_(window) {}
+BridgeObject::BridgeObject(AppImpl& app, WebWindow& window, QObject* page)
+    : QObject(page), app_(app), window_(window), page_(page) {}
 
-void BridgeObject::post(const QString& message) { app_.on_message(window_, message); }
+void BridgeObject::post(const QString& message) {
+    if (window_.page() != page_) return;
+    app_.on_message(window_, message);
+}
 
 QString AppImpl::bridge_script(const std::string&) const {
     const Json host = {{"appOrigin", context_.config.app_origin}, {"fileOrigin", context_.config.file_origin}};

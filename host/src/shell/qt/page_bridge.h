@@ -11,12 +11,14 @@ class WebWindow;
 class BridgeObject : public QObject {
     Q_OBJECT
 public:
-    BridgeObject(AppImpl& app, WebWindow& window);
+    // One for each page of the window; a page the window has replaced is no longer heard.
+    BridgeObject(AppImpl& app, WebWindow& window, QObject* page);
     Q_INVOKABLE void post(const QString& message);
 
 private:
     AppImpl& app_;
     WebWindow& window_;
+    QObject* page_;
 };
 
 }  // namespace tolvek::shell::qt

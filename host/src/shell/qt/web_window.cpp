@@ -13,10 +13,12 @@
 
 #include "shell/qt/app_impl.h"
 #include "shell/qt/page_bridge.h"
+#include "shell/qt/schemes.h"
 #include "shell/qt/support.h"
 
 #include <xcb/xcb.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +30,8 @@ namespace {
 // and how often it is put back at most (a window manager that insists wins in the end).
 constexpr int kSettleMs = 1500;
 constexpr int kMaxReapplied = 30;
+// A page that keeps coming up without its scripts is not made anew for ever.
+constexpr int kMaxRemade = 3;
 
 }  // namespace
 
@@ -37,34 +41,6 @@ WebWindow::WebWindow(AppImpl& app, const WindowOptions& o, QUrl url, WindowRight
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, [this] { held_.reset(); });
-    auto* page = new QWebEnginePage(app.profile(), this);
-    setPage(page);
-    page->settings()->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
-    page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
-    page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-
-    channel_ = new QWebChannel(page);
-    channel_->registerObject(QStringLiteral("host"), new BridgeObject(app, *this));
-    page->setWebChannel(channel_, QWebEngineScript::MainWorld);
-    page->scripts().insert(make_script(kBridgeScriptName, app.bridge_script(label_)));
-    page->scripts().insert(make_script(kMetadataScriptName, app.metadata_script(label_, rights_)));
-
-    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        WindowEvent e{WindowEvent::Kind::PageLoaded};
-        e.load_ok = ok;
-        app_.on_window_event(*this, e);
-    });
-    // A page's own window.close(): the same as Window.manage "close" (main only hides).
-    connect(page, &QWebEnginePage::windowCloseRequested, this, [this] { close(); });
-    connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-                if (status != QWebEnginePage::NormalTerminationStatus) app_.on_page_died(*this);
-            });
-    connect(page, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
-        request.accept();
-        set_fullscreen(request.toggleOn());
-    });
-
     setWindowTitle(QString::fromStdString(o.title));
     setWindowIcon(icon_from(config::window_icon()));
     resize(o.width > 0 ? o.width : 800, o.height > 0 ? o.height : 600);
@@ -73,8 +49,9 @@ WebWindow::WebWindow(AppImpl& app, const WindowOptions& o, QUrl url, WindowRight
     if (!o.decorated) setWindowFlag(Qt::FramelessWindowHint, true);
     if (!o.closable) setWindowFlag(Qt::WindowCloseButtonHint, false);
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
-    for (const PageHook& hook : page_hooks()) hook(*page, *this);
-    load(url);
+    install_page(make_page(!qEnvironmentVariable("TOLVEK_SHELL_PAGE_WITHOUT_SCRIPTS").split(',').contains(
+                     QString::fromStdString(label_))),
+                 url);
     if (o.visible) {
         if (o.fullscreen) showFullScreen();
         else if (o.maximized) showMaximized();
@@ -86,7 +63,106 @@ WebWindow::WebWindow(AppImpl& app, const WindowOptions& o, QUrl url, WindowRight
     }
 }
 
-WebWindow::~WebWindow() = default;
+// A page going with the window answers its pending questions as it is deleted: none of them
+// may reach a window that is half gone.
+WebWindow::~WebWindow() { page_ = nullptr; }
+
+// Everything a page needs is on it before a view shows it or it loads anything: its channel,
+// the bridge and metadata scripts, the signals and the hooks of the modules.
+QWebEnginePage* WebWindow::make_page(bool with_scripts) {
+    auto* page = new QWebEnginePage(app_.profile(), this);
+    page->settings()->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
+    page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+
+    auto* channel = new QWebChannel(page);
+    channel->registerObject(QStringLiteral("host"), new BridgeObject(app_, *this, page));
+    page->setWebChannel(channel, QWebEngineScript::MainWorld);
+    if (with_scripts) {
+        page->scripts().insert(make_script(kBridgeScriptName, app_.bridge_script(label_)));
+        page->scripts().insert(make_script(kMetadataScriptName, app_.metadata_script(label_, rights_)));
+    }
+
+    // Every navigation to a new document starts a load, whether the page's own, the host's or a
+    // redirect: whatever was asked about the old document no longer counts. (A change of address
+    // inside one document, the router's, starts none and changes nothing asked.)
+    connect(page, &QWebEnginePage::loadStarted, this, [this] { ++document_; });
+    connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool ok) {
+        if (page != page_) return;
+        if (ok) check_scripts();
+        WindowEvent e{WindowEvent::Kind::PageLoaded};
+        e.load_ok = ok;
+        app_.on_window_event(*this, e);
+    });
+    // A page's own window.close(): the same as Window.manage "close" (main only hides).
+    connect(page, &QWebEnginePage::windowCloseRequested, this, [this, page] {
+        if (page == page_) close();
+    });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this, page](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (page == page_ && status != QWebEnginePage::NormalTerminationStatus) app_.on_page_died(*this);
+            });
+    connect(page, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
+        request.accept();
+        set_fullscreen(request.toggleOn());
+    });
+    for (const PageHook& hook : page_hooks()) hook(*page, *this);
+    return page;
+}
+
+void WebWindow::install_page(QWebEnginePage* page, const QUrl& url) {
+    // Never this->page() here: a view without a page makes one of its own when asked.
+    QPointer<QWebEnginePage> old = page_;
+    page_ = page;
+    ++document_;
+    setPage(page);
+    page->load(url);
+    if (old && old != page) old->deleteLater();
+}
+
+// A page made while the engine replaces a dead renderer can come up with the profile's scripts
+// but without its own (no bridge, no metadata, no channel), and stays so across reloads: only a
+// page made anew gets them. The page is asked whether the bridge ran in the document that just
+// loaded. The answer counts only if no load started since and it comes from a finished document
+// of the application (the bridge runs as its document is made, before any of its own scripts),
+// so a page moving on by itself, to another origin or another page, is never made anew.
+void WebWindow::check_scripts() {
+    QPointer<QWebEnginePage> asked(page_);
+    if (!asked) return;
+    const std::string& app_origin = app_.context().config.app_origin;
+    if (origin_of(asked->url()) != app_origin) return;
+    const std::uint64_t document = document_;
+    asked->runJavaScript(
+        QStringLiteral("[typeof window.__HOST_IPC__, location.origin, document.readyState]"), QWebEngineScript::MainWorld,
+        [this, asked, document, app_origin](const QVariant& answer) {
+            const QVariantList a = answer.toList();
+            if (a.size() != 3 || !asked || asked != page_ || document != document_) return;
+            // A document only just begun (the next one, if the page moved on before the question
+            // reached it) has not run its scripts yet; one that finished loading has run them.
+            if (a[1].toString().toStdString() != app_origin || a[2].toString() != QLatin1String("complete")) return;
+            if (a[0].toString() == QLatin1String("function")) {
+                remade_ = 0;
+                return;
+            }
+            if (a[0].toString() != QLatin1String("undefined")) return;
+            if (remade_ >= kMaxRemade) {
+                std::fprintf(stderr, "the page of window %s still has no bridge; left as it is\n", label_.c_str());
+                return;
+            }
+            ++remade_;
+            std::fprintf(stderr, "the page of window %s came up without its scripts (renderer %lld); made anew\n",
+                         label_.c_str(), static_cast<long long>(asked->renderProcessPid()));
+            // Its listeners belong to a document that never reached the host.
+            app_.on_page_remade(*this);
+            const QUrl url = asked->url();
+            QMetaObject::invokeMethod(
+                this,
+                [this, asked, document, url] {
+                    if (asked && asked == page_ && document == document_) install_page(make_page(true), url);
+                },
+                Qt::QueuedConnection);
+        });
+}
 
 App& WebWindow::app() { return app_; }
 

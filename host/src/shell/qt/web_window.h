@@ -3,13 +3,14 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineView>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "shell/rights.h"
 #include "shell/window.h"
 
-class QWebChannel;
+class QWebEnginePage;
 class QWindow;
 
 namespace tolvek::shell::qt {
@@ -62,6 +63,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    QWebEnginePage* make_page(bool with_scripts);
+    void install_page(QWebEnginePage* page, const QUrl& url);
+    void check_scripts();
     void keep_empty_title();
     void set_flag(Qt::WindowType flag, bool on);
     void hold_position();
@@ -72,7 +76,11 @@ private:
     bool closable_ = true;
     bool file_drop_enabled_ = true;
     bool destroying_ = false;
-    QWebChannel* channel_ = nullptr;
+    // Counts the documents the page has moved through, so an answer about an old one is not
+    // taken for the current one.
+    std::uint64_t document_ = 0;
+    QPointer<QWebEnginePage> page_;
+    int remade_ = 0;
     // The position the program asked for, held until the window manager has mapped the window
     // and left it alone for a moment (see set_position).
     std::optional<QPoint> held_;
