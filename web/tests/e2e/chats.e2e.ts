@@ -347,9 +347,12 @@ describe('the chat-bot chat', () => {
     await expect.poll(() => lines(page).count()).toBe(2);
     await botCard(page).getByText(/^Бот: Здравствуйте/).waitFor();
 
+    // the list empties at once; the reload waits for the service's answer, or it could cut the request
+    const cleared = page.waitForResponse((r) => r.url().includes('/api/clear-history/') && r.ok());
     await clear();
     await page.getByText('Напишите, чтобы получить ответ на ваш вопрос').waitFor();
     await botCard(page).getByText('Чат с ботом').waitFor();
+    await cleared;
     await page.reload();
     await page.getByText('Напишите, чтобы получить ответ на ваш вопрос').waitFor();
     expect(await lines(page).count()).toBe(0);
