@@ -98,7 +98,8 @@ try {
   await page.evaluate(() => {
     window.__keys = [];
     new PerformanceObserver((list) => {
-      for (const e of list.getEntries()) if (e.name === 'keydown' || e.name === 'keypress' || e.name === 'input') window.__keys.push(e.duration);
+      for (const e of list.getEntries())
+        if (e.name === 'keydown' || e.name === 'keypress' || e.name === 'input') window.__keys.push({ name: e.name, at: e.startTime, duration: e.duration });
     }).observe({ type: 'event', durationThreshold: 16, buffered: true });
   });
   await page.getByLabel('Поиск чатов').click();
@@ -108,7 +109,15 @@ try {
   await page.waitForTimeout(500);
   await stopProfile?.();
   const typingTasks = (await stopTasks?.()) ?? [];
-  const keyDelays = await page.evaluate(() => window.__keys);
+  const keyEvents = await page.evaluate(() => window.__keys);
+  const keyDelays = keyEvents.map((e) => e.duration);
+  if (process.env.KEYS) console.log(keyEvents.map((e) => `${e.name}@${(e.at - keyEvents[0].at).toFixed(0)}:${e.duration}`).join(" "));
+  // one key: its keydown and the keypress and input that follow it share the paint
+  const perKey = [];
+  for (const e of keyEvents.sort((a, b) => a.at - b.at)) {
+    if (e.name === 'keydown' || !perKey.length) perKey.push(e.duration);
+    else perKey[perKey.length - 1] = Math.max(perKey[perKey.length - 1], e.duration);
+  }
 
   console.log(`time to the first chat list: ${firstList} ms`);
   console.log(`scrolling down, paging in (${down.cards} cards at the end):`, stats(down.frames));
@@ -118,6 +127,7 @@ try {
     `search typing, 8 keys: ${keyDelays.filter((d) => d > 20).length} key events took more than one frame to the next paint`,
     keyDelays.length ? `(longest ${Math.max(...keyDelays).toFixed(0)} ms)` : '',
   );
+  console.log(`  the keys that took over 16 ms, key to paint (ms): [${perKey.join(', ')}]`);
   console.log('  main-thread tasks meanwhile, by their own thread time (ms):', taskStats(typingTasks));
 } finally {
   await browser.close();
