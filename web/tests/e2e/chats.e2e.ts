@@ -145,6 +145,10 @@ describe('the chat list', () => {
       .toEqual(names);
     expect(await page.getByTestId('chats-list').getByRole('link', { name: 'ChatGPT' }).count()).toBe(withBot ? 1 : 0);
     if (!names.length && !withBot) await page.getByText('Ничего не найдено').waitFor();
+    // the tab's list waits out of sight and out of reach: none of its cards takes the focus or is found
+    const waiting = page.getByTestId('chats-list').locator('[hidden] [data-testid="chat-card"]').first();
+    expect(await waiting.evaluate((el: HTMLElement) => (el.focus(), document.activeElement === el))).toBe(false);
+    expect(await page.getByRole('link', { name: 'Дмитрий Соколов' }).count()).toBe(names.includes('Дмитрий Соколов') ? 1 : 0);
     await context.close();
   });
 

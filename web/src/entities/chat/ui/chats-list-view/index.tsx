@@ -125,7 +125,7 @@ const ListBody = memo(function ListBody(props: BodyProps) {
     >
       {botCard && <ChatCardView {...botCard} onOpen={props.onOpenBot} />}
       {/* a long list is costly to take down and build again: it waits, hidden, while one searches */}
-      <div className={styles.cards} hidden={searching}>
+      <div className={styles.cards} hidden={searching} inert={searching}>
         <Cards cards={drawn} {...cardProps} menu={searching ? null : props.menu} />
         {props.onEnd && !searching && cards.length > 0 && drawn === cards && <EndSentinel key={cards.length} onEnd={props.onEnd} />}
       </div>
