@@ -115,6 +115,8 @@ describe('the chat list', () => {
     for (const [tab, route, belongs, withBot] of cases) {
       await page.getByRole('tab', { name: tab }).click();
       await expect.poll(() => path(page)).toBe(route);
+      // the route leads and the tab follows it a render later: until then the list is the last tab's
+      await page.getByRole('tab', { name: tab, selected: true }).waitFor();
       const expected = all.filter(belongs).map((c) => c.id).sort((a, b) => a - b).slice(0, 15);
       await scrollToEnd(page);
       await expect.poll(async () => (await cardIds(page)).sort((a, b) => a - b).slice(0, 15)).toEqual(expected);
