@@ -98,27 +98,47 @@ try {
   await page.evaluate(() => {
     window.__keys = [];
     new PerformanceObserver((list) => {
-      for (const e of list.getEntries()) if (e.name === 'keydown' || e.name === 'keypress' || e.name === 'input') window.__keys.push(e.duration);
+      for (const e of list.getEntries())
+        if (e.name === 'keydown' || e.name === 'keypress' || e.name === 'input') window.__keys.push({ name: e.name, at: e.startTime, duration: e.duration });
     }).observe({ type: 'event', durationThreshold: 16, buffered: true });
   });
+  /** The key events of `keys` (only those of 16 ms and more are reported), and the main thread's tasks meanwhile. */
+  const measureKeys = async (label, keys) => {
+    await page.evaluate(() => (window.__keys = []));
+    const stop = profiling ? await startProfile(cdp, label) : null;
+    const stopTimes = profiling ? null : await startTaskTimes(cdp);
+    await keys();
+    await page.waitForTimeout(500);
+    await stop?.();
+    const tasks = (await stopTimes?.()) ?? [];
+    const events = (await page.evaluate(() => window.__keys)).sort((a, b) => a.at - b.at);
+    // one key: its keydown and the keypress and input that follow it share the paint
+    const perKey = [];
+    for (const e of events) {
+      if (e.name === 'keydown' || !perKey.length) perKey.push(e.duration);
+      else perKey[perKey.length - 1] = Math.max(perKey[perKey.length - 1], e.duration);
+    }
+    return { delays: events.map((e) => e.duration), perKey, tasks };
+  };
   await page.getByLabel('Поиск чатов').click();
-  stopProfile = profiling ? await startProfile(cdp, 'search typing') : null;
-  stopTasks = profiling ? null : await startTaskTimes(cdp);
-  await page.keyboard.type('Группа 1', { delay: 50 });
-  await page.waitForTimeout(500);
-  await stopProfile?.();
-  const typingTasks = (await stopTasks?.()) ?? [];
-  const keyDelays = await page.evaluate(() => window.__keys);
+  const typing = await measureKeys('search typing', () => page.keyboard.type('Группа 1', { delay: 50 }));
+  // emptying the field brings the tab's whole list back
+  await page.keyboard.press('ControlOrMeta+A');
+  const clearing = await measureKeys('clearing the search', () => page.keyboard.press('Backspace'));
 
   console.log(`time to the first chat list: ${firstList} ms`);
   console.log(`scrolling down, paging in (${down.cards} cards at the end):`, stats(down.frames));
   console.log('  main-thread tasks meanwhile, by their own thread time (ms):', taskStats(downTasks));
   console.log(`scrolling up through ${up.cards} cards:`, stats(up.frames));
-  console.log(
-    `search typing, 8 keys: ${keyDelays.filter((d) => d > 20).length} key events took more than one frame to the next paint`,
-    keyDelays.length ? `(longest ${Math.max(...keyDelays).toFixed(0)} ms)` : '',
-  );
-  console.log('  main-thread tasks meanwhile, by their own thread time (ms):', taskStats(typingTasks));
+  const keyLine = (label, { delays, perKey, tasks }) => {
+    console.log(
+      `${label}: ${delays.filter((d) => d > 20).length} key events took more than one frame to the next paint`,
+      delays.length ? `(longest ${Math.max(...delays).toFixed(0)} ms; per key, of those over 16 ms: [${perKey.join(', ')}])` : '',
+    );
+    console.log('  main-thread tasks meanwhile, by their own thread time (ms):', taskStats(tasks));
+  };
+  keyLine('search typing, 8 keys', typing);
+  keyLine(`clearing the search (${up.cards} cards come back)`, clearing);
 } finally {
   await browser.close();
   backend.stop();

@@ -115,6 +115,8 @@ describe('the chat list', () => {
     for (const [tab, route, belongs, withBot] of cases) {
       await page.getByRole('tab', { name: tab }).click();
       await expect.poll(() => path(page)).toBe(route);
+      // the route leads and the tab follows it a render later: until then the list is the last tab's
+      await page.getByRole('tab', { name: tab, selected: true }).waitFor();
       const expected = all.filter(belongs).map((c) => c.id).sort((a, b) => a - b).slice(0, 15);
       await scrollToEnd(page);
       await expect.poll(async () => (await cardIds(page)).sort((a, b) => a - b).slice(0, 15)).toEqual(expected);
@@ -145,6 +147,10 @@ describe('the chat list', () => {
       .toEqual(names);
     expect(await page.getByTestId('chats-list').getByRole('link', { name: 'ChatGPT' }).count()).toBe(withBot ? 1 : 0);
     if (!names.length && !withBot) await page.getByText('Ничего не найдено').waitFor();
+    // the tab's list waits out of sight and out of reach: none of its cards takes the focus or is found
+    const waiting = page.getByTestId('chats-list').locator('[hidden] [data-testid="chat-card"]').first();
+    expect(await waiting.evaluate((el: HTMLElement) => (el.focus(), document.activeElement === el))).toBe(false);
+    expect(await page.getByRole('link', { name: 'Дмитрий Соколов' }).count()).toBe(names.includes('Дмитрий Соколов') ? 1 : 0);
     await context.close();
   });
 
@@ -347,9 +353,12 @@ describe('the chat-bot chat', () => {
     await expect.poll(() => lines(page).count()).toBe(2);
     await botCard(page).getByText(/^Бот: Здравствуйте/).waitFor();
 
+    // the list empties at once; the reload waits for the service's answer, or it could cut the request
+    const cleared = page.waitForResponse((r) => r.url().includes('/api/clear-history/') && r.ok());
     await clear();
     await page.getByText('Напишите, чтобы получить ответ на ваш вопрос').waitFor();
     await botCard(page).getByText('Чат с ботом').waitFor();
+    await cleared;
     await page.reload();
     await page.getByText('Напишите, чтобы получить ответ на ваш вопрос').waitFor();
     expect(await lines(page).count()).toBe(0);

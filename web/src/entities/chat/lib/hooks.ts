@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { startTransition, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { viewerApi } from '@/entities/viewer';
 import { useRouter } from '@/shared/hooks/use-router';
 import { useStorage } from '@/shared/hooks/use-storage';
@@ -19,6 +19,9 @@ export type UseChatsTabsAndListsReturnType = {
   activeList: ChatProxy[];
   getNextPage: () => void;
   searchInput: InputState;
+  /** The text searched for: the field's text once typing pauses, empty at once when it is emptied. */
+  searchText: string;
+  /** The chats found for `searchText`. */
   foundChats: ChatProxy[];
   /** The active list's first page is still on its way. */
   isLoading: boolean;
@@ -34,6 +37,26 @@ const storedTab = (payload: ChatTabPayload) =>
   payload.type === 'company' ? `company/${payload.companyId}` : payload.type;
 
 const routePath = (payload: ChatTabPayload) => `/chats/${storedTab(payload)}`;
+
+/** How long the search text must stay unchanged before it is searched for. */
+export const SEARCH_PAUSE_MS = 150;
+
+/**
+ * The search text to look for: the typed text once typing pauses, so each key paints at once and
+ * a word typed in one go asks the server once; an emptied field gives the list back at once.
+ */
+export function useSettledSearch(text: string, pause = SEARCH_PAUSE_MS): string {
+  const [settled, setSettled] = useState(text);
+  useEffect(() => {
+    if (!text) {
+      setSettled('');
+      return undefined;
+    }
+    const timer = setTimeout(() => startTransition(() => setSettled(text)), pause);
+    return () => clearTimeout(timer);
+  }, [text, pause]);
+  return text ? settled : '';
+}
 
 /** The tabs and lists of the chats page (with redirect) and of the forward picker (without). */
 export function useChatsTabsAndLists({ redirect = true }: { redirect?: boolean } = {}): UseChatsTabsAndListsReturnType {
@@ -113,15 +136,13 @@ export function useChatsTabsAndLists({ redirect = true }: { redirect?: boolean }
   }, [activeQuery]);
 
   const searchInput = Input.use({});
+  const pattern = useSettledSearch(searchInput.value);
   const found = chatApi.handleSearchChat({
-    pattern: searchInput.value,
+    pattern,
     type: kind,
     companyId: activeTab?.payload?.companyId,
   });
-  const foundChats = useMemo(
-    () => (searchInput.value ? (found.data ?? []).map((c) => chatProxy(c)!) : []),
-    [found.data, searchInput.value],
-  );
+  const foundChats = useMemo(() => (pattern ? (found.data ?? []).map((c) => chatProxy(c)!) : []), [found.data, pattern]);
 
   return {
     tabs,
@@ -130,10 +151,11 @@ export function useChatsTabsAndLists({ redirect = true }: { redirect?: boolean }
     activeList,
     getNextPage,
     searchInput,
+    searchText: pattern,
     foundChats,
     isLoading: activeQuery.isLoading,
     hasNextPage: !!activeQuery.hasNextPage,
     isFetchingNextPage: activeQuery.isFetchingNextPage,
-    isSearching: !!searchInput.value && found.isFetching,
+    isSearching: !!pattern && found.isFetching,
   };
 }

@@ -27,14 +27,14 @@ export function ChatsList() {
   const qc = useQueryClient();
   const { navigate, pathname, params, lastPath } = useRouter();
   const lists = useChatsTabsAndLists();
-  const { tabs, activeTab, activeList, foundChats, searchInput } = lists;
+  const { tabs, activeTab, activeList, foundChats, searchInput, searchText } = lists;
   const { data: profile } = viewerApi.handleGetViewer();
   const visibleChatGpt = chatStore.use.visibleChatGpt().value;
   const lastBotLine = messageStore.use.lastMessageWithChatGpt().value;
 
   const base = tabRoute(pathname);
   // typing stays quick: the results follow the text when the page has time for them
-  const deferredSearch = useDeferredValue(searchInput.value);
+  const deferredSearch = useDeferredValue(searchText);
   const deferredFound = useDeferredValue(foundChats);
   const searching = deferredSearch !== '';
   // a page of new cards is drawn in slices the page can interrupt, so scrolling on never waits for it
@@ -61,6 +61,11 @@ export function ChatsList() {
     const data = chatCardData(chatProxy(mockChat())!, botCardText(lastBotLine));
     return { ...data, avatar: chatGptAvatar(), date: '', tick: 'none', unread: 0, active: lastPath === 'chat_gpt' };
   }, [botVisible, lastBotLine, lastPath]);
+
+  // the list's body is drawn again only when what it shows changes, not on each render of the page
+  const nextPage = useRef(lists.getNextPage);
+  nextPage.current = lists.getNextPage;
+  const getNextPage = useCallback(() => nextPage.current(), []);
 
   const open = useCallback((id: number) => navigate(`${base}/chat/${id}`), [navigate, base]);
   const openBot = useCallback(() => navigate(`${base}/chat_gpt`), [navigate, base]);
@@ -153,7 +158,7 @@ export function ChatsList() {
       activeChatId={params.chat_id ? Number(params.chat_id) : null}
       loading={searching ? lists.isSearching : lists.isLoading}
       loadingMore={!searching && lists.isFetchingNextPage}
-      onEnd={!searching && lists.hasNextPage ? lists.getNextPage : undefined}
+      onEnd={!searching && lists.hasNextPage ? getNextPage : undefined}
       onOpen={open}
       onOpenBot={openBot}
       onMenu={onMenu}

@@ -23,14 +23,17 @@ const cacheTarget = (url: string, name: string, fileType: FileType) => {
  * card with the same avatar) share it, and it is revoked when the last of them goes.
  */
 const objectUrls = new WeakMap<ArrayBuffer, { url: string; users: number }>();
+/** The live object address of each fetched item, so that a new view of it starts with it shown. */
+const shownUrls = new Map<string, string>();
 
-function holdObjectUrl(bytes: ArrayBuffer, fileType: FileType) {
+function holdObjectUrl(bytes: ArrayBuffer, fileType: FileType, source: string) {
   let held = objectUrls.get(bytes);
   if (!held) {
     held = { url: fileConverter.arrayBufferToBlobLocalPath(bytes, fileType), users: 0 };
     objectUrls.set(bytes, held);
   }
   held.users += 1;
+  shownUrls.set(source, held.url);
   const entry = held;
   return {
     url: entry.url,
@@ -39,28 +42,30 @@ function holdObjectUrl(bytes: ArrayBuffer, fileType: FileType) {
       if (entry.users > 0) return;
       URL.revokeObjectURL(entry.url);
       if (objectUrls.get(bytes) === entry) objectUrls.delete(bytes);
+      if (shownUrls.get(source) === entry.url) shownUrls.delete(source);
     },
   };
 }
+
+/** What a view can show at its first render: the address itself, or the live copy of its bytes. */
+const knownSrc = (url: string) => (!url ? '' : isDirect(url) ? url : (shownUrls.get(url) ?? ''));
 
 /**
  * The address to show a media file from: the disk copy when the host holds one, else the bytes
  * fetched with the bearer token (and, inside the host, a copy kept for the next view).
  */
 export function useFetchMediaContent({ url, name, fileType }: FetchMediaOptions) {
-  const [src, setSrc] = useState('');
+  // a picture already shown elsewhere (every card with the same avatar) is drawn at once, with no
+  // empty first frame; the effects below still hold its bytes for this view
+  const [src, setSrc] = useState(() => knownSrc(url));
   const [enable, query] = useLazyGetFile<ArrayBuffer>(url, 'arraybuffer');
   const enableRef = useRef(enable);
   enableRef.current = enable;
 
   useEffect(() => {
     let live = true;
-    setSrc('');
-    if (!url) return undefined;
-    if (isDirect(url)) {
-      setSrc(url);
-      return undefined;
-    }
+    setSrc(knownSrc(url));
+    if (!url || isDirect(url)) return undefined;
     const target = name ? cacheTarget(url, name, fileType) : null;
     (target ? fs.getFileUrl(target) : Promise.resolve(null))
       .catch(() => null)
@@ -79,7 +84,7 @@ export function useFetchMediaContent({ url, name, fileType }: FetchMediaOptions)
     if (!bytes || !url || isDirect(url)) return undefined;
     let release: (() => void) | null = null;
     const show = () => {
-      const held = holdObjectUrl(bytes, fileType);
+      const held = holdObjectUrl(bytes, fileType, url);
       release = held.release;
       setSrc(held.url);
     };

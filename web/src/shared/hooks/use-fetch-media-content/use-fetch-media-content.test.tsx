@@ -109,6 +109,41 @@ describe('showing a media file', () => {
     expect(vi.mocked(URL.revokeObjectURL).mock.calls).toEqual([['blob:test/1'], ['blob:test/2'], ['blob:test/3']]);
   });
 
+  it('a new view of an item already shown has its address at its first render, and keeps it when the others close', async () => {
+    fake.uninstall();
+    const client = new QueryClient({ defaultOptions: { queries: { retry: 0 } } });
+    const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+    const view = (url: string, seen: string[] = []) =>
+      renderHook(
+        () => {
+          const r = useFetchMediaContent({ url, name: 'a.png', fileType: 'img' });
+          seen.push(r.src);
+          return r;
+        },
+        { wrapper },
+      );
+    const first = view('/storage/a.png');
+    await waitFor(() => expect(first.result.current.src).toBe('blob:test/1'));
+    const seen: string[] = [];
+    const second = view('/storage/a.png', seen);
+    expect(seen[0]).toBe('blob:test/1');
+    // another item starts empty as before
+    const otherSeen: string[] = [];
+    const other = view('/storage/b.png', otherSeen);
+    expect(otherSeen[0]).toBe('');
+    first.unmount();
+    expect(URL.revokeObjectURL).not.toHaveBeenCalled();
+    second.unmount();
+    other.unmount();
+    // all closed: the next view waits for a fresh address instead of starting with the revoked one
+    const againSeen: string[] = [];
+    const again = view('/storage/a.png', againSeen);
+    expect(againSeen[0]).toBe('');
+    await waitFor(() => expect(again.result.current.src).toMatch(/^blob:test\/\d+$/));
+    expect(againSeen).not.toContain('blob:test/1');
+    again.unmount();
+  });
+
   it('in a browser every view fetches the bytes', async () => {
     fake.uninstall();
     const { result } = render({ url: '/storage/v1.mp4', name: 'clip.mp4', fileType: 'video' });

@@ -1,4 +1,4 @@
-import { fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import Avatar, { avatarColors, avatarInitials } from '.';
 
@@ -74,5 +74,19 @@ describe('Avatar', () => {
     expect(screen.getByTestId('avatar-status')).toHaveStyle({ background: 'var(--status-inoffice)', width: '30px' });
     rerender(<Avatar name="Борис" employeeStatuses="vacation" size={50} />);
     expect(screen.getByTestId('avatar-status')).toHaveStyle({ background: 'var(--status-vacation)', width: '16px' });
+  });
+
+  it('a picture loaded once shows at once in another avatar, with no spinner; one that failed loads again', () => {
+    const first = render(<Avatar name="Борис" img="/media/seen.png" />);
+    fireEvent.load(screen.getByRole('img'));
+    first.unmount();
+    render(<Avatar name="Борис" img="/media/seen.png" />);
+    expect(screen.queryByRole('progressbar')).toBeNull();
+    expect(screen.getByRole('img').className).not.toMatch(/pending/);
+    fireEvent.error(screen.getByRole('img'));
+    cleanup();
+    render(<Avatar name="Борис" img="/media/seen.png" />);
+    expect(screen.getByRole('progressbar')).toBeInTheDocument();
+    expect(screen.getByRole('img').className).toMatch(/pending/);
   });
 });

@@ -42,6 +42,17 @@ function PersonOutline({ size }: { size: number }) {
   );
 }
 
+// Pictures that have loaded once: another avatar of the same address (the same person on many
+// cards) shows it at once, without the spinner a new page of cards would otherwise start on each.
+const loadedPictures = new Set<string>();
+const LOADED_KEPT = 500;
+
+function rememberLoaded(src: string) {
+  loadedPictures.delete(src);
+  loadedPictures.add(src);
+  if (loadedPictures.size > LOADED_KEPT) loadedPictures.delete(loadedPictures.values().next().value!);
+}
+
 function AvatarView({
   img,
   name,
@@ -58,7 +69,7 @@ function AvatarView({
   const { src, isLoading, error } = useFetchMediaContent({ url: img ?? '', name: img ? `${img}.jpg` : undefined, fileType: 'img' });
   // the load state belongs to one address; a new address starts loading again
   const [loaded, setLoaded] = useState<{ src: string; ok: boolean } | null>(null);
-  const state = loaded?.src === src ? (loaded.ok ? 'ready' : 'failed') : 'loading';
+  const state = loaded?.src === src ? (loaded.ok ? 'ready' : 'failed') : loadedPictures.has(src) ? 'ready' : 'loading';
 
   const hasPicture = !!img && !!src && !error && state !== 'failed';
   const waiting = loading || (!!img && !error && state !== 'failed' && (isLoading || state === 'loading'));
@@ -90,8 +101,14 @@ function AvatarView({
             src={src}
             alt={name ?? ''}
             draggable={false}
-            onLoad={() => setLoaded({ src, ok: true })}
-            onError={() => setLoaded({ src, ok: false })}
+            onLoad={() => {
+              rememberLoaded(src);
+              if (state !== 'ready') setLoaded({ src, ok: true });
+            }}
+            onError={() => {
+              loadedPictures.delete(src);
+              setLoaded({ src, ok: false });
+            }}
           />
         )}
         {waiting && (

@@ -4,7 +4,7 @@ import { useInView } from 'react-intersection-observer';
 import Input from '@/shared/ui/input';
 import LoadingIndicator from '@/shared/ui/loading-indicator';
 import TabBar from '@/shared/ui/tab-bar';
-import type { TabBarItem } from '@/shared/ui/tab-bar/types';
+import type { TabBarItem, TabBarProps } from '@/shared/ui/tab-bar/types';
 import type { UseReturnedType as InputState } from '@/shared/ui/input/types';
 import { ChatCardView, type ChatCardData } from '../chat-card-view';
 import styles from './chats-list-view.module.css';
@@ -98,9 +98,12 @@ function FoundCards({ found, ...cardProps }: CardsProps & { found: ChatCardData[
   );
 }
 
-/** Search, tabs and the cards of the chat list. */
-export function ChatsListView<P>(props: ChatsListViewProps<P>) {
-  const { searchInput, tabs, activeTabId, botCard, cards, found, loading, loadingMore } = props;
+type BodyProps = Omit<ChatsListViewProps<unknown>, 'searchInput' | 'tabs' | 'dialogs'>;
+
+// a key typed in the search box draws the field again; the list waits for the results (deferred by
+// the caller), so the key's own render stops here
+const ListBody = memo(function ListBody(props: BodyProps) {
+  const { activeTabId, botCard, cards, found, loading, loadingMore } = props;
   const searching = found !== null;
   const shown = found ?? cards;
   const empty = !loading && !shown.length && !botCard;
@@ -108,40 +111,49 @@ export function ChatsListView<P>(props: ChatsListViewProps<P>) {
   const revealed = useRevealed(cards);
   const drawn = useMemo(() => (revealed < cards.length ? cards.slice(0, revealed) : cards), [cards, revealed]);
   return (
+    <motion.div
+      key={activeTabId}
+      className={styles.list}
+      role="list"
+      aria-label="Чаты"
+      aria-busy={loading || loadingMore}
+      data-more={!!props.onEnd}
+      initial={{ opacity: 0 }}
+      animate={{ opacity: 1 }}
+      transition={{ duration: 0.2 }}
+      data-testid="chats-list"
+    >
+      {botCard && <ChatCardView {...botCard} onOpen={props.onOpenBot} />}
+      {/* a long list is costly to take down and build again: it waits, hidden, while one searches */}
+      <div className={styles.cards} hidden={searching} inert={searching}>
+        <Cards cards={drawn} {...cardProps} menu={searching ? null : props.menu} />
+        {props.onEnd && !searching && cards.length > 0 && drawn === cards && <EndSentinel key={cards.length} onEnd={props.onEnd} />}
+      </div>
+      {found && <FoundCards found={found} {...cardProps} />}
+      {(loading || loadingMore) && (
+        <div className={styles.loading}>
+          <LoadingIndicator size={24} />
+        </div>
+      )}
+      {empty && <div className={styles.empty}>{searching ? 'Ничего не найдено' : 'Чатов пока нет'}</div>}
+    </motion.div>
+  );
+});
+
+const Tabs = memo(TabBar) as <P>(props: TabBarProps<P>) => ReturnType<typeof TabBar>;
+
+/** Search, tabs and the cards of the chat list. */
+export function ChatsListView<P>({ searchInput, tabs, dialogs, ...body }: ChatsListViewProps<P>) {
+  return (
     <div className={styles.wrapper}>
       <div className={styles.search}>
         <Input {...searchInput} prefixIcon="search" placeholder="Поиск" clearIcon aria-label="Поиск чатов" />
       </div>
       <div className={styles.tabs}>
-        <TabBar items={tabs} activeItemId={activeTabId} />
+        <Tabs items={tabs} activeItemId={body.activeTabId} />
       </div>
-      <motion.div
-        key={activeTabId}
-        className={styles.list}
-        role="list"
-        aria-label="Чаты"
-        aria-busy={loading || loadingMore}
-        data-more={!!props.onEnd}
-        initial={{ opacity: 0 }}
-        animate={{ opacity: 1 }}
-        transition={{ duration: 0.2 }}
-        data-testid="chats-list"
-      >
-        {botCard && <ChatCardView {...botCard} onOpen={props.onOpenBot} />}
-        {/* a long list is costly to take down and build again: it waits, hidden, while one searches */}
-        <div className={styles.cards} hidden={searching}>
-          <Cards cards={drawn} {...cardProps} menu={searching ? null : props.menu} />
-          {props.onEnd && !searching && cards.length > 0 && drawn === cards && <EndSentinel key={cards.length} onEnd={props.onEnd} />}
-        </div>
-        {found && <FoundCards found={found} {...cardProps} />}
-        {(loading || loadingMore) && (
-          <div className={styles.loading}>
-            <LoadingIndicator size={24} />
-          </div>
-        )}
-        {empty && <div className={styles.empty}>{searching ? 'Ничего не найдено' : 'Чатов пока нет'}</div>}
-      </motion.div>
-      {props.dialogs}
+      <ListBody {...body} />
+      {dialogs}
     </div>
   );
 }

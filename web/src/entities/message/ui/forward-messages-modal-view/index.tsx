@@ -16,8 +16,8 @@ export type ForwardMessagesModalViewProps = {
 
 /** The forward picker: search, the chat tabs and the chats to forward to. */
 export function ForwardMessagesModalView({ tabsAndLists, clickOnChat, back }: ForwardMessagesModalViewProps) {
-  const { tabs, activeTab, setActiveTab, activeList, foundChats, searchInput, getNextPage } = tabsAndLists;
-  const searching = searchInput.value !== '';
+  const { tabs, activeTab, setActiveTab, activeList, foundChats, searchInput, searchText, getNextPage } = tabsAndLists;
+  const searching = searchText !== '';
   const shown = searching ? foundChats : activeList;
   const items = useMemo<CardListItem[]>(
     () =>
