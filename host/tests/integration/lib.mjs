@@ -1,5 +1,6 @@
 // Runs the real host under Xvfb (with a tray host when asked) and talks to its pages over
 // Qt WebEngine's remote debugging protocol.
+import { after, before } from 'node:test';
 import { spawn, execFile } from 'node:child_process';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -306,4 +307,32 @@ export async function startDevBackend({ port = BACKEND_PORT, timeoutMs = 300000,
       if (!e.portTaken || Date.now() > end) throw e;
     }
   }
+}
+
+/**
+ * What a test file runs on: a display of its own (with a tray host when asked), made before its tests.
+ * With `backend` the development backend starts first, with `host` one host on the display after
+ * it (the values are their options). What the file starts later through `startBackend` and
+ * `startHost` is stopped with them after its tests, the newest first.
+ */
+export function useDisplay({ tray = false, backend = false, host = false } = {}) {
+  const running = [];
+  const keep = (p) => (running.push(p), p);
+  const stage = {
+    /** the display's name, such as ":5" */
+    display: undefined,
+    backend: undefined,
+    host: undefined,
+    startBackend: async (options = {}) => (stage.backend = keep(await startDevBackend(options))),
+    startHost: async (options = {}) => keep(await startHost({ display: stage.display, ...options })),
+  };
+  before(async () => {
+    if (backend) await stage.startBackend(backend === true ? {} : backend);
+    stage.display = keep(await startDisplay({ tray })).display;
+    if (host) stage.host = await stage.startHost(host === true ? {} : host);
+  });
+  after(async () => {
+    for (const p of running.reverse()) await p.stop();
+  });
+  return stage;
 }
