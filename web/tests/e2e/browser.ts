@@ -63,11 +63,11 @@ export async function signIn(
 
 export interface Suite {
   /** the file's browser, there from its first test on */
-  readonly browser: Browser;
+  browser(): Browser;
   /** the backend's origin */
-  readonly base: string;
+  base(): string;
   /** the backend's test surface */
-  readonly api: ReturnType<typeof control>;
+  api(): ReturnType<typeof control>;
   signIn(user: number | string, options?: Parameters<typeof signIn>[3]): Promise<SignedIn>;
 }
 
@@ -98,24 +98,18 @@ export function useBrowser(options: { args?: string[]; ownBackend?: boolean; res
     await browser?.close();
     await backend?.stop();
   });
+  const suite: Suite = {
+    browser: () => ready(browser, 'browser'),
+    base: () => shared ?? ready(backend, 'backend').url,
+    api: () => ready(api, 'backend'),
+    signIn: (user, signInOptions) => signIn(suite.browser(), suite.base(), user, signInOptions),
+  };
   if (options.reset || options.clearFailures) {
     beforeEach(async () => {
-      if (options.reset) await suite.api.reset();
-      if (options.clearFailures) await suite.api.clearFailures();
+      if (options.reset) await suite.api().reset();
+      if (options.clearFailures) await suite.api().clearFailures();
     });
   }
-  const suite: Suite = {
-    get browser() {
-      return ready(browser, 'browser');
-    },
-    get base() {
-      return shared ?? ready(backend, 'backend').url;
-    },
-    get api() {
-      return ready(api, 'backend');
-    },
-    signIn: (user, signInOptions) => signIn(suite.browser, suite.base, user, signInOptions),
-  };
   return suite;
 }
 

@@ -9,16 +9,14 @@ const IVAN = 2;
 const MARIA = 3;
 const HIKE = 'Поход на Эльбрус 🏔';
 
-const suite = useBrowser({ reset: true });
-const base = () => suite.base;
-const api = () => suite.api;
+const { browser, base, api } = useBrowser({ reset: true });
 let hikeId: number;
 
 beforeEach(async () => {
   hikeId = await chatIdByName(base(), IVAN, HIKE);
 });
 
-const openChat = (user: number) => openChatIn(suite.browser, base(), user, hikeId);
+const openChat = (user: number) => openChatIn(browser(), base(), user, hikeId);
 const list = (page: Page) => page.getByTestId('messages-list');
 const row = (page: Page, id: number) => list(page).locator(`[data-message-id="${id}"]`);
 

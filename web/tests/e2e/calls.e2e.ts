@@ -21,7 +21,7 @@ type Person = { context: BrowserContext; page: Page; token: string; sent: string
 /** A signed-in person with the main window open on the chat list; `sent` collects the socket frames it sends. */
 async function person(user: string): Promise<Person> {
   const tokens = await backend.login(user);
-  const { context, page } = await newPage(suite.browser);
+  const { context, page } = await newPage(suite.browser());
   await context.addInitScript(tokensScript(tokens));
   const sent: string[] = [];
   context.on('console', (m) => sent.push(m.text()));

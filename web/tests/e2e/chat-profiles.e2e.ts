@@ -15,7 +15,7 @@ async function signedIn(user: string) {
   const call = async (method: string, p: string, body?: unknown) => {
     const headers: Record<string, string> = { authorization: `Bearer ${tokens.access_token}` };
     if (body !== undefined) headers['content-type'] = 'application/json';
-    const r = await fetch(suite.base + p, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
+    const r = await fetch(suite.base() + p, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
     return (await r.json()).data;
   };
   const get = (p: string) => call('GET', p);
@@ -24,7 +24,7 @@ async function signedIn(user: string) {
 }
 
 /** Opens a chat dialog the way the chats page's buttons do: through its address. */
-const openDialog = (page: Page, where: string, dialog: string) => page.goto(`${suite.base}${where}?dialog=${dialog}`);
+const openDialog = (page: Page, where: string, dialog: string) => page.goto(`${suite.base()}${where}?dialog=${dialog}`);
 const row = (within: Page | Locator, name: string) => within.getByTestId('card-row').filter({ hasText: name });
 const PNG = Buffer.from(
   'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
@@ -175,7 +175,7 @@ describe('profiles opened from a group, and a failed edit', () => {
   it('a member without a private chat shows their name and gets one on "Написать"; oneself reads "Вы"', async () => {
     const ivan = await signedIn('ivan_petrov');
     const { page } = ivan;
-    const { users } = (await (await fetch(`${suite.base}/test/users`)).json()) as { users: Array<{ id: number; nickname: string }> };
+    const { users } = (await (await fetch(`${suite.base()}/test/users`)).json()) as { users: Array<{ id: number; nickname: string }> };
     const tatiana = users.find((u) => u.nickname === 'tatiana_lebedeva')!.id;
     expect(await ivan.get(`/api/v2/chats/chat/with-user/${tatiana}`)).toBeNull();
     const group = await ivan.post('/api/v2/chats', { user_ids: [tatiana], is_group: 1, name: 'Велосипеды' });
@@ -232,7 +232,7 @@ describe('profiles opened from a group, and a failed edit', () => {
     await page.keyboard.press('Escape');
     await poll(() => edit.count()).toBe(0);
 
-    await suite.api.fail({ method: 'PATCH', path: `/api/v2/chats/${group.id}/name`, status: 500 });
+    await suite.api().fail({ method: 'PATCH', path: `/api/v2/chats/${group.id}/name`, status: 500 });
     await openDialog(page, `/chats/all/chat/${group.id}`, 'edit-chat');
     await poll(() => edit.getByPlaceholder('Название').inputValue()).toBe('Книжный клуб');
     await edit.getByPlaceholder('Название').fill('Клуб');
@@ -258,7 +258,7 @@ describe('profiles opened from a group, and a failed edit', () => {
     await page.getByRole('button', { name: 'Покинуть', exact: true }).click();
     await poll(() => path(page)).toBe('/chats/all');
     await poll(() => page.getByTestId('group-profile').count()).toBe(0);
-    const left = (await (await fetch(`${suite.base}/test/chats?user=anna_smirnova`)).json()) as { chats: Array<{ id: number }> };
+    const left = (await (await fetch(`${suite.base()}/test/chats?user=anna_smirnova`)).json()) as { chats: Array<{ id: number }> };
     expect(left.chats.some((c) => c.id === group.id)).toBe(false);
     expect(anna.errors).toEqual([]);
     await anna.context.close();

@@ -5,9 +5,7 @@ import { readQuerySnapshot, useBrowser } from './browser';
 // The chats page against the development backend: Анна (1) looks at her list while other people
 // (through the test surface) write to her.
 
-const suite = useBrowser({ reset: true, clearFailures: true });
-const base = () => suite.base;
-const api = () => suite.api;
+const { base, api, signIn } = useBrowser({ reset: true, clearFailures: true });
 
 type ChatRow = { id: number; name: string; is_group: boolean; company_id: number | null; pending_messages_count: number };
 
@@ -18,7 +16,7 @@ async function chatsOf(user: number): Promise<ChatRow[]> {
 
 /** A page signed in as `user` (tokens straight into storage), opened at `at`. */
 async function open(user: number | string, at = '/chats/all', viewport = { width: 1200, height: 720 }) {
-  const { page, context, errors } = await suite.signIn(user, { viewport });
+  const { page, context, errors } = await signIn(user, { viewport });
   await page.goto(base() + at);
   await page.getByTestId('chats-list').waitFor();
   return { page, context, errors };

@@ -11,9 +11,7 @@ import { chatIdByName, openChat, type OpenedChat } from './chat';
 const ANNA = 1;
 const IVAN = 2;
 
-const suite = useBrowser({ args: FAKE_MEDIA, reset: true });
-const base = () => suite.base;
-const api = () => suite.api;
+const { browser, base, api } = useBrowser({ args: FAKE_MEDIA, reset: true });
 let chatId: number;
 
 beforeEach(async () => {
@@ -79,8 +77,8 @@ describe('texts', () => {
   let ivan: OpenedChat;
   let anna: OpenedChat;
   beforeEach(async () => {
-    ivan = await openChat(suite.browser, base(), IVAN, chatId);
-    anna = await openChat(suite.browser, base(), ANNA, chatId);
+    ivan = await openChat(browser(), base(), IVAN, chatId);
+    anna = await openChat(browser(), base(), ANNA, chatId);
   });
   afterEach(async () => {
     await ivan.close();
@@ -165,7 +163,7 @@ describe('texts', () => {
 describe('mentions', () => {
   it('"@" and two letters in a group list the members but never oneself; a pick keeps the lines and the next word', async () => {
     const groupId = await chatIdByName(base(), IVAN, 'Поход на Эльбрус 🏔');
-    const ivan = await openChat(suite.browser, base(), IVAN, groupId);
+    const ivan = await openChat(browser(), base(), IVAN, groupId);
     const { page } = ivan;
     const candidates = page.getByTestId('mention-candidates');
     await field(page).click();
@@ -194,7 +192,7 @@ describe('mentions', () => {
 describe('files', () => {
   let ivan: OpenedChat;
   beforeEach(async () => {
-    ivan = await openChat(suite.browser, base(), IVAN, chatId);
+    ivan = await openChat(browser(), base(), IVAN, chatId);
   });
   afterEach(async () => {
     await ivan.close();
@@ -293,7 +291,7 @@ describe('files', () => {
 describe('voice', () => {
   let ivan: OpenedChat;
   beforeEach(async () => {
-    ivan = await openChat(suite.browser, base(), IVAN, chatId);
+    ivan = await openChat(browser(), base(), IVAN, chatId);
   });
   afterEach(async () => {
     await ivan.close();
@@ -327,7 +325,7 @@ describe('voice', () => {
     expect(voice.files?.[0].name).toMatch(/^\d{13}\.wav$/);
 
     // Анна gets it and plays it
-    const anna = await openChat(suite.browser, base(), ANNA, chatId);
+    const anna = await openChat(browser(), base(), ANNA, chatId);
     const item = list(anna.page).locator(`[data-message-id="${voice.id}"]`).getByTestId('voice-item');
     await item.getByRole('button', { name: 'Слушать' }).click();
     await expect.poll(() => item.getAttribute('data-state'), { timeout: 10000 }).toBe('playing');

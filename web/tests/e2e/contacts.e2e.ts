@@ -12,7 +12,7 @@ const WIDE = { width: 1280, height: 800 };
 const signedIn = (user: string, context?: BrowserContext) => suite.signIn(user, context ? { context } : { viewport: WIDE });
 
 async function open(page: Page, path: string) {
-  await page.goto(suite.base + path);
+  await page.goto(suite.base() + path);
   await page.getByRole('heading', { name: 'Контакты' }).waitFor();
 }
 
@@ -149,8 +149,8 @@ describe('the contacts page', () => {
     await expect(page.getByRole('tab', { selected: true }).count()).resolves.toBe(0);
     await context.close();
 
-    const tokens = await suite.api.login('maria_kuz');
-    const made = await fetch(`${suite.base}/api/v2/contacts/create`, {
+    const tokens = await suite.api().login('maria_kuz');
+    const made = await fetch(`${suite.base()}/api/v2/contacts/create`, {
       method: 'POST',
       headers: { 'content-type': 'application/json', authorization: `Bearer ${tokens.access_token}` },
       body: JSON.stringify({ first_name: 'Аня', last_name: 'Смирнова', phone: '+79161110001' }),
@@ -285,7 +285,7 @@ describe('personal contacts', () => {
 
 describe('the private chat from a profile', () => {
   type TestChat = { id: number; is_group: boolean; company_id: number | null; name: string };
-  const chatsOf = async (user: number) => ((await (await fetch(`${suite.base}/test/chats?user=${user}`)).json()) as { chats: TestChat[] }).chats;
+  const chatsOf = async (user: number) => ((await (await fetch(`${suite.base()}/test/chats?user=${user}`)).json()) as { chats: TestChat[] }).chats;
 
   it('opens the existing chat or makes it once when missing, for contacts and employees', async () => {
     const ivan = await signedIn('ivan_petrov');

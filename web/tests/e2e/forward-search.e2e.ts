@@ -11,9 +11,7 @@ const MARIA = 3;
 const LONG_CHAT = 'Архив проекта «Маяк»';
 const HIKE = 'Поход на Эльбрус 🏔';
 
-const suite = useBrowser({ reset: true });
-const base = () => suite.base;
-const api = () => suite.api;
+const { browser, base, api } = useBrowser({ reset: true });
 let longChatId: number;
 
 beforeEach(async () => {
@@ -46,7 +44,7 @@ describe('forwarding', () => {
     for (const text of texts) await say(MARIA, longChatId, text);
     const hikeId = await chatIdByName(base(), ANNA, HIKE);
 
-    const ivan = await openChat(suite.browser, base(), IVAN, longChatId);
+    const ivan = await openChat(browser(), base(), IVAN, longChatId);
     const { page } = ivan;
     await row(page, texts[2]).waitFor();
 
@@ -72,7 +70,7 @@ describe('forwarding', () => {
     await page.waitForURL(`**/chats/all/chat/${hikeId}`);
     await page.getByTestId('send').click();
 
-    const anna = await openChat(suite.browser, base(), ANNA, hikeId);
+    const anna = await openChat(browser(), base(), ANNA, hikeId);
     const forwarded = list(anna.page).getByTestId('message-forward');
     await expect.poll(() => forwarded.count(), { timeout: 10000 }).toBe(3);
     // from the top of the list down, as they stand on the screen
@@ -100,7 +98,7 @@ describe('search in a chat', () => {
     // read: the chat opens at its newest message, far from the target
     await api().as(IVAN, 'read', { chat_id: longChatId });
 
-    const ivan = await openChat(suite.browser, base(), IVAN, longChatId);
+    const ivan = await openChat(browser(), base(), IVAN, longChatId);
     const { page } = ivan;
     await page.setViewportSize({ width: 1440, height: 900 });
     await list(page).getByText('Итоги (кратко)').waitFor();
@@ -140,7 +138,7 @@ describe('search in a chat', () => {
     for (let n = 1; n <= 35; n++) await say(MARIA, longChatId, `Строка ${n}.`);
     await api().as(IVAN, 'read', { chat_id: longChatId });
 
-    const ivan = await openChat(suite.browser, base(), IVAN, longChatId);
+    const ivan = await openChat(browser(), base(), IVAN, longChatId);
     const { page } = ivan;
     await list(page).getByText('Строка 35.').waitFor();
     await page.getByRole('button', { name: 'Поиск по чату' }).click();

@@ -52,7 +52,7 @@ afterAll(async () => {
 });
 
 async function openKit(query = '') {
-  const { page, context } = await newPage(suite.browser, { viewport: { width: 1440, height: 900 } });
+  const { page, context } = await newPage(suite.browser(), { viewport: { width: 1440, height: 900 } });
   const errors: string[] = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));

@@ -45,8 +45,8 @@ beforeAll(async () => {
   base = inject('backendUrl');
   await control(base).reset();
   chatId = await chatIdByName(base, 'ivan_petrov', CHAT);
-  ivan = await openChat(suite.browser, base, 'ivan_petrov', chatId);
-  maria = await openChat(suite.browser, base, 'maria_kuz', chatId);
+  ivan = await openChat(suite.browser(), base, 'ivan_petrov', chatId);
+  maria = await openChat(suite.browser(), base, 'maria_kuz', chatId);
 });
 
 afterAll(async () => {

@@ -40,7 +40,7 @@ beforeAll(async () => {
   backend = await startBackend({ WEB_ROOT: outDir });
   const tokens = await control(backend.url).login('ivan_petrov');
   gamma = await fileUrl(tokens.access_token, 'audios', 'Гамма.mp3');
-  ({ page } = await newPage(suite.browser, { viewport: { width: 1440, height: 900 }, acceptDownloads: true }));
+  ({ page } = await newPage(suite.browser(), { viewport: { width: 1440, height: 900 }, acceptDownloads: true }));
   await page.addInitScript(tokensScript(tokens));
   // one track of the chat arrives broken: the playlist must go past it
   await page.route(`**${gamma}`, (route) => route.fulfill({ status: 200, contentType: 'audio/mpeg', body: 'this is not a sound' }));

@@ -10,9 +10,7 @@ const IVAN = 2;
 const MARIA = 3;
 const LONG_CHAT = 'Архив проекта «Маяк»';
 
-const suite = useBrowser({ reset: true });
-const base = () => suite.base;
-const api = () => suite.api;
+const { browser, base, api } = useBrowser({ reset: true });
 let longChatId: number;
 
 beforeEach(async () => {
@@ -20,7 +18,7 @@ beforeEach(async () => {
 });
 
 type Opened = OpenedChat;
-const openChat = (user: number, chatId: number) => openChatIn(suite.browser, base(), user, chatId);
+const openChat = (user: number, chatId: number) => openChatIn(browser(), base(), user, chatId);
 
 const list = (page: Page) => page.getByTestId('messages-list');
 /** The row of the message whose text starts with "№n." */

@@ -40,7 +40,7 @@ async function companyChats(user: number | string, companyId: number) {
 /** A page already signed in as `user`, opened at `at`. */
 async function signedIn(user: number | string, at: string, { clock = false } = {}) {
   const tokens = await backend.login(user);
-  const { page, context } = await newPage(suite.browser);
+  const { page, context } = await newPage(suite.browser());
   await context.addInitScript(tokensScript(tokens));
   // a page clock that runs as usual until a test moves it on
   if (clock) await context.clock.install();
@@ -50,7 +50,7 @@ async function signedIn(user: number | string, at: string, { clock = false } = {
 
 /** A number the backend does not know signs up through the phone form of the sign-in page. */
 async function signUpByPhone(phone: string) {
-  const { page, context } = await newPage(suite.browser);
+  const { page, context } = await newPage(suite.browser());
   await page.goto(base + '/');
   await poll(() => page.url(), { timeout: 30000 }).toMatch(/\/oauth\/authorize\?/);
   await page.locator('#phone').fill(phone);

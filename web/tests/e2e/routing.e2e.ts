@@ -11,7 +11,7 @@ const IVAN: Viewer = { id: 1, nickname: 'ivan' };
 
 /** A page whose profile request answers with `profile` (or never, with null). */
 async function openPage(opts: { viewer?: Viewer | null; profile?: Viewer | null; size?: { width: number; height: number } } = {}) {
-  const { page, context } = await newPage(suite.browser, opts.size ? { viewport: opts.size } : {});
+  const { page, context } = await newPage(suite.browser(), opts.size ? { viewport: opts.size } : {});
   const errors: string[] = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.route('**/api/v2/profile', (route) => {

@@ -23,7 +23,7 @@ async function loginOn(user: string, device: string): Promise<Pair> {
 /** A signed-in page (a session of its own on the backend) at `path`. */
 async function openSignedIn(user: string, path = '/profile/app_settings', device = 'Этот браузер') {
   const pair = await loginOn(user, device);
-  const { page, context } = await newPage(suite.browser);
+  const { page, context } = await newPage(suite.browser());
   const errors: string[] = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await context.addInitScript(`if (!sessionStorage.getItem('seeded')) { sessionStorage.setItem('seeded', '1'); ${tokensScript(pair)} }`);

@@ -33,7 +33,7 @@ async function signInAs(page: Page, name: RegExp) {
 
 describe('sign-in through the backend page', () => {
   it('lands a new user on the chat list with the navigation bar, and a reload keeps the session', async () => {
-    const { page, context } = await newPage(suite.browser);
+    const { page, context } = await newPage(suite.browser());
     const printed = consoleOf(page);
     await page.goto(base + '/');
     await waitForAddress(page, /\/oauth\/authorize\?/);
@@ -65,7 +65,7 @@ describe('sign-in through the backend page', () => {
   });
 
   it('refreshes an expired access token without the user noticing', async () => {
-    const { page, context } = await newPage(suite.browser);
+    const { page, context } = await newPage(suite.browser());
     await signInAs(page, /Анна Смирнова/);
     const before = await page.evaluate(() => JSON.parse(localStorage.getItem('viewer_storage')!).tokens);
     // the page is left first: a refresh cut off by the reload would spend the token unseen
@@ -81,7 +81,7 @@ describe('sign-in through the backend page', () => {
   });
 
   it('starts again when the return carries a foreign state', async () => {
-    const { page, context } = await newPage(suite.browser);
+    const { page, context } = await newPage(suite.browser());
     await page.goto(base + '/');
     await waitForAddress(page, /\/oauth\/authorize\?/);
     const firstState = new URL(page.url()).searchParams.get('state');
@@ -94,7 +94,7 @@ describe('sign-in through the backend page', () => {
   });
 
   it('offers a way to try again when the exchange fails', async () => {
-    const { page, context } = await newPage(suite.browser);
+    const { page, context } = await newPage(suite.browser());
     await backend.fail({ method: 'POST', path: '/oauth/token', status: 500, count: 1 });
     await page.goto(base + '/');
     await waitForAddress(page, /\/oauth\/authorize\?/);
@@ -110,7 +110,7 @@ describe('sign-in through the backend page', () => {
 
 describe('sign-out', () => {
   it('returns to the sign-in, and the next user sees nothing of the first', async () => {
-    const { page, context } = await newPage(suite.browser);
+    const { page, context } = await newPage(suite.browser());
     await signInAs(page, /Анна Смирнова/);
     // her session is what only her account's cache can hold (her name is in other people's chats too)
     const annaSession = await page.evaluate(() => JSON.parse(localStorage.getItem('viewer_storage')!).session?.id);
@@ -140,7 +140,7 @@ describe('sign-out', () => {
   });
 
   it('keeps the user signed in when the server refuses the sign-out', async () => {
-    const { page, context } = await newPage(suite.browser);
+    const { page, context } = await newPage(suite.browser());
     await signInAs(page, /Анна Смирнова/);
     await backend.fail({ method: 'POST', path: '/api/v2/logout', status: 500, count: 1 });
     const nav = page.getByRole('navigation', { name: 'Навигация' });
