@@ -5,7 +5,7 @@ const suite = useBrowser();
 
 describe('the built client served by the development backend', () => {
   it('loads with every mount point, also on a deep route', async () => {
-    const { base } = suite;
+    const base = suite.base();
     const { page, context, errors } = await suite.signIn('anna_smirnova');
     for (const route of ['/', '/chats/all', '/contacts/company/1']) {
       const response = await page.goto(base + route);
