@@ -21,13 +21,16 @@ function useAutostart(inHost: boolean) {
   // the state the host last reported; a store change to it sends nothing
   const reported = useRef<boolean | undefined>(undefined);
   const shown = useRef(autostart.value);
+  // counts the switch's changes: a read asked before one must not undo it
+  const changes = useRef(0);
 
   useEffect(() => {
     if (!inHost) return;
     let live = true;
+    const asked = changes.current;
     isAutostartOn()
       .then((on) => {
-        if (!live) return;
+        if (!live || changes.current !== asked) return;
         reported.current = on;
         appStore.getState().autostart.set(on);
       })
@@ -40,6 +43,7 @@ function useAutostart(inHost: boolean) {
   useEffect(() => {
     if (shown.current === autostart.value) return; // the value the list opened with
     shown.current = autostart.value;
+    changes.current++;
     if (!inHost || autostart.value === reported.current) return;
     const wanted = autostart.value;
     (wanted ? Plugins.autostart.enable() : Plugins.autostart.disable())
@@ -48,7 +52,9 @@ function useAutostart(inHost: boolean) {
       })
       .catch(async () => {
         try {
+          const asked = changes.current;
           const on = await isAutostartOn();
+          if (changes.current !== asked) return;
           reported.current = on;
           appStore.getState().autostart.set(on);
         } catch {

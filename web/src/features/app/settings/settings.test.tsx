@@ -111,6 +111,23 @@ describe('autostart switch inside the host', () => {
     expect(autostartSwitch()).toHaveAttribute('aria-checked', 'true');
   });
 
+  it('a click before the opening read has answered wins over that read', async () => {
+    fake = installFakeHost();
+    let answerRead!: (on: boolean) => void;
+    let on = false;
+    fake.handlers['plugin:autostart|isEnabled'] = () => new Promise<boolean>((r) => (answerRead = r));
+    fake.handlers['plugin:autostart|enable'] = () => ((on = true), null);
+    withProviders(<AppSettings />);
+    await waitFor(() => expect(autostartCalls()).toEqual(['plugin:autostart|isEnabled']));
+    await userEvent.click(autostartSwitch());
+    await waitFor(() => expect(on).toBe(true));
+    // the host read the entry before it was written
+    await act(async () => answerRead(false));
+    expect(autostartSwitch()).toHaveAttribute('aria-checked', 'true');
+    expect(appStore.getState().autostart.value).toBe(true);
+    expect(autostartCalls()).toEqual(['plugin:autostart|isEnabled', 'plugin:autostart|enable']);
+  });
+
   it('an entry that cannot be written turns the switch back to what the host reports', async () => {
     fake = installFakeHost();
     fake.handlers['plugin:autostart|isEnabled'] = () => false;
