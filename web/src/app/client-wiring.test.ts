@@ -1,3 +1,6 @@
+import { createElement } from 'react';
+import { act, render } from '@testing-library/react';
+import { QueryClientProvider } from '@tanstack/react-query';
 import { startHttpServer, type Reply, type SeenRequest } from '../../tests/unit/support/http-server';
 import { startWsServer } from '../../tests/unit/support/ws-server';
 import { WebSocket as NodeWebSocket } from 'ws';
@@ -49,12 +52,13 @@ describe('the page client', () => {
     expect(t.reload).not.toHaveBeenCalled();
   });
 
-  it('a failed refresh clears the stored tokens, runs the sign-out hooks and reloads', async () => {
+  it('a failed refresh clears the stored tokens and the account, runs the sign-out hooks and reloads', async () => {
     const t = await load({ status: 401 });
     cleanup.push(t.http.close, t.ws.close);
     await expect(t.client.axiosClient.get('/api/v2/profile')).rejects.toMatchObject({ response: { status: 401 } });
-    expect(stored()).toEqual({ viewer: { id: 1 } });
+    expect(stored()).toEqual({});
     expect(t.viewerStore.getState().tokens.value).toBeNull();
+    expect(t.viewerStore.getState().viewer.value).toBeNull();
     expect(t.signedOut).toHaveBeenCalledOnce();
     expect(t.reload).toHaveBeenCalledOnce();
     expect(t.signedOut.mock.invocationCallOrder[0]).toBeLessThan(t.reload.mock.invocationCallOrder[0]);
@@ -101,9 +105,17 @@ describe('tokens written by another window', () => {
     await expect(t.client.axiosClient.get('/api/v2/profile')).resolves.toMatchObject({ status: 200 });
     expect(t.http.seen.filter((r) => r.path === '/api/v2/oauth/token')).toEqual([]);
 
-    localStorage.setItem('viewer_storage', JSON.stringify({ viewer: { id: 1 } }));
+    // the other window signed out, and this one's profile answer lands after that
+    localStorage.setItem('viewer_storage', JSON.stringify({}));
     wiring.adoptStoredTokens();
     expect(t.viewerStore.getState().tokens.value).toBeNull();
-    expect(stored()).toEqual({ viewer: { id: 1 } });
+    expect(t.viewerStore.getState().viewer.value).toBeNull();
+    const { MainProvider } = await import('@/app/providers/main');
+    const { queryClient } = await import('@/shared/configs/query-client');
+    queryClient.setQueryData(['get-viewer'], { status: 200, data: { data: { user: { id: 1, nickname: 'anna' }, session: { id: 's1' } } } });
+    render(createElement(QueryClientProvider, { client: queryClient }, createElement(MainProvider, null, 'app')));
+    await act(async () => {});
+    expect(stored()).toEqual({});
+    expect(t.viewerStore.getState().viewer.value).toBeNull();
   });
 });

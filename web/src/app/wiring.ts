@@ -48,7 +48,17 @@ export function adoptStoredTokens(client: QueryClient = queryClient): void {
   const held = viewerStore.getState().tokens.value;
   if (sameTokens(stored, held)) return;
   viewerStore.setState((state) => ({ tokens: { ...state.tokens, value: stored } }));
-  if (!stored?.access_token) void dropQueryCache(client);
+  if (!stored?.access_token) {
+    forgetAccount();
+    void dropQueryCache(client);
+  }
+}
+
+/** The signed-out window keeps nothing of the account, in memory or stored. */
+function forgetAccount() {
+  const { viewer, session } = viewerStore.getState();
+  viewer.clear();
+  session.clear();
 }
 
 /**
@@ -78,7 +88,10 @@ export function wireCore() {
     baseURL: () => appService.getUrls().backBaseURL,
     getTokens: readStoredTokens,
     setTokens: (tokens) => viewerStore.getState().tokens.set(tokens),
-    clearTokens: () => viewerStore.getState().tokens.clear(),
+    clearTokens: () => {
+      viewerStore.getState().tokens.clear();
+      forgetAccount();
+    },
     sendAuth: (token) => getSocketConnection().sendMessage('Auth', { token }),
     refreshClient: () => appService.getRefreshClient(),
     exclusive,

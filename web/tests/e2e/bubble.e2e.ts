@@ -46,15 +46,25 @@ describe('text', () => {
     const linked = await say(MARIA, 'Смотри https://example.com/page и спроси @anna_smirnova 🏔 потом');
     const ivan = await openChat(IVAN);
     const previewAsks: Record<string, string>[] = [];
+    let documents = 0;
     ivan.page.on('request', async (r) => {
-      if (new URL(r.url()).pathname === '/api/v2/http/link-preview') previewAsks.push(await r.allHeaders());
+      if (new URL(r.url()).pathname !== '/api/v2/http/link-preview') return;
+      const of = documents;
+      const headers = await r.allHeaders();
+      if (of === documents) previewAsks.push(headers);
     });
     let dialogs = 0;
     ivan.page.on('dialog', (d) => {
       dialogs += 1;
       void d.dismiss();
     });
-    // the list was open before the listener: open the chat again so the bubble asks once more
+    // the list was open before the listener: open the chat again so the bubble asks once more,
+    // counting only what the new document asks (the first one may still ask while it goes)
+    ivan.page.on('framenavigated', (frame) => {
+      if (frame !== ivan.page.mainFrame()) return;
+      documents += 1;
+      previewAsks.length = 0;
+    });
     await ivan.page.reload();
     await row(ivan.page, linked).waitFor();
 

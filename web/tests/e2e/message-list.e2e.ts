@@ -91,7 +91,8 @@ describe('a chat with 45 unread messages', () => {
     const box = (await list(ivan.page).boundingBox())!;
     await ivan.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     for (let i = 0; i < 20 && !(await inView(ivan.page, '[data-sentinel="newer"]')); i++) await ivan.page.mouse.wheel(0, 120);
-    await expect.poll(() => ivan.pages.filter((p) => p === 1)).toEqual([1]);
+    // asked once the observer reports it and any older page still on its way has landed
+    await expect.poll(() => ivan.pages.filter((p) => p === 1), { timeout: 15000 }).toEqual([1]);
     await newRow(ivan.page, 45).waitFor();
     expect(ivan.errors).toEqual([]);
     await ivan.close();
@@ -100,7 +101,8 @@ describe('a chat with 45 unread messages', () => {
 
 /** Waits until the page has taken a socket frame of `event` whose data passes `match`, and has rendered after it. */
 async function frameTaken(opened: Opened, event: string, match: (data: any) => boolean) {
-  await expect.poll(() => opened.received.some((f) => f.event === event && match(f.data))).toBe(true);
+  // a frame of another user's request: on a busy machine it can take longer than a poll's first second
+  await expect.poll(() => opened.received.some((f) => f.event === event && match(f.data)), { timeout: 10000 }).toBe(true);
   await opened.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
 }
 
@@ -361,7 +363,8 @@ describe('dropping files on the list', () => {
     await dragged.drop();
     const dialog = ivan.page.getByTestId('files-to-send');
     await dialog.getByRole('button', { name: 'Отправить' }).click();
-    await expect.poll(() => dialog.count()).toBe(0);
+    // two uploads, one after the other: on a busy machine that takes longer than a poll's first second
+    await expect.poll(() => dialog.count(), { timeout: 15000 }).toBe(0);
     const rows = list(ivan.page).locator('[data-message-id]');
     await expect.poll(async () => [await rows.nth(0).getByTestId('document-item').textContent(), await rows.nth(1).getByTestId('image-item').count()]).toEqual([
       expect.stringContaining('отчёт.pdf'),

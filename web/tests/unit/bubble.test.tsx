@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest';
-import { fireEvent, render } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, render } from '@testing-library/react';
 import { appStore } from '@/entities/app';
 import { messageStore } from '@/entities/message';
 import { QueryClientProvider } from '@tanstack/react-query';
@@ -97,6 +97,30 @@ describe('ticks', () => {
     const view = (m: ReturnType<typeof own>) => render(<MessageView chat={chatProxy(chat(1))!} message={m} />).container;
     expect(view(own({ users_have_read: [5] })).querySelector('[data-tick]')?.getAttribute('data-tick')).toBe('read');
     expect(view(own({ sending: true, isMock: true })).querySelector('[data-tick]')?.getAttribute('data-tick')).toBe('sending');
+  });
+
+  it('a changed icon replaces the old one after its fade, and every change in a row ends at the newest', () => {
+    signIn();
+    vi.useFakeTimers();
+    try {
+      const own = (extra: Partial<Message>) => messageProxy({ message: message(9, { author: user(VIEWER_ID), ...extra }) })!;
+      const ui = (m: ReturnType<typeof own>) => <MessageView chat={chatProxy(chat(1))!} message={m} />;
+      const view = render(ui(own({ sending: true, isMock: true })));
+      const ticks = () => [...view.container.querySelectorAll('[data-tick]')].map((t) => t.getAttribute('data-tick'));
+      view.rerender(ui(own({ users_have_read: [] })));
+      // the old icon fades out first
+      expect(ticks()).toEqual(['sending']);
+      act(() => vi.advanceTimersByTime(200));
+      expect(ticks()).toEqual(['sent']);
+      // read while the old one still fades, then read again: the last word wins
+      view.rerender(ui(own({ users_have_read: [5] })));
+      view.rerender(ui(own({ sending: true, isMock: true })));
+      view.rerender(ui(own({ users_have_read: [5] })));
+      act(() => vi.advanceTimersByTime(200));
+      expect(ticks()).toEqual(['read']);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 

@@ -25,6 +25,7 @@ export type {
   DownloadFile,
 } from './model/types';
 export { parkedMessages } from './lib/parked';
+export { readMarks } from './lib/read-marks';
 export { useMessagesScroll, wheelStep, barOf, dragShare } from './lib/use-messages-scroll';
 export { useFileUploader, sortByKind, kindOfFile, releaseItem, videoPreview } from './lib/use-file-uploader';
 export { TEXT_PIECE, textPieces, wordBeforeCursor, mentionCandidates, insertMention, forwardTitle, forwardSubtitle } from './lib/composer';

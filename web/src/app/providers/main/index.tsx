@@ -10,6 +10,8 @@ export function MainProvider({ children }: { children: ReactNode }) {
   const { data } = viewerApi.handleGetViewer();
 
   useEffect(() => {
+    // an answer that lands after this window was signed out must not store the account again
+    if (!viewerStore.getState().tokens.value?.access_token) return;
     if (data?.user && data?.session) {
       viewer.set(viewerProxy(data.user));
       session.set(data.session);

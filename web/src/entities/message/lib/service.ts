@@ -6,6 +6,7 @@ import { messageProxy } from './proxy';
 import { messageKeys, messages_limit } from './constants';
 import { parkedMessages } from './parked';
 import { searchResults } from './search-results';
+import { liveEdit } from './live-edits';
 import type { Message, MessageProxy, MessageType } from '../model/types';
 
 export type NotificationSwitches = { enableNotifications: boolean; enableCompanyNotifications: boolean };
@@ -72,6 +73,15 @@ export class MessageService {
    * placeholder (with its key and place) is the one that stays.
    */
   updateMockMessage(input: UpdateMockInput, qc: QueryClient, failed: boolean): boolean {
+    let settled: boolean | undefined;
+    liveEdit(qc, input.chatId, () => {
+      const now = this.settleMock(input, qc, failed);
+      settled ??= now;
+    });
+    return !!settled;
+  }
+
+  private settleMock(input: UpdateMockInput, qc: QueryClient, failed: boolean): boolean {
     const key = messageKeys.messages(input.chatId);
     const confirmedId = !failed && input.id !== undefined ? Number(input.id) : null;
     const isPlaceholder = (m: Message) => !!m.isMock && !!m.sending && m.id === input.mockId;
@@ -148,6 +158,10 @@ export class MessageService {
    * while the entry goes back to the newest page.
    */
   prependMessages(qc: QueryClient, chatId: number, messages: Message[]): void {
+    liveEdit(qc, chatId, () => this.prependNow(qc, chatId, messages));
+  }
+
+  private prependNow(qc: QueryClient, chatId: number, messages: Message[]): void {
     const key = messageKeys.messages(chatId);
     const value = qc.getQueryData<PagedEntry<Message>>(key);
     if (!hasPages<Message>(value)) return;
@@ -167,12 +181,12 @@ export class MessageService {
 
   removeMessages(qc: QueryClient, chatId: number, ids: number[] | ((m: Message) => boolean)): void {
     const drop = typeof ids === 'function' ? ids : (m: Message) => ids.includes(m.id);
-    editPages<Message>(qc, messageKeys.messages(chatId), (items) => filterOut(items, drop));
+    liveEdit(qc, chatId, () => editPages<Message>(qc, messageKeys.messages(chatId), (items) => filterOut(items, drop)));
     searchResults.remove(qc, chatId, drop);
   }
 
   editMessages(qc: QueryClient, chatId: number, match: (m: Message) => boolean, change: (m: Message) => Message): void {
-    editPages<Message>(qc, messageKeys.messages(chatId), (items) => mapWhere(items, match, change));
+    liveEdit(qc, chatId, () => editPages<Message>(qc, messageKeys.messages(chatId), (items) => mapWhere(items, match, change)));
     searchResults.edit(qc, chatId, match, change);
   }
 

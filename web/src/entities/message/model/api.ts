@@ -20,6 +20,8 @@ import { isLocalId, messageKey, mockMessage } from '../lib/mock';
 import { failedSends, restoreFailedSends } from '../lib/failed-sends';
 import { messageKeys, messages_limit } from '../lib/constants';
 import { parkedMessages } from '../lib/parked';
+import { readMarks } from '../lib/read-marks';
+import { liveEdit } from '../lib/live-edits';
 import type { File, Message, MessageType } from './types';
 import { chatGptApi } from './chat-gpt';
 
@@ -120,6 +122,10 @@ function viewerUser(qc: QueryClient): User | null {
 
 /** Puts removed messages back where their ids belong (newest first), unless they are back already. */
 function restoreMessages(qc: QueryClient, chatId: number, removed: { page: number; message: Message }[]) {
+  liveEdit(qc, chatId, () => restoreNow(qc, chatId, removed));
+}
+
+function restoreNow(qc: QueryClient, chatId: number, removed: { page: number; message: Message }[]) {
   const value = qc.getQueryData<PagedEntry<Message>>(messageKeys.messages(chatId));
   if (!hasPages<Message>(value) || !removed.length) return;
   const held = new Set(value.pages.flatMap((p) => pageItems(p).map((m) => m.id)));
@@ -276,7 +282,7 @@ export const messageActions = {
   read(qc: QueryClient, { chat_id, message_id }: ReadInput): void {
     // only ids the server gave: a placeholder's local id means nothing to the backend
     if (!message_id || isLocalId(message_id) || messageService.findMessage(qc, chat_id, message_id)?.isMock) return;
-    useWebSocket().sendMessage('MessageRead', { chat_id, message_id, log_id: logId() });
+    if (readMarks.claim(qc, chat_id, message_id)) useWebSocket().sendMessage('MessageRead', { chat_id, message_id, log_id: logId() });
     messageService.editMessages(qc, chat_id, (m) => m.id <= message_id && !m.is_read, (m) => ({ ...m, is_read: true }));
   },
 

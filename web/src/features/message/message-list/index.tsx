@@ -11,6 +11,7 @@ import {
   messageProxy,
   messageService,
   messageStore,
+  readMarks,
   useFileUploader,
   type Message,
   type MessageProxy,
@@ -74,6 +75,8 @@ export function MessageList() {
   // mounting and closing the list of a chat
   useEffect(() => {
     chatStore.getState().initialOpenChat.set(true);
+    // opening a chat tells its newest message again once its end is in view
+    readMarks.forget(qc, chatId);
     messageStore.getState().initialPage.clear();
     messageStore.getState().foundMessage.clear();
     const forward = messageStore.getState().forwardMessages.value;
@@ -96,37 +99,44 @@ export function MessageList() {
     if (entry) messageService.unpark(qc, chatId);
   }, [entry, qc, chatId]);
 
+  // A sentinel may report again before the list renders the request it started (a wheel step and
+  // the observer's report both come before the cache tells the list): the rendered `isFetching` is
+  // then stale, and a second call would cancel the running request and ask the same page again. So
+  // the cache's own state decides, and a call never cancels a running request.
   const latestQuery = useRef(messagesQuery);
   latestQuery.current = messagesQuery;
+  const entryIdle = () => (qc.getQueryState(messageKeys.messages(chatId))?.fetchStatus ?? 'idle') === 'idle';
   const getNextPage = useStable(() => {
     const q = latestQuery.current;
-    if (q.hasNextPage && !q.isFetching) void q.fetchNextPage();
+    if (q.hasNextPage && entryIdle()) void q.fetchNextPage({ cancelRefetch: false });
   });
   const getPrevPage = useStable(() => {
     const q = latestQuery.current;
-    if (q.hasPreviousPage && !q.isFetching) void q.fetchPreviousPage();
+    if (q.hasPreviousPage && entryIdle()) void q.fetchPreviousPage({ cancelRefetch: false });
   });
 
-  // one frame per message while the newest end stays in view: the same mark twice tells the server nothing new
-  const lastRead = useRef(0);
+  // the model sends a mark only when it is news for the server, whichever path asks
   const readMessage = useStable((messageId: number) => {
-    if (!messageId || messageId <= lastRead.current) return;
-    lastRead.current = messageId;
-    readApi.mutate({ chat_id: chatId, message_id: messageId });
+    if (messageId) readApi.mutate({ chat_id: chatId, message_id: messageId });
   });
 
+  // only a listening that really ends makes the newest message worth telling again on coming back;
+  // an "unsub" while nothing is held (the bottom not yet reported in view) keeps what was sent
+  const release = (id: number) => {
+    unsubscribeApi.mutate(id);
+    readMarks.forget(qc, id);
+  };
   const subscribeToChat = useStable((kind: 'sub' | 'unsub') => {
     const slice = chatStore.getState().chatSubscription;
     if (kind === 'sub') {
       // the chat opened before stays listened to otherwise
-      if (slice.value && slice.value !== chatId) unsubscribeApi.mutate(slice.value);
+      if (slice.value && slice.value !== chatId) release(slice.value);
       slice.set(chatId);
       subscribeApi.mutate(chatId);
       return;
     }
-    if (slice.value) unsubscribeApi.mutate(slice.value);
+    if (slice.value) release(slice.value);
     slice.set(null);
-    lastRead.current = 0;
   });
 
   const endInitialOpen = useStable(() => chatStore.getState().initialOpenChat.set(false));

@@ -137,12 +137,13 @@ function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voi
     <div className={cn(styles.bubbleRow, { [styles.mine]: message.isMy })} onContextMenu={onContextMenu} data-testid="message-bubble">
       {inGroup && (
         <div className={cn(styles.avatarColumn, { [styles.hiddenAvatar]: !message.lastMessageInBlock })}>
-          <Avatar
-            size={narrow ? 40 : 52}
-            img={message.authorAvatar}
-            name={message.authorName}
-            clickAvatar={message.lastMessageInBlock ? openAuthor : undefined}
-          />
+          {/* a hidden avatar only keeps its place: an empty box of its size draws the same and costs
+              no picture to fetch, decode and lay out */}
+          {message.lastMessageInBlock ? (
+            <Avatar size={narrow ? 40 : 52} img={message.authorAvatar} name={message.authorName} clickAvatar={openAuthor} />
+          ) : (
+            <div style={{ width: narrow ? 40 : 52, height: narrow ? 40 : 52 }} />
+          )}
         </div>
       )}
       {MessageMenu && menuOpen && (

@@ -1,9 +1,8 @@
-import { AnimatePresence, motion } from 'framer-motion';
+import { useEffect, useState } from 'react';
 import cn from 'classnames';
 import Icons from '@/shared/ui/icons';
 import Title from '@/shared/ui/title';
-import { animationVariants } from '@/shared/ui/animation';
-import { tickOf } from '../../lib/bubble';
+import { tickOf, type TickState } from '../../lib/bubble';
 import styles from './message-view.module.css';
 
 export type InfoProps = {
@@ -21,6 +20,39 @@ export type InfoProps = {
 const ICONS = { sending: 'clock', error: 'error', read: 'double-check', sent: 'check' } as const;
 const LABELS = { sending: 'Отправляется', error: 'Не отправлено', read: 'Прочитано', sent: 'Отправлено' } as const;
 
+/** How long the old icon fades out before the new one fades in. */
+const FADE_MS = 200;
+
+/**
+ * The delivery icon: shown at once when the bubble appears, and when it changes the old one fades
+ * out before the new one fades in. Plain CSS and one timer: a page of bubbles starts no animation
+ * machinery of its own.
+ */
+function Tick({ tick }: { tick: TickState | null }) {
+  const [shown, setShown] = useState<{ tick: TickState | null; fresh: boolean }>({ tick, fresh: false });
+  const leaving = shown.tick !== tick;
+  useEffect(() => {
+    if (!leaving) return undefined;
+    if (!shown.tick) {
+      setShown({ tick, fresh: true });
+      return undefined;
+    }
+    const timer = setTimeout(() => setShown({ tick, fresh: true }), FADE_MS);
+    return () => clearTimeout(timer);
+  }, [leaving, tick, shown.tick]);
+  if (!shown.tick) return null;
+  return (
+    <span
+      key={shown.tick}
+      className={cn(styles.tick, leaving ? styles.tickOut : shown.fresh && styles.tickIn)}
+      data-tick={shown.tick}
+      aria-label={LABELS[shown.tick]}
+    >
+      <Icons variant={ICONS[shown.tick]} size={18} />
+    </span>
+  );
+}
+
 /** The time, the edit mark and the delivery icon at the bottom right of a bubble. */
 export function Info({ sending, sendingError, isMy, is_edited, date, checked, bg }: InfoProps) {
   const tick = tickOf({ sending, sendingError, isMy, users_have_read: checked ? [1] : [] });
@@ -34,13 +66,7 @@ export function Info({ sending, sendingError, isMy, is_edited, date, checked, bg
       <Title variant="H4R" width="auto" color={bg ? 'fixed' : undefined} primary={bg ? undefined : false} data-testid="message-time">
         {date}
       </Title>
-      <AnimatePresence initial={false} mode="wait">
-        {tick && (
-          <motion.span key={tick} className={styles.tick} {...animationVariants.visibleHidden} data-tick={tick} aria-label={LABELS[tick]}>
-            <Icons variant={ICONS[tick]} size={18} />
-          </motion.span>
-        )}
-      </AnimatePresence>
+      <Tick tick={tick} />
     </span>
   );
 }

@@ -7,7 +7,7 @@ import { regex } from '@/shared/lib/helpers';
 import { userProxy, type User } from '@/entities/user';
 import { employeeProxy, type Employee } from '@/entities/company';
 import type { ChatProxy } from '@/entities/chat';
-import { fetchLinkPreviews, fetchPreviewImage, previewImageToFetch, type LinkPreview } from '../../lib/link-preview';
+import { fetchLinkPreviews, fetchPreviewImage, previewImageToFetch, previewWords, type LinkPreview } from '../../lib/link-preview';
 import type { MessageProxy } from '../../model/types';
 import { openLink } from './links';
 import styles from './message-view.module.css';
@@ -150,7 +150,8 @@ function usePreviews(text: string): LinkPreview[] {
   const [previews, setPreviews] = useState<LinkPreview[]>([]);
   useEffect(() => {
     let live = true;
-    if (text) void fetchLinkPreviews(text).then((list) => live && setPreviews(list));
+    // a text without links asks nothing and draws once: an empty answer would draw the bubble again
+    if (text && previewWords(text).length) void fetchLinkPreviews(text).then((list) => live && list.length > 0 && setPreviews(list));
     return () => {
       live = false;
     };

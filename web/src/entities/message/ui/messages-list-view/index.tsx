@@ -236,8 +236,29 @@ const Chunk = memo(
   function Chunk({ items, newerAt, olderAt, shared }: { items: MessageProxy[]; newerAt: number; olderAt: number; shared: Shared }) {
     const { foundId, highlightedMessages, ...rest } = shared;
     const selected = new Set(highlightedMessages.map((m) => m.id));
+    // A box out of view is left out of the browser's drawing, which otherwise walks every row of a
+    // long list for each page added. Never a box with a page sentinel or a marker (their observers
+    // and positioning need them drawn), and only after it was drawn once, so that it keeps its size.
+    const skippable = newerAt < 0 && olderAt < 0 && !items.some((m) => m.id === foundId || m.isFirstUnread);
+    const box = useRef<HTMLDivElement | null>(null);
+    useEffect(() => {
+      const el = box.current;
+      if (!el) return undefined;
+      if (!skippable) {
+        el.classList.remove(styles.skippable);
+        return undefined;
+      }
+      let frame = requestAnimationFrame(() => {
+        frame = requestAnimationFrame(() => {
+          // its drawn height stands in while it is skipped (also where the browser keeps no remembered size)
+          el.style.containIntrinsicSize = `auto ${el.offsetHeight}px`;
+          el.classList.add(styles.skippable);
+        });
+      });
+      return () => cancelAnimationFrame(frame);
+    }, [skippable]);
     return (
-      <div className={styles.chunk}>
+      <div ref={box} className={styles.chunk}>
         {items.map((message, i) => {
           const id = message.id;
           return (
