@@ -1,14 +1,21 @@
 /// <reference types="vitest/config" />
-import { defineConfig } from 'vite';
+import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
 
 const src = fileURLToPath(new URL('./src', import.meta.url));
 
+// Both pages, the app's and the UI kit's, get the same mount points: the root and the app's portals.
+const MOUNT_POINTS = ['root', 'calls-root', 'modal-root', 'notification-root', 'swiper-root'];
+const mountPoints = (): Plugin => ({
+  name: 'tolvek-mount-points',
+  transformIndexHtml: () => MOUNT_POINTS.map((id) => ({ tag: 'div', attrs: { id }, injectTo: 'body-prepend' as const })),
+});
+
 // File names follow the host's embedded web-file table.
 export default defineConfig({
   base: '/',
-  plugins: [react()],
+  plugins: [react(), mountPoints()],
   resolve: {
     alias: [
       { find: '@', replacement: src },

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import http from 'node:http';
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { startDisplay, startHost, waitFor, connectPage } from './lib.mjs';
+import { waitFor, connectPage, useDisplay } from './lib.mjs';
 
 const TEST_EXE = process.env.TOLVEK_TEST_EXE ?? path.resolve(import.meta.dirname, '../../../build/host/tests/tolvek_test_host');
 const APP = 'tolvek://localhost';
@@ -28,7 +28,7 @@ const RAW = `window.rawPost = function (text) {
   qt.webChannelTransport.send(JSON.stringify({ type: 6, object: 'host', method: 'post', args: [text], id: 4000000000 }));
 };`;
 
-let display;
+const screen = useDisplay();
 let host;
 let page;
 let server;
@@ -51,10 +51,8 @@ before(async () => {
   });
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
   foreign = `http://127.0.0.1:${server.address().port}/page`;
-  display = await startDisplay();
   // fake devices: a granted camera answers at once, a refused one with NotAllowedError
-  host = await startHost({
-    display: display.display,
+  host = await screen.startHost({
     exe: TEST_EXE,
     env: { QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu --no-first-run --disable-background-networking --use-fake-device-for-media-stream' },
   });
@@ -64,8 +62,6 @@ before(async () => {
 
 after(async () => {
   page?.close();
-  await host?.stop();
-  await display?.stop();
   server?.close();
 });
 

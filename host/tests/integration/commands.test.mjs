@@ -7,12 +7,12 @@ import { hostname, tmpdir } from 'node:os';
 import path from 'node:path';
 import { execFile, spawn } from 'node:child_process';
 import { promisify } from 'node:util';
-import { startDisplay, startHost, connectPage, targets, waitFor, xdo, sleep } from './lib.mjs';
+import { connectPage, targets, waitFor, xdo, sleep, useDisplay } from './lib.mjs';
 
 const exec = promisify(execFile);
 const EXE = process.env.TOLVEK_TEST_EXE ?? path.resolve(import.meta.dirname, '../../../build/host/tests/tolvek_test_host');
 
-let display;
+const screen = useDisplay();
 let host;
 let page;
 let home;
@@ -64,7 +64,7 @@ async function windowPage(label) {
 
 /** Asks the window manager to close a window, as the title bar's close button does. */
 async function closeRequest(xid) {
-  await exec('wmctrl', ['-i', '-c', xid], { env: { ...process.env, DISPLAY: display.display } });
+  await exec('wmctrl', ['-i', '-c', xid], { env: { ...process.env, DISPLAY: screen.display } });
 }
 
 before(async () => {
@@ -117,9 +117,7 @@ before(async () => {
   monitor.stdout.on('data', (d) => (monitored += d));
   await waitFor('bus monitor', () => monitored.includes('NameAcquired'), 10000, 50);
 
-  display = await startDisplay();
-  host = await startHost({
-    display: display.display,
+  host = await screen.startHost({
     home,
     exe: EXE,
     env: {
@@ -136,8 +134,6 @@ before(async () => {
 
 after(async () => {
   page?.close();
-  await host?.stop();
-  await display?.stop();
   server?.close();
   secret?.close();
   monitor?.kill();
@@ -315,7 +311,7 @@ test('Window and Event: a new window shares storage, is managed by label and hea
     ok: true,
     value: null,
   });
-  assert.ok((await waitFor('retitled window', () => xdo(display.display, ['search', '--name', '^Звонок$']))).length > 0);
+  assert.ok((await waitFor('retitled window', () => xdo(screen.display, ['search', '--name', '^Звонок$']))).length > 0);
   await mod(page, 'Window', { cmd: 'manage', label: 'room1', command: { type: 'setClosable', payload: false } });
   assert.deepEqual(await mod(page, 'Window', { cmd: 'manage', label: 'room1', command: { type: 'isClosable' } }), { ok: true, value: false });
   assert.equal((await mod(page, 'Window', { cmd: 'manage', label: 'nobody', command: { type: 'close' } })).ok, false);
@@ -352,7 +348,7 @@ test('Window and Event: a new window shares storage, is managed by label and hea
   // A window whose page listens for its close request stays; the page hears the request.
   await mod(page, 'Window', { cmd: 'manage', label: 'room1', command: { type: 'setClosable', payload: true } });
   await listen(again, 'host://close-requested', 'room1', 'close');
-  const [xid] = await xdo(display.display, ['search', '--name', '^Звонок$']);
+  const [xid] = await xdo(screen.display, ['search', '--name', '^Звонок$']);
   await closeRequest(xid);
   await waitFor('close request heard', async () => (await got(again, 'close'))?.length === 1);
   assert.deepEqual(await page.evaluate(`window.__HOST_METADATA__.__windows.map((w) => w.label).sort()`), ['main', 'room1']);
@@ -367,7 +363,7 @@ test('Window and Event: a new window shares storage, is managed by label and hea
   const second = await windowPage('room2');
   second.close();
   await mod(page, 'Window', { cmd: 'manage', label: 'room2', command: { type: 'setTitle', payload: 'second-room' } });
-  const [xid2] = await waitFor('second room window', () => xdo(display.display, ['search', '--name', '^second-room$']));
+  const [xid2] = await waitFor('second room window', () => xdo(screen.display, ['search', '--name', '^second-room$']));
   await closeRequest(xid2);
   await waitFor('room2 closed', async () =>
     (await page.evaluate(`window.__HOST_METADATA__.__windows.map((w) => w.label).join()`)) === 'main');
@@ -468,7 +464,7 @@ test('Process relaunch starts the program again and ends this one in order', asy
   if (r) assert.equal(r.value, pid);
   try {
     // It shows a window of its own.
-    await waitFor('relaunched window', async () => (await xdo(display.display, ['search', '--onlyvisible', '--pid', String(pid)])).length > 0);
+    await waitFor('relaunched window', async () => (await xdo(screen.display, ['search', '--onlyvisible', '--pid', String(pid)])).length > 0);
   } finally {
     process.kill(pid, 'SIGKILL');
   }

@@ -1,23 +1,17 @@
 // The program ends in order while its worker threads are still busy: nothing of the ended
 // application is touched afterwards, and the process leaves with the code it was asked for.
-import { test, after, before } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { availableParallelism } from 'node:os';
 import path from 'node:path';
-import { startDisplay, startHost, connectPage, waitFor } from './lib.mjs';
+import { connectPage, waitFor, useDisplay } from './lib.mjs';
 
 const EXE = process.env.TOLVEK_TEST_EXE ?? path.resolve(import.meta.dirname, '../../../build/host/tests/tolvek_test_host');
 
-let display;
-before(async () => {
-  display = await startDisplay();
-});
-after(async () => {
-  await display?.stop();
-});
+const screen = useDisplay();
 
 test('folder walks hold up no other command, and the program ends in order while they run', async () => {
-  const host = await startHost({ display: display.display, exe: EXE });
+  const host = await screen.startHost({ exe: EXE });
   try {
     const page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/'));
     await waitFor('page bridge', () => page.evaluate(`typeof hostCall === 'function' && typeof __HOST_IPC__ === 'function'`));

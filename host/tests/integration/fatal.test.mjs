@@ -1,23 +1,17 @@
 // A start whose web view cannot be created ends with the fatal message and shows nothing.
-import { test, after, before } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, startHost, xdo, sleep } from './lib.mjs';
+import { xdo, sleep, useDisplay } from './lib.mjs';
 
-let display;
-before(async () => {
-  display = await startDisplay();
-});
-after(async () => {
-  await display?.stop();
-});
+const screen = useDisplay();
 
 test('a failed build writes the fatal message, fails and shows no window', async () => {
-  const host = await startHost({ display: display.display, env: { TOLVEK_SHELL_FAIL_WEBVIEW: '1' } });
+  const host = await screen.startHost({ env: { TOLVEK_SHELL_FAIL_WEBVIEW: '1' } });
   let seen = false;
   let done = false;
   const watching = (async () => {
     while (!done) {
-      if ((await xdo(display.display, ['search', '--onlyvisible', '--name', 'Tolvek'])).length) seen = true;
+      if ((await xdo(screen.display, ['search', '--onlyvisible', '--name', 'Tolvek'])).length) seen = true;
       await sleep(25);
     }
   })();

@@ -1,5 +1,6 @@
 // Runs the real host under Xvfb (with a tray host when asked) and talks to its pages over
 // Qt WebEngine's remote debugging protocol.
+import { after, before } from 'node:test';
 import { spawn, execFile } from 'node:child_process';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -306,4 +307,48 @@ export async function startDevBackend({ port = BACKEND_PORT, timeoutMs = 300000,
       if (!e.portTaken || Date.now() > end) throw e;
     }
   }
+}
+
+/**
+ * What a test file runs on: a display of its own (with a tray host when asked), made before its tests.
+ * With `backend` the development backend starts first, with `host` one host on the display after
+ * it (the values are their options). What the file starts later through `startBackend` and
+ * `startHost` (which wait for the display, as hooks of one file may run side by side) is stopped
+ * with them after its tests, the newest first.
+ */
+export function useDisplay({ tray = false, backend = false, host = false } = {}) {
+  const running = [];
+  const keep = (p) => (running.push(p), p);
+  const backendOn = async (options) => (stage.backend = keep(await startDevBackend(options)));
+  const hostOn = async (options) => keep(await startHost({ display: stage.display, ...options }));
+  let made;
+  const ready = new Promise((resolve, reject) => (made = { resolve, reject }));
+  // a failed start is the hook's failure; the calls that wait on it fail with it
+  ready.catch(() => {});
+  const stage = {
+    /** the display's name, such as ":5" */
+    display: undefined,
+    backend: undefined,
+    host: undefined,
+    startBackend: async (options = {}) => (await ready, backendOn(options)),
+    startHost: async (options = {}) => (await ready, hostOn(options)),
+  };
+  before(async () => {
+    try {
+      if (backend) await backendOn(backend === true ? {} : backend);
+      stage.display = keep(await startDisplay({ tray })).display;
+      if (host) stage.host = await hostOn(host === true ? {} : host);
+      made.resolve();
+    } catch (e) {
+      made.reject(e);
+      throw e;
+    }
+  });
+  after(async () => {
+    // each is stopped even when one before it fails to
+    const failed = [];
+    for (const p of running.reverse()) await p.stop().catch((e) => failed.push(e));
+    if (failed.length) throw failed[0];
+  });
+  return stage;
 }

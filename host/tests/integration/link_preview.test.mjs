@@ -1,24 +1,11 @@
-import { test, after, before } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { BACKEND_PORT as PORT, connectPage, openSignedIn, startDevBackend, startDisplay, startHost, waitFor } from './lib.mjs';
+import { BACKEND_PORT as PORT, connectPage, openSignedIn, waitFor, useDisplay } from './lib.mjs';
 
 // A link card inside the host: the preview's picture comes through the host's HTTP client as bytes and is
 // shown from an in-memory address (a browser shows the card without it).
 const BACKEND = `http://localhost:${PORT}`;
-let display;
-let backend;
-let host;
-before(async () => {
-  display = await startDisplay();
-});
-after(async () => {
-  await host?.stop();
-  await backend?.stop();
-  await display?.stop();
-});
+const screen = useDisplay();
 
 const post = async (p, body) => {
   const res = await fetch(`${BACKEND}${p}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
@@ -27,14 +14,14 @@ const post = async (p, body) => {
 };
 
 test('a link card shows the preview picture fetched by the host', async () => {
-  backend = await startDevBackend();
+  await screen.startBackend();
   const { access_token, refresh_token } = await post('/test/login', { user: 'anna_smirnova' });
   const { chats } = await (await fetch(`${BACKEND}/test/chats?user=anna_smirnova`)).json();
   const hike = chats.find((c) => c.name.startsWith('Поход на Эльбрус'));
   assert.ok(hike, 'the demo group');
   await post('/test/as/3/send', { chat_id: hike.id, text: 'Маршрут тут: https://example.com/page' });
 
-  host = await startHost({ display: display.display, home: mkdtempSync(path.join(tmpdir(), 'tolvek-home-')) });
+  const host = await screen.startHost();
   await openSignedIn(host, `/chats/all/chat/${hike.id}`, { access_token, refresh_token });
   const page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost'));
   const card = `[...document.querySelectorAll('[data-testid="link-card"]')].find((c) => c.textContent.includes('https://example.com/page'))`;

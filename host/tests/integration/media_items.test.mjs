@@ -1,11 +1,11 @@
-import { test, after, before } from 'node:test';
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { connectPage, openSignedIn, startDevBackend, startDisplay, startHost, waitFor } from './lib.mjs';
+import { connectPage, openSignedIn, waitFor, useDisplay } from './lib.mjs';
 import { closeWindow, hostWindows, mainWindow } from './services_helpers.mjs';
 
 // The kit's media items inside the real host window: a saved document lands in Downloads/Tolvek with the toast once
@@ -26,17 +26,7 @@ async function buildItemsScript() {
   return { js: readFileSync(path.join(out, 'bundle.js'), 'utf8'), css: readFileSync(path.join(out, 'bundle.css'), 'utf8') };
 }
 
-let display;
-let backend;
-let host;
-before(async () => {
-  display = await startDisplay();
-});
-after(async () => {
-  await host?.stop();
-  await backend?.stop();
-  await display?.stop();
-});
+const screen = useDisplay();
 
 async function api(token, p) {
   const res = await fetch(`${BACKEND}${p}`, { headers: { authorization: `Bearer ${token}` } });
@@ -49,13 +39,13 @@ let world;
 async function theWorld() {
   if (world) return world;
   const script = await buildItemsScript();
-  backend = await startDevBackend();
+  await screen.startBackend();
   const res = await fetch(`${BACKEND}/test/login`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ user: 'ivan_petrov' }) });
   const tokens = await res.json();
   const [chat] = (await api(tokens.access_token, `/api/v2/search/chats/${encodeURIComponent('Музыка и видео')}`)).filter((c) => c.name === 'Музыка и видео');
   const files = async (kind) => (await api(tokens.access_token, `/api/v2/chats/${chat.id}/files/${kind}`)).reverse();
   const home = mkdtempSync(path.join(tmpdir(), 'tolvek-home-'));
-  host = await startHost({ display: display.display, home });
+  const host = await screen.startHost({ home });
   await openSignedIn(host, '/profile', { access_token: tokens.access_token, refresh_token: tokens.refresh_token });
   const page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost'));
   await waitFor('the client loaded', () => page.evaluate(`document.readyState === 'complete' && !!document.querySelector('#root > *')`));
@@ -69,7 +59,7 @@ async function theWorld() {
       await page.send('Input.dispatchMouseEvent', { type, x, y, button: type === 'mouseMoved' ? 'none' : button, clickCount: type === 'mouseMoved' ? 0 : 1 });
     }
   };
-  world = { tokens, files, home, page, centre, mouse };
+  world = { host, tokens, files, home, page, centre, mouse };
   return world;
 }
 
@@ -137,7 +127,7 @@ test('a voice and a video seen once play again from the disk cache', async () =>
   });
   assert.equal(readFileSync(cached('video', video)).length, video.size);
 
-  const asked = () => [backend.served(voice.url), backend.served(video.url)];
+  const asked = () => [screen.backend.served(voice.url), screen.backend.served(video.url)];
   const before = asked();
   await page.evaluate('window.__showMediaAgain()');
   const videoState = () => page.evaluate(`(() => { const v = document.querySelector('#media-test [data-testid="video-item"] video'); return v && { src: v.src, time: v.currentTime }; })()`);
@@ -154,16 +144,16 @@ test('a voice and a video seen once play again from the disk cache', async () =>
 });
 
 test('closing the window while a track plays ends the track, and the window hides as ever', async () => {
-  const { page, centre, mouse } = await theWorld();
+  const { host, page, centre, mouse } = await theWorld();
   const voiceState = () => page.evaluate(`document.querySelector('#media-test [data-testid="voice-item"]')?.dataset.state`);
   const barShown = () => page.evaluate(`!!document.querySelector('#media-test [data-testid="player-bar"]')`);
   if ((await voiceState()) !== 'playing') await mouse(await centre('#media-test [data-testid="voice-item"] button'));
   await waitFor('the voice playing', async () => (await voiceState()) === 'playing');
   assert.ok(await barShown());
 
-  const main = await waitFor('the main window', () => mainWindow(display.display));
-  await closeWindow(display.display, main.id);
-  await waitFor('main hidden', async () => (await hostWindows(display.display)).length === 0);
+  const main = await waitFor('the main window', () => mainWindow(screen.display));
+  await closeWindow(screen.display, main.id);
+  await waitFor('main hidden', async () => (await hostWindows(screen.display)).length === 0);
   assert.equal(host.child.exitCode, null, 'the program keeps running');
   // a hidden window draws no frames, so the bar's exit is not awaited: the voice is no longer the current track
   const voiceTime = () => page.evaluate(`document.querySelector('#media-test [data-testid="voice-time"]')?.textContent ?? ''`);

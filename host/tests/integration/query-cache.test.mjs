@@ -1,23 +1,13 @@
-import { test, after, before } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { BACKEND_PORT as PORT, connectPage, openSignedIn, startDevBackend, startDisplay, startHost, waitFor } from './lib.mjs';
+import { BACKEND_PORT as PORT, connectPage, openSignedIn, waitFor, useDisplay } from './lib.mjs';
 
 // The client of a local build talks to the development backend on its default port.
 const BACKEND = `http://localhost:${PORT}`;
-let display;
-let backend;
-const hosts = [];
-before(async () => {
-  display = await startDisplay();
-});
-after(async () => {
-  for (const h of hosts) await h.stop();
-  await backend?.stop();
-  await display?.stop();
-});
+const screen = useDisplay();
 
 /** The main window's page, once its document is the client's own. */
 async function appPage(host) {
@@ -29,7 +19,7 @@ async function appPage(host) {
 }
 
 test('the query cache is written under Documents and restored from there at the next start', async () => {
-  backend = await startDevBackend();
+  const backend = await screen.startBackend();
   const res = await fetch(`${BACKEND}/test/login`, {
     method: 'POST',
     headers: { 'content-type': 'application/json' },
@@ -41,8 +31,7 @@ test('the query cache is written under Documents and restored from there at the 
   const home = mkdtempSync(path.join(tmpdir(), 'tolvek-home-'));
   const file = path.join(home, 'Documents', 'Tolvek', 'cache', 'json', 'state');
 
-  const first = await startHost({ display: display.display, home });
-  hosts.push(first);
+  const first = await screen.startHost({ home });
   await openSignedIn(first, '/profile', { access_token, refresh_token });
   let page = await appPage(first);
   await waitFor('the profile on screen', () =>
@@ -63,9 +52,7 @@ test('the query cache is written under Documents and restored from there at the 
 
   // without the backend, only the file can bring the profile back
   await backend.stop();
-  backend = undefined;
-  const second = await startHost({ display: display.display, home });
-  hosts.push(second);
+  const second = await screen.startHost({ home });
   // local storage may not have reached the disk before the kill: sign in again, the cache file is what counts
   await openSignedIn(second, '/profile', { access_token, refresh_token });
   page = await appPage(second);

@@ -1,21 +1,15 @@
 // A second start hands its folder and arguments to the running instance and ends; a lock left
 // by a dead instance does not stop the next start.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdtempSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { startDisplay, startHost, waitFor, EXE as REAL_EXE } from './lib.mjs';
+import { startHost, waitFor, EXE as REAL_EXE, useDisplay } from './lib.mjs';
 import { hostWindows, closeWindow, listenInPage, heard, startWithPage } from './services_helpers.mjs';
 
 const EXE = process.env.TOLVEK_TEST_EXE ?? REAL_EXE;
-let screen;
-before(async () => {
-  screen = await startDisplay({ tray: true });
-});
-after(async () => {
-  await screen?.stop();
-});
+const screen = useDisplay({ tray: true });
 
 const start = (home) => startWithPage(screen.display, { exe: EXE, home });
 

@@ -1,13 +1,13 @@
 // The settings screen of the real client inside the program: the autostart entry, the media
 // cache dialog and an update offered by the development backend, all driven through the page.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { connectPage, freePort, openSignedIn, startDevBackend, startDisplay, startHost, waitFor } from './lib.mjs';
+import { connectPage, freePort, openSignedIn, waitFor, useDisplay } from './lib.mjs';
 
 // the embedded client of a local build talks to the development backend on this port
 const PORT = 8765;
@@ -24,24 +24,12 @@ async function backendCall(method, route, body) {
   return text ? JSON.parse(text) : undefined;
 }
 
-let screen;
-let backend;
-const hosts = [];
-before(async () => {
-  screen = await startDisplay();
-  backend = await startDevBackend({ env: { CONFERENCE_PORT: 'off' } });
-});
-after(async () => {
-  for (const h of hosts) await h.stop();
-  await backend?.stop();
-  await screen?.stop();
-});
+const screen = useDisplay({ backend: { env: { CONFERENCE_PORT: 'off' } } });
 
 /** The program signed in as Анна, showing `route` of the client. */
 async function signedInPage({ exe, route, home } = {}) {
   const tokens = await backendCall('POST', '/test/login', { user: 'anna_smirnova' });
-  const host = await startHost({ display: screen.display, exe, home });
-  hosts.push(host);
+  const host = await screen.startHost({ exe, home });
   await openSignedIn(host, route, { access_token: tokens.access_token, refresh_token: tokens.refresh_token });
   const page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/'));
   return { host, page };

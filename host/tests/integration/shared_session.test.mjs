@@ -1,10 +1,9 @@
 // The main window and a second window of the program share one session: when its access token
 // expires, both keep working against the development backend, which rotates the refresh token.
-import { test, after, before } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import path from 'node:path';
 import WebSocket from 'ws';
-import { connectPage, openSignedIn, startDevBackend, startDisplay, startHost, targets, waitFor } from './lib.mjs';
+import { connectPage, openSignedIn, targets, waitFor, useDisplay } from './lib.mjs';
 
 // The embedded client of a local build talks to the development backend at this address.
 const BACKEND_PORT = 8765;
@@ -85,24 +84,12 @@ const reload = async (page) => {
 };
 const open = (page, url) => page.send('Page.navigate', { url });
 
-let display;
-let host;
-let backend;
-before(async () => {
-  backend = await startDevBackend();
-  display = await startDisplay();
-  host = await startHost({ display: display.display });
-});
-after(async () => {
-  await host?.stop();
-  await display?.stop();
-  await backend?.stop();
-});
+const screen = useDisplay({ backend: true, host: true });
 
 test('an expired token in the main and a second window: one refresh, both keep working, nobody signed out', async () => {
   const tokens = await control('/test/login', { user: 'anna_smirnova' });
-  await openSignedIn(host, '/chats/all', { access_token: tokens.access_token, refresh_token: tokens.refresh_token });
-  const main = await windowPage(host, 'main');
+  await openSignedIn(screen.host, '/chats/all', { access_token: tokens.access_token, refresh_token: tokens.refresh_token });
+  const main = await windowPage(screen.host, 'main');
   await waitFor('the main window shows the app', () => showsApp(main));
   // the program's own command opens the second window on the same origin and profile
   await main.evaluate(`new Promise((resolve, reject) => {
@@ -112,7 +99,7 @@ test('an expired token in the main and a second window: one refresh, both keep w
     window['_' + bad] = (e) => reject(new Error(String(e)));
     window.__HOST_IPC__({ cmd: 'open_window', label: 'second', url: 'tolvek://localhost/chats/all', callback: ok, error: bad });
   })`);
-  const second = await windowPage(host, 'second');
+  const second = await windowPage(screen.host, 'second');
   await waitFor('the second window shows the app', () => showsApp(second));
 
   // the windows leave their pages first, so no request of an old page takes part

@@ -1,27 +1,14 @@
 // The whole sign-in inside the desktop program: its own origin and client, the backend's page,
 // the return to the program and the chat list.
-import { test, after, before } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { BACKEND_PORT, startDisplay, startHost, startDevBackend, waitFor, connectPage } from './lib.mjs';
+import { BACKEND_PORT, waitFor, connectPage, useDisplay } from './lib.mjs';
 
-let display;
-let host;
-let backend;
-
-before(async () => {
-  backend = await startDevBackend();
-  display = await startDisplay();
-  host = await startHost({ display: display.display });
-});
-after(async () => {
-  await host?.stop();
-  await display?.stop();
-  await backend?.stop();
-});
+const screen = useDisplay({ backend: true, host: true });
 
 test('signs in through the backend page and lands on the chat list', async () => {
   // the window leaves for the authorization page as the desktop client
-  const login = await connectPage(host, (t) => t.url.includes('/oauth/authorize?'), 60000);
+  const login = await connectPage(screen.host, (t) => t.url.includes('/oauth/authorize?'), 60000);
   const authorize = new URL(login.target.url);
   assert.equal(authorize.searchParams.get('client_id'), '10');
   assert.equal(authorize.searchParams.get('redirect_uri'), 'tolvek://localhost/callback');
@@ -38,7 +25,7 @@ test('signs in through the backend page and lands on the chat list', async () =>
   });
   await login.evaluate(`document.querySelector('button[data-user-id="1"]').click(), true`);
 
-  const app = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/chats/all'), 60000);
+  const app = await connectPage(screen.host, (t) => t.url.startsWith('tolvek://localhost/chats/all'), 60000);
   const items = await waitFor('navigation bar', () =>
     app.evaluate(`(() => { const nav = document.querySelector('nav[aria-label="Навигация"]'); return nav && [...nav.querySelectorAll('button')].map((b) => b.textContent.replace(/\\d+\\+?$/, '')); })()`),
   );
@@ -57,7 +44,7 @@ test('signs in through the backend page and lands on the chat list', async () =>
 });
 
 test('after the sign-in the chat list of the program is the viewer\'s, and a chat opens from it', async () => {
-  const app = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/chats/all'), 60000);
+  const app = await connectPage(screen.host, (t) => t.url.startsWith('tolvek://localhost/chats/all'), 60000);
   const expected = await (await fetch(`http://localhost:${BACKEND_PORT}/test/chats?user=1`)).json();
   const names = await waitFor('the first page of chats', () =>
     app.evaluate(`(() => {

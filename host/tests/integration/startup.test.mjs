@@ -1,23 +1,16 @@
 // The real executable with the embedded web client: the one main window, and storage that
 // survives a restart.
-import { test, after, before } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { startDisplay, startHost, waitFor, windowGeometry, connectPage, xdo, openSignedIn } from './lib.mjs';
+import { waitFor, windowGeometry, connectPage, xdo, openSignedIn, useDisplay } from './lib.mjs';
 
 const exec = promisify(execFile);
-let display;
+const screen = useDisplay();
 let home;
-
-before(async () => {
-  display = await startDisplay();
-});
-after(async () => {
-  await display?.stop();
-});
 
 function filesContaining(dir, marker) {
   let found = false;
@@ -38,15 +31,15 @@ function filesContaining(dir, marker) {
 }
 
 test('one window Tolvek of 800 by 600, at least 450 by 470, showing the web client', async () => {
-  const host = await startHost({ display: display.display });
+  const host = await screen.startHost();
   home = host.home;
   try {
-    const g = await waitFor('window Tolvek', () => windowGeometry(display.display, 'Tolvek'));
+    const g = await waitFor('window Tolvek', () => windowGeometry(screen.display, 'Tolvek'));
     assert.deepEqual([g.width, g.height], [800, 600]);
-    const visible = await xdo(display.display, ['search', '--onlyvisible', '--name', '.']);
-    const titles = await Promise.all(visible.map((id) => xdo(display.display, ['getwindowname', id])));
+    const visible = await xdo(screen.display, ['search', '--onlyvisible', '--name', '.']);
+    const titles = await Promise.all(visible.map((id) => xdo(screen.display, ['getwindowname', id])));
     assert.deepEqual(titles.flat().filter((t) => t === 'Tolvek'), ['Tolvek'], 'exactly one window');
-    const { stdout } = await exec('xprop', ['-id', g.id, 'WM_NORMAL_HINTS'], { env: { ...process.env, DISPLAY: display.display } });
+    const { stdout } = await exec('xprop', ['-id', g.id, 'WM_NORMAL_HINTS'], { env: { ...process.env, DISPLAY: screen.display } });
     assert.match(stdout, /minimum size: 450 by 470/);
 
     // the client itself sends a window without a session to the sign-in, as the desktop client
@@ -86,7 +79,7 @@ test('one window Tolvek of 800 by 600, at least 450 by 470, showing the web clie
 
 test('local storage and IndexedDB are kept across runs', async () => {
   assert.ok(home, 'the first start ran');
-  const host = await startHost({ display: display.display, home });
+  const host = await screen.startHost({ home });
   try {
     const page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/'));
     const kept = await waitFor('stored values', () =>

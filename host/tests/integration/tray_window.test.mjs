@@ -1,22 +1,16 @@
 // The tray icon and the main window's close under a real tray host, and the window geometry
 // kept across runs.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { startDisplay, waitFor, xdo, EXE as REAL_EXE } from './lib.mjs';
+import { waitFor, xdo, EXE as REAL_EXE, useDisplay } from './lib.mjs';
 import { mainWindow, hostWindows, clickTray, pickTrayItem, isMinimized, closeWindow, startWithPage } from './services_helpers.mjs';
 
 const EXE = process.env.TOLVEK_TEST_EXE ?? REAL_EXE;
 const stateFile = (home) => path.join(home, '.config', 'app.tolvek.desktop', '.window-state');
-let screen;
-before(async () => {
-  screen = await startDisplay({ tray: true });
-});
-after(async () => {
-  await screen?.stop();
-});
+const screen = useDisplay({ tray: true });
 
 const start = (home) => startWithPage(screen.display, { exe: EXE, home });
 

@@ -1,23 +1,14 @@
-import { test, after, before } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, startHost, waitFor, windowGeometry, connectPage, xdo, sleep, openSignedIn } from './lib.mjs';
+import { waitFor, windowGeometry, connectPage, xdo, sleep, openSignedIn, useDisplay } from './lib.mjs';
 
-let display;
-let host;
-before(async () => {
-  display = await startDisplay();
-  host = await startHost({ display: display.display });
-});
-after(async () => {
-  await host?.stop();
-  await display?.stop();
-});
+const screen = useDisplay({ host: true });
 
 test('opens one window titled Tolvek at 800 by 600 showing the embedded client', async () => {
-  const geometry = await waitFor('window Tolvek', () => windowGeometry(display.display, 'Tolvek'));
+  const geometry = await waitFor('window Tolvek', () => windowGeometry(screen.display, 'Tolvek'));
   assert.deepEqual([geometry.width, geometry.height], [800, 600]);
-  await openSignedIn(host);
-  const page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/'));
+  await openSignedIn(screen.host);
+  const page = await connectPage(screen.host, (t) => t.url.startsWith('tolvek://localhost/'));
   const ids = await waitFor('mount points', () =>
     page.evaluate(`['root','calls-root','modal-root','notification-root','swiper-root'].every((id) => document.getElementById(id)) && document.querySelector('#root').childElementCount > 0`),
   );
@@ -26,9 +17,9 @@ test('opens one window titled Tolvek at 800 by 600 showing the embedded client',
 });
 
 test('cannot be made smaller than 450 by 470', async () => {
-  const { id } = await windowGeometry(display.display, 'Tolvek');
-  await xdo(display.display, ['windowsize', id, '200', '200']);
+  const { id } = await windowGeometry(screen.display, 'Tolvek');
+  await xdo(screen.display, ['windowsize', id, '200', '200']);
   await sleep(500);
-  const g = await windowGeometry(display.display, 'Tolvek');
+  const g = await windowGeometry(screen.display, 'Tolvek');
   assert.ok(g.width >= 450 && g.height >= 470, `got ${g.width}x${g.height}`);
 });

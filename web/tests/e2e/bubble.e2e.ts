@@ -1,7 +1,6 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launch } from './browser';
-import { control } from './control';
+import { beforeEach, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { useBrowser } from './browser';
 import { chatIdByName, openChat as openChatIn, type OpenedChat } from './chat';
 
 // Message bubbles and their menu against the development backend: Иван (2) and Мария (3) in the
@@ -10,23 +9,14 @@ const IVAN = 2;
 const MARIA = 3;
 const HIKE = 'Поход на Эльбрус 🏔';
 
-const base = () => inject('backendUrl');
-const api = () => control(base());
-let browser: Browser;
+const { browser, base, api } = useBrowser({ reset: true });
 let hikeId: number;
 
-beforeAll(async () => {
-  browser = await launch();
-});
-afterAll(async () => {
-  await browser?.close();
-});
 beforeEach(async () => {
-  await api().reset();
   hikeId = await chatIdByName(base(), IVAN, HIKE);
 });
 
-const openChat = (user: number) => openChatIn(browser, base(), user, hikeId);
+const openChat = (user: number) => openChatIn(browser(), base(), user, hikeId);
 const list = (page: Page) => page.getByTestId('messages-list');
 const row = (page: Page, id: number) => list(page).locator(`[data-message-id="${id}"]`);
 

@@ -1,6 +1,6 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
-import type { Browser, BrowserContext, Frame, Page } from 'playwright-core';
-import { FAKE_MEDIA, launch, newPage, TRUST_LOCALHOST } from './browser';
+import { describe, expect, inject, it } from 'vitest';
+import type { BrowserContext, Frame, Page } from 'playwright-core';
+import { FAKE_MEDIA, newPage, TRUST_LOCALHOST, useBrowser } from './browser';
 import { control, tokensScript } from './control';
 import { CONFERENCE_PORT } from './global-setup';
 
@@ -14,24 +14,14 @@ const MARIA = 3;
 const DMITRY = 4;
 const ANNA_IVAN_CHAT = 1;
 
-let browser: Browser;
-
-beforeAll(async () => {
-  browser = await launch([...FAKE_MEDIA, ...TRUST_LOCALHOST]);
-});
-afterAll(async () => {
-  await browser?.close();
-});
-beforeEach(async () => {
-  await backend.reset();
-});
+const suite = useBrowser({ args: [...FAKE_MEDIA, ...TRUST_LOCALHOST], reset: true });
 
 type Person = { context: BrowserContext; page: Page; token: string; sent: string[] };
 
 /** A signed-in person with the main window open on the chat list; `sent` collects the socket frames it sends. */
 async function person(user: string): Promise<Person> {
   const tokens = await backend.login(user);
-  const { context, page } = await newPage(browser);
+  const { context, page } = await newPage(suite.browser());
   await context.addInitScript(tokensScript(tokens));
   const sent: string[] = [];
   context.on('console', (m) => sent.push(m.text()));

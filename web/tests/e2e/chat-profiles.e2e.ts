@@ -1,38 +1,21 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Locator, Page } from 'playwright-core';
-import { startBackend, type Backend } from './backend';
-import { FAKE_MEDIA, launch, newPage } from './browser';
-import { control, tokensScript } from './control';
+import { describe, expect, it } from 'vitest';
+import type { Locator, Page } from 'playwright-core';
+import { FAKE_MEDIA, useBrowser } from './browser';
 
 // The groups made here change the backend's data, so this file has a backend of its own.
-let backend: Backend;
-let browser: Browser;
-let api: ReturnType<typeof control>;
-beforeAll(async () => {
-  // a stand-in camera for the photo of a group
-  [backend, browser] = await Promise.all([startBackend(), launch(FAKE_MEDIA)]);
-  api = control(backend.url);
-});
-afterAll(async () => {
-  await browser?.close();
-  await backend?.stop();
-});
+// a stand-in camera for the photo of a group
+const suite = useBrowser({ args: FAKE_MEDIA, ownBackend: true });
 
 // generous for a loaded two-core machine; a condition that holds ends the wait at once
 const poll = <T,>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15000 });
 const path = (page: Page) => new URL(page.url()).pathname;
 
 async function signedIn(user: string) {
-  const tokens = await api.login(user);
-  const { page, context } = await newPage(browser, { viewport: { width: 1280, height: 900 } });
-  const errors: string[] = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(backend.url + '/health');
-  await page.evaluate(tokensScript(tokens));
+  const { page, context, errors, tokens } = await suite.signIn(user, { viewport: { width: 1280, height: 900 } });
   const call = async (method: string, p: string, body?: unknown) => {
     const headers: Record<string, string> = { authorization: `Bearer ${tokens.access_token}` };
     if (body !== undefined) headers['content-type'] = 'application/json';
-    const r = await fetch(backend.url + p, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
+    const r = await fetch(suite.base() + p, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
     return (await r.json()).data;
   };
   const get = (p: string) => call('GET', p);
@@ -41,7 +24,7 @@ async function signedIn(user: string) {
 }
 
 /** Opens a chat dialog the way the chats page's buttons do: through its address. */
-const openDialog = (page: Page, where: string, dialog: string) => page.goto(`${backend.url}${where}?dialog=${dialog}`);
+const openDialog = (page: Page, where: string, dialog: string) => page.goto(`${suite.base()}${where}?dialog=${dialog}`);
 const row = (within: Page | Locator, name: string) => within.getByTestId('card-row').filter({ hasText: name });
 const PNG = Buffer.from(
   'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
@@ -192,7 +175,7 @@ describe('profiles opened from a group, and a failed edit', () => {
   it('a member without a private chat shows their name and gets one on "Написать"; oneself reads "Вы"', async () => {
     const ivan = await signedIn('ivan_petrov');
     const { page } = ivan;
-    const { users } = (await (await fetch(`${backend.url}/test/users`)).json()) as { users: Array<{ id: number; nickname: string }> };
+    const { users } = (await (await fetch(`${suite.base()}/test/users`)).json()) as { users: Array<{ id: number; nickname: string }> };
     const tatiana = users.find((u) => u.nickname === 'tatiana_lebedeva')!.id;
     expect(await ivan.get(`/api/v2/chats/chat/with-user/${tatiana}`)).toBeNull();
     const group = await ivan.post('/api/v2/chats', { user_ids: [tatiana], is_group: 1, name: 'Велосипеды' });
@@ -249,7 +232,7 @@ describe('profiles opened from a group, and a failed edit', () => {
     await page.keyboard.press('Escape');
     await poll(() => edit.count()).toBe(0);
 
-    await api.fail({ method: 'PATCH', path: `/api/v2/chats/${group.id}/name`, status: 500 });
+    await suite.api().fail({ method: 'PATCH', path: `/api/v2/chats/${group.id}/name`, status: 500 });
     await openDialog(page, `/chats/all/chat/${group.id}`, 'edit-chat');
     await poll(() => edit.getByPlaceholder('Название').inputValue()).toBe('Книжный клуб');
     await edit.getByPlaceholder('Название').fill('Клуб');
@@ -275,7 +258,7 @@ describe('profiles opened from a group, and a failed edit', () => {
     await page.getByRole('button', { name: 'Покинуть', exact: true }).click();
     await poll(() => path(page)).toBe('/chats/all');
     await poll(() => page.getByTestId('group-profile').count()).toBe(0);
-    const left = (await (await fetch(`${backend.url}/test/chats?user=anna_smirnova`)).json()) as { chats: Array<{ id: number }> };
+    const left = (await (await fetch(`${suite.base()}/test/chats?user=anna_smirnova`)).json()) as { chats: Array<{ id: number }> };
     expect(left.chats.some((c) => c.id === group.id)).toBe(false);
     expect(anna.errors).toEqual([]);
     await anna.context.close();

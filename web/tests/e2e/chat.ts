@@ -1,6 +1,5 @@
 import type { Browser, Page } from 'playwright-core';
-import { newPage } from './browser';
-import { control, tokensScript } from './control';
+import { signIn } from './browser';
 
 export type OpenedChat = {
   page: Page;
@@ -18,14 +17,11 @@ export type OpenedChat = {
 
 /** Signs `user` in and opens the chat at its route, as the chats page does. */
 export async function openChat(browser: Browser, base: string, user: number | string, chatId: number): Promise<OpenedChat> {
-  const tokens = await control(base).login(user);
-  const { page, context } = await newPage(browser);
+  const { page, context, errors } = await signIn(browser, base, user);
   const pages: number[] = [];
   const reads: OpenedChat['reads'] = [];
   const received: OpenedChat['received'] = [];
   const sent: OpenedChat['sent'] = [];
-  const errors: string[] = [];
-  page.on('pageerror', (e) => errors.push(e.message));
   page.on('request', (r) => {
     const url = new URL(r.url());
     if (url.pathname === `/api/v2/chats/${chatId}/messages` && !url.searchParams.has('text')) pages.push(Number(url.searchParams.get('page')));
@@ -44,8 +40,6 @@ export async function openChat(browser: Browser, base: string, user: number | st
       }
     });
   });
-  await page.goto(base + '/health');
-  await page.evaluate(tokensScript(tokens));
   // the chat opens once the socket is signed in, as after a click in the list: what the page fetched
   // before that is asked again at the first connection, and the page counts would say so
   await page.goto(`${base}/chats/all`);

@@ -1,25 +1,11 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launch, newPage, readQuerySnapshot } from './browser';
-import { control } from './control';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { readQuerySnapshot, useBrowser } from './browser';
 
 // The chats page against the development backend: Анна (1) looks at her list while other people
 // (through the test surface) write to her.
 
-const base = () => inject('backendUrl');
-const api = () => control(base());
-let browser: Browser;
-
-beforeAll(async () => {
-  browser = await launch();
-});
-afterAll(async () => {
-  await browser?.close();
-});
-beforeEach(async () => {
-  await api().reset();
-  await api().clearFailures();
-});
+const { base, api, signIn } = useBrowser({ reset: true, clearFailures: true });
 
 type ChatRow = { id: number; name: string; is_group: boolean; company_id: number | null; pending_messages_count: number };
 
@@ -30,12 +16,7 @@ async function chatsOf(user: number): Promise<ChatRow[]> {
 
 /** A page signed in as `user` (tokens straight into storage), opened at `at`. */
 async function open(user: number | string, at = '/chats/all', viewport = { width: 1200, height: 720 }) {
-  const { page, context } = await newPage(browser, { viewport });
-  const errors: string[] = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  const { access_token, refresh_token } = await api().login(user);
-  await page.goto(base() + '/health');
-  await page.evaluate((t) => localStorage.setItem('viewer_storage', JSON.stringify({ tokens: t })), { access_token, refresh_token });
+  const { page, context, errors } = await signIn(user, { viewport });
   await page.goto(base() + at);
   await page.getByTestId('chats-list').waitFor();
   return { page, context, errors };

@@ -1,10 +1,9 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import type { Browser, Page } from 'playwright-core';
-import { FAKE_MEDIA, launch } from './browser';
-import { control } from './control';
+import type { Page } from 'playwright-core';
+import { FAKE_MEDIA, useBrowser } from './browser';
 import { chatIdByName, openChat, type OpenedChat } from './chat';
 
 // The composer between two people: Иван (2) writes to Анна (1) in their private chat, and
@@ -12,19 +11,10 @@ import { chatIdByName, openChat, type OpenedChat } from './chat';
 const ANNA = 1;
 const IVAN = 2;
 
-const base = () => inject('backendUrl');
-const api = () => control(base());
-let browser: Browser;
+const { browser, base, api } = useBrowser({ args: FAKE_MEDIA, reset: true });
 let chatId: number;
 
-beforeAll(async () => {
-  browser = await launch(FAKE_MEDIA);
-});
-afterAll(async () => {
-  await browser?.close();
-});
 beforeEach(async () => {
-  await api().reset();
   chatId = await chatIdByName(base(), IVAN, 'Аня Смирнова');
 });
 
@@ -87,8 +77,8 @@ describe('texts', () => {
   let ivan: OpenedChat;
   let anna: OpenedChat;
   beforeEach(async () => {
-    ivan = await openChat(browser, base(), IVAN, chatId);
-    anna = await openChat(browser, base(), ANNA, chatId);
+    ivan = await openChat(browser(), base(), IVAN, chatId);
+    anna = await openChat(browser(), base(), ANNA, chatId);
   });
   afterEach(async () => {
     await ivan.close();
@@ -173,7 +163,7 @@ describe('texts', () => {
 describe('mentions', () => {
   it('"@" and two letters in a group list the members but never oneself; a pick keeps the lines and the next word', async () => {
     const groupId = await chatIdByName(base(), IVAN, 'Поход на Эльбрус 🏔');
-    const ivan = await openChat(browser, base(), IVAN, groupId);
+    const ivan = await openChat(browser(), base(), IVAN, groupId);
     const { page } = ivan;
     const candidates = page.getByTestId('mention-candidates');
     await field(page).click();
@@ -202,7 +192,7 @@ describe('mentions', () => {
 describe('files', () => {
   let ivan: OpenedChat;
   beforeEach(async () => {
-    ivan = await openChat(browser, base(), IVAN, chatId);
+    ivan = await openChat(browser(), base(), IVAN, chatId);
   });
   afterEach(async () => {
     await ivan.close();
@@ -301,7 +291,7 @@ describe('files', () => {
 describe('voice', () => {
   let ivan: OpenedChat;
   beforeEach(async () => {
-    ivan = await openChat(browser, base(), IVAN, chatId);
+    ivan = await openChat(browser(), base(), IVAN, chatId);
   });
   afterEach(async () => {
     await ivan.close();
@@ -335,7 +325,7 @@ describe('voice', () => {
     expect(voice.files?.[0].name).toMatch(/^\d{13}\.wav$/);
 
     // Анна gets it and plays it
-    const anna = await openChat(browser, base(), ANNA, chatId);
+    const anna = await openChat(browser(), base(), ANNA, chatId);
     const item = list(anna.page).locator(`[data-message-id="${voice.id}"]`).getByTestId('voice-item');
     await item.getByRole('button', { name: 'Слушать' }).click();
     await expect.poll(() => item.getAttribute('data-state'), { timeout: 10000 }).toBe('playing');

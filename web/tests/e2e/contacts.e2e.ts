@@ -1,37 +1,18 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, BrowserContext, Locator, Page, Route } from 'playwright-core';
-import { startBackend, type Backend } from './backend';
-import { launch, newPage } from './browser';
-import { control, tokensScript } from './control';
+import { describe, expect, it } from 'vitest';
+import type { BrowserContext, Locator, Page, Route } from 'playwright-core';
+import { useBrowser } from './browser';
 
 // The contacts change the backend's data, so this file has a backend of its own.
-let backend: Backend;
-let browser: Browser;
-let api: ReturnType<typeof control>;
-beforeAll(async () => {
-  [backend, browser] = await Promise.all([startBackend(), launch()]);
-  api = control(backend.url);
-});
-afterAll(async () => {
-  await browser?.close();
-  await backend?.stop();
-});
+const suite = useBrowser({ ownBackend: true });
 
 // wide enough for the list and the profile side by side
 const WIDE = { width: 1280, height: 800 };
 
-async function signedIn(user: string, context?: BrowserContext) {
-  const tokens = await api.login(user);
-  const { page, context: ctx } = context ? { page: await context.newPage(), context } : await newPage(browser, { viewport: WIDE });
-  const errors: string[] = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(backend.url + '/health');
-  await page.evaluate(tokensScript(tokens));
-  return { page, context: ctx, errors };
-}
+/** A new window signed in as `user`, or a second one of `context`. */
+const signedIn = (user: string, context?: BrowserContext) => suite.signIn(user, context ? { context } : { viewport: WIDE });
 
 async function open(page: Page, path: string) {
-  await page.goto(backend.url + path);
+  await page.goto(suite.base() + path);
   await page.getByRole('heading', { name: 'Контакты' }).waitFor();
 }
 
@@ -168,8 +149,8 @@ describe('the contacts page', () => {
     await expect(page.getByRole('tab', { selected: true }).count()).resolves.toBe(0);
     await context.close();
 
-    const tokens = await api.login('maria_kuz');
-    const made = await fetch(`${backend.url}/api/v2/contacts/create`, {
+    const tokens = await suite.api().login('maria_kuz');
+    const made = await fetch(`${suite.base()}/api/v2/contacts/create`, {
       method: 'POST',
       headers: { 'content-type': 'application/json', authorization: `Bearer ${tokens.access_token}` },
       body: JSON.stringify({ first_name: 'Аня', last_name: 'Смирнова', phone: '+79161110001' }),
@@ -304,7 +285,7 @@ describe('personal contacts', () => {
 
 describe('the private chat from a profile', () => {
   type TestChat = { id: number; is_group: boolean; company_id: number | null; name: string };
-  const chatsOf = async (user: number) => ((await (await fetch(`${backend.url}/test/chats?user=${user}`)).json()) as { chats: TestChat[] }).chats;
+  const chatsOf = async (user: number) => ((await (await fetch(`${suite.base()}/test/chats?user=${user}`)).json()) as { chats: TestChat[] }).chats;
 
   it('opens the existing chat or makes it once when missing, for contacts and employees', async () => {
     const ivan = await signedIn('ivan_petrov');

@@ -1,7 +1,6 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launch } from './browser';
-import { control } from './control';
+import { beforeEach, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { useBrowser } from './browser';
 import { chatIdByName, openChat } from './chat';
 
 // Forwarding and search against the development backend: Иван (2) and Мария (3) share the group
@@ -12,19 +11,10 @@ const MARIA = 3;
 const LONG_CHAT = 'Архив проекта «Маяк»';
 const HIKE = 'Поход на Эльбрус 🏔';
 
-const base = () => inject('backendUrl');
-const api = () => control(base());
-let browser: Browser;
+const { browser, base, api } = useBrowser({ reset: true });
 let longChatId: number;
 
-beforeAll(async () => {
-  browser = await launch();
-});
-afterAll(async () => {
-  await browser?.close();
-});
 beforeEach(async () => {
-  await api().reset();
   longChatId = await chatIdByName(base(), IVAN, LONG_CHAT);
 });
 
@@ -54,7 +44,7 @@ describe('forwarding', () => {
     for (const text of texts) await say(MARIA, longChatId, text);
     const hikeId = await chatIdByName(base(), ANNA, HIKE);
 
-    const ivan = await openChat(browser, base(), IVAN, longChatId);
+    const ivan = await openChat(browser(), base(), IVAN, longChatId);
     const { page } = ivan;
     await row(page, texts[2]).waitFor();
 
@@ -80,7 +70,7 @@ describe('forwarding', () => {
     await page.waitForURL(`**/chats/all/chat/${hikeId}`);
     await page.getByTestId('send').click();
 
-    const anna = await openChat(browser, base(), ANNA, hikeId);
+    const anna = await openChat(browser(), base(), ANNA, hikeId);
     const forwarded = list(anna.page).getByTestId('message-forward');
     await expect.poll(() => forwarded.count(), { timeout: 10000 }).toBe(3);
     // from the top of the list down, as they stand on the screen
@@ -108,7 +98,7 @@ describe('search in a chat', () => {
     // read: the chat opens at its newest message, far from the target
     await api().as(IVAN, 'read', { chat_id: longChatId });
 
-    const ivan = await openChat(browser, base(), IVAN, longChatId);
+    const ivan = await openChat(browser(), base(), IVAN, longChatId);
     const { page } = ivan;
     await page.setViewportSize({ width: 1440, height: 900 });
     await list(page).getByText('Итоги (кратко)').waitFor();
@@ -148,7 +138,7 @@ describe('search in a chat', () => {
     for (let n = 1; n <= 35; n++) await say(MARIA, longChatId, `Строка ${n}.`);
     await api().as(IVAN, 'read', { chat_id: longChatId });
 
-    const ivan = await openChat(browser, base(), IVAN, longChatId);
+    const ivan = await openChat(browser(), base(), IVAN, longChatId);
     const { page } = ivan;
     await list(page).getByText('Строка 35.').waitFor();
     await page.getByRole('button', { name: 'Поиск по чату' }).click();

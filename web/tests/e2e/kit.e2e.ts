@@ -5,8 +5,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { AddressInfo } from 'node:net';
-import type { Browser, Page } from 'playwright-core';
-import { launch, newPage } from './browser';
+import type { Page } from 'playwright-core';
+import { newPage, useBrowser } from './browser';
 
 const webDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const artefacts = path.join(webDir, 'test-results', 'kit');
@@ -23,7 +23,7 @@ const TYPES: Record<string, string> = {
 let outDir: string;
 let server: http.Server;
 let base: string;
-let browser: Browser;
+const suite = useBrowser();
 
 // The kit page is built on its own (it never ships in the embedded build) and served from a temporary folder.
 beforeAll(async () => {
@@ -43,18 +43,16 @@ beforeAll(async () => {
   });
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
   base = `http://localhost:${(server.address() as AddressInfo).port}`;
-  browser = await launch();
   fs.mkdirSync(artefacts, { recursive: true });
 }, 240000);
 
 afterAll(async () => {
-  await browser?.close();
   await new Promise((resolve) => server?.close(resolve));
   if (outDir) fs.rmSync(outDir, { recursive: true, force: true });
 });
 
 async function openKit(query = '') {
-  const { page, context } = await newPage(browser, { viewport: { width: 1440, height: 900 } });
+  const { page, context } = await newPage(suite.browser(), { viewport: { width: 1440, height: 900 } });
   const errors: string[] = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));

@@ -1,15 +1,15 @@
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import fs from 'node:fs';
-import type { Browser, Locator, Page } from 'playwright-core';
-import { launch } from './browser';
+import type { Locator, Page } from 'playwright-core';
+import { useBrowser } from './browser';
 import { control } from './control';
 import { chatIdByName, openChat, type OpenedChat } from './chat';
 
 const CHAT = 'Музыка и видео';
 const poll = expect.poll;
 
+const suite = useBrowser({ args: ['--autoplay-policy=no-user-gesture-required'] });
 let base: string;
-let browser: Browser;
 let chatId: number;
 let ivan: OpenedChat;
 let maria: OpenedChat;
@@ -45,16 +45,14 @@ beforeAll(async () => {
   base = inject('backendUrl');
   await control(base).reset();
   chatId = await chatIdByName(base, 'ivan_petrov', CHAT);
-  browser = await launch(['--autoplay-policy=no-user-gesture-required']);
-  ivan = await openChat(browser, base, 'ivan_petrov', chatId);
-  maria = await openChat(browser, base, 'maria_kuz', chatId);
+  ivan = await openChat(suite.browser(), base, 'ivan_petrov', chatId);
+  maria = await openChat(suite.browser(), base, 'maria_kuz', chatId);
 });
 
 afterAll(async () => {
   await control(base).reset();
   await ivan?.close();
   await maria?.close();
-  await browser?.close();
 });
 
 describe('the media viewer', () => {

@@ -3,16 +3,16 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import type { Browser, Locator, Page } from 'playwright-core';
-import { launch, newPage } from './browser';
+import type { Locator, Page } from 'playwright-core';
+import { newPage, useBrowser } from './browser';
 import { startBackend, type Backend } from './backend';
 import { control, tokensScript } from './control';
 
 const webDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
 let outDir: string;
+const suite = useBrowser();
 let backend: Backend;
-let browser: Browser;
 let page: Page;
 let gamma: string;
 
@@ -40,8 +40,7 @@ beforeAll(async () => {
   backend = await startBackend({ WEB_ROOT: outDir });
   const tokens = await control(backend.url).login('ivan_petrov');
   gamma = await fileUrl(tokens.access_token, 'audios', 'Гамма.mp3');
-  browser = await launch();
-  ({ page } = await newPage(browser, { viewport: { width: 1440, height: 900 }, acceptDownloads: true }));
+  ({ page } = await newPage(suite.browser(), { viewport: { width: 1440, height: 900 }, acceptDownloads: true }));
   await page.addInitScript(tokensScript(tokens));
   // one track of the chat arrives broken: the playlist must go past it
   await page.route(`**${gamma}`, (route) => route.fulfill({ status: 200, contentType: 'audio/mpeg', body: 'this is not a sound' }));
@@ -50,7 +49,6 @@ beforeAll(async () => {
 }, 240000);
 
 afterAll(async () => {
-  await browser?.close();
   await backend?.stop();
   if (outDir) fs.rmSync(outDir, { recursive: true, force: true });
 });

@@ -1,7 +1,6 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launch } from './browser';
-import { control } from './control';
+import { beforeEach, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { useBrowser } from './browser';
 import { chatIdByName, openChat as openChatIn, type OpenedChat } from './chat';
 
 // The message list against the development backend: Иван (2) and Мария (3) in the demo group
@@ -11,24 +10,15 @@ const IVAN = 2;
 const MARIA = 3;
 const LONG_CHAT = 'Архив проекта «Маяк»';
 
-const base = () => inject('backendUrl');
-const api = () => control(base());
-let browser: Browser;
+const { browser, base, api } = useBrowser({ reset: true });
 let longChatId: number;
 
-beforeAll(async () => {
-  browser = await launch();
-});
-afterAll(async () => {
-  await browser?.close();
-});
 beforeEach(async () => {
-  await api().reset();
   longChatId = await chatIdByName(base(), IVAN, LONG_CHAT);
 });
 
 type Opened = OpenedChat;
-const openChat = (user: number, chatId: number) => openChatIn(browser, base(), user, chatId);
+const openChat = (user: number, chatId: number) => openChatIn(browser(), base(), user, chatId);
 
 const list = (page: Page) => page.getByTestId('messages-list');
 /** The row of the message whose text starts with "№n." */

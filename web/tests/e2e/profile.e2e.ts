@@ -1,22 +1,11 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { FAKE_MEDIA, launch, newPage } from './browser';
+import { describe, expect, inject, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { FAKE_MEDIA, newPage, useBrowser } from './browser';
 import { control, tokensScript } from './control';
 
 const base = inject('backendUrl');
 const backend = control(base);
-let browser: Browser;
-
-beforeAll(async () => {
-  browser = await launch(FAKE_MEDIA);
-});
-afterAll(async () => {
-  await browser?.close();
-});
-beforeEach(async () => {
-  await backend.reset();
-  await backend.clearFailures();
-});
+const suite = useBrowser({ args: FAKE_MEDIA, reset: true, clearFailures: true });
 
 // a 1×1 PNG: enough for the backend to take it as a picture
 const PNG = Buffer.from(
@@ -51,7 +40,7 @@ async function companyChats(user: number | string, companyId: number) {
 /** A page already signed in as `user`, opened at `at`. */
 async function signedIn(user: number | string, at: string, { clock = false } = {}) {
   const tokens = await backend.login(user);
-  const { page, context } = await newPage(browser);
+  const { page, context } = await newPage(suite.browser());
   await context.addInitScript(tokensScript(tokens));
   // a page clock that runs as usual until a test moves it on
   if (clock) await context.clock.install();
@@ -61,7 +50,7 @@ async function signedIn(user: number | string, at: string, { clock = false } = {
 
 /** A number the backend does not know signs up through the phone form of the sign-in page. */
 async function signUpByPhone(phone: string) {
-  const { page, context } = await newPage(browser);
+  const { page, context } = await newPage(suite.browser());
   await page.goto(base + '/');
   await poll(() => page.url(), { timeout: 30000 }).toMatch(/\/oauth\/authorize\?/);
   await page.locator('#phone').fill(phone);

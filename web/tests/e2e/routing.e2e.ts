@@ -1,23 +1,17 @@
-import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launch, newPage } from './browser';
+import { describe, expect, inject, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { newPage, useBrowser } from './browser';
 import { control } from './control';
 
 const base = () => inject('backendUrl');
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launch();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const suite = useBrowser();
 
 type Viewer = { id: number; nickname: string | null };
 const IVAN: Viewer = { id: 1, nickname: 'ivan' };
 
 /** A page whose profile request answers with `profile` (or never, with null). */
 async function openPage(opts: { viewer?: Viewer | null; profile?: Viewer | null; size?: { width: number; height: number } } = {}) {
-  const { page, context } = await newPage(browser, opts.size ? { viewport: opts.size } : {});
+  const { page, context } = await newPage(suite.browser(), opts.size ? { viewport: opts.size } : {});
   const errors: string[] = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.route('**/api/v2/profile', (route) => {
@@ -257,15 +251,7 @@ async function login(user: string) {
 }
 
 /** A page holding only the tokens, as right after the sign-in; the profile comes from the backend. */
-async function signedInPage(user: string) {
-  const { page, context } = await newPage(browser);
-  const errors: string[] = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  const tokens = await login(user);
-  await page.goto(base() + '/health');
-  await page.evaluate((t) => localStorage.setItem('viewer_storage', JSON.stringify({ tokens: t })), tokens);
-  return { page, context, errors };
-}
+const signedInPage = (user: string) => suite.signIn(user);
 
 describe('against the development backend', () => {
   it('a fresh sign-in waits for the profile, then shows the app; the cache outlives a reload', async () => {

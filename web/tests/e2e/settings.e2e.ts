@@ -1,21 +1,11 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launch, newPage } from './browser';
+import { describe, expect, inject, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { newPage, useBrowser } from './browser';
 import { control, tokensScript } from './control';
 
 const base = inject('backendUrl');
 const backend = control(base);
-let browser: Browser;
-
-beforeAll(async () => {
-  browser = await launch();
-});
-afterAll(async () => {
-  await browser?.close();
-});
-beforeEach(async () => {
-  await backend.reset();
-});
+const suite = useBrowser({ reset: true });
 
 type Pair = Awaited<ReturnType<typeof backend.login>>;
 
@@ -33,7 +23,7 @@ async function loginOn(user: string, device: string): Promise<Pair> {
 /** A signed-in page (a session of its own on the backend) at `path`. */
 async function openSignedIn(user: string, path = '/profile/app_settings', device = 'Этот браузер') {
   const pair = await loginOn(user, device);
-  const { page, context } = await newPage(browser);
+  const { page, context } = await newPage(suite.browser());
   const errors: string[] = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await context.addInitScript(`if (!sessionStorage.getItem('seeded')) { sessionStorage.setItem('seeded', '1'); ${tokensScript(pair)} }`);

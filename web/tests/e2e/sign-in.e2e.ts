@@ -1,21 +1,11 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launch, newPage, readQuerySnapshot } from './browser';
+import { describe, expect, inject, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { newPage, readQuerySnapshot, useBrowser } from './browser';
 import { control } from './control';
 
 const base = inject('backendUrl');
 const backend = control(base);
-let browser: Browser;
-
-beforeAll(async () => {
-  browser = await launch();
-});
-afterAll(async () => {
-  await browser?.close();
-});
-beforeEach(async () => {
-  await backend.reset();
-});
+const suite = useBrowser({ reset: true });
 
 /**
  * Waits until the window is at an address. The sign-in moves the window on by itself, often
@@ -43,7 +33,7 @@ async function signInAs(page: Page, name: RegExp) {
 
 describe('sign-in through the backend page', () => {
   it('lands a new user on the chat list with the navigation bar, and a reload keeps the session', async () => {
-    const { page, context } = await newPage(browser);
+    const { page, context } = await newPage(suite.browser());
     const printed = consoleOf(page);
     await page.goto(base + '/');
     await waitForAddress(page, /\/oauth\/authorize\?/);
@@ -75,7 +65,7 @@ describe('sign-in through the backend page', () => {
   });
 
   it('refreshes an expired access token without the user noticing', async () => {
-    const { page, context } = await newPage(browser);
+    const { page, context } = await newPage(suite.browser());
     await signInAs(page, /Анна Смирнова/);
     const before = await page.evaluate(() => JSON.parse(localStorage.getItem('viewer_storage')!).tokens);
     // the page is left first: a refresh cut off by the reload would spend the token unseen
@@ -91,7 +81,7 @@ describe('sign-in through the backend page', () => {
   });
 
   it('starts again when the return carries a foreign state', async () => {
-    const { page, context } = await newPage(browser);
+    const { page, context } = await newPage(suite.browser());
     await page.goto(base + '/');
     await waitForAddress(page, /\/oauth\/authorize\?/);
     const firstState = new URL(page.url()).searchParams.get('state');
@@ -104,7 +94,7 @@ describe('sign-in through the backend page', () => {
   });
 
   it('offers a way to try again when the exchange fails', async () => {
-    const { page, context } = await newPage(browser);
+    const { page, context } = await newPage(suite.browser());
     await backend.fail({ method: 'POST', path: '/oauth/token', status: 500, count: 1 });
     await page.goto(base + '/');
     await waitForAddress(page, /\/oauth\/authorize\?/);
@@ -120,7 +110,7 @@ describe('sign-in through the backend page', () => {
 
 describe('sign-out', () => {
   it('returns to the sign-in, and the next user sees nothing of the first', async () => {
-    const { page, context } = await newPage(browser);
+    const { page, context } = await newPage(suite.browser());
     await signInAs(page, /Анна Смирнова/);
     // her session is what only her account's cache can hold (her name is in other people's chats too)
     const annaSession = await page.evaluate(() => JSON.parse(localStorage.getItem('viewer_storage')!).session?.id);
@@ -150,7 +140,7 @@ describe('sign-out', () => {
   });
 
   it('keeps the user signed in when the server refuses the sign-out', async () => {
-    const { page, context } = await newPage(browser);
+    const { page, context } = await newPage(suite.browser());
     await signInAs(page, /Анна Смирнова/);
     await backend.fail({ method: 'POST', path: '/api/v2/logout', status: 500, count: 1 });
     const nav = page.getByRole('navigation', { name: 'Навигация' });

@@ -1,23 +1,13 @@
 // Several windows of one session: two pages of one browser context share local storage and
 // IndexedDB like the program's windows do, against the development backend's real token rotation.
-import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { launch, newPage, readQuerySnapshot } from './browser';
-import { control, tokensScript } from './control';
+import { describe, expect, inject, it } from 'vitest';
+import type { BrowserContext, Page } from 'playwright-core';
+import { newPage, readQuerySnapshot, useBrowser } from './browser';
+import { control } from './control';
 
 const base = inject('backendUrl');
 const backend = control(base);
-let browser: Browser;
-
-beforeAll(async () => {
-  browser = await launch();
-});
-afterAll(async () => {
-  await browser?.close();
-});
-beforeEach(async () => {
-  await backend.reset();
-});
+const suite = useBrowser({ reset: true });
 
 const nav = (page: Page) => page.getByRole('navigation', { name: 'Навигация' });
 const storedTokens = (page: Page) => page.evaluate(() => JSON.parse(localStorage.getItem('viewer_storage') ?? '{}').tokens ?? null);
@@ -25,10 +15,7 @@ const storedViewer = (page: Page) => page.evaluate(() => JSON.parse(localStorage
 
 /** Two windows of one context, signed in as one user, both showing the app. */
 async function twoWindows(user: string): Promise<{ context: BrowserContext; a: Page; b: Page }> {
-  const tokens = await backend.login(user);
-  const { context, page: a } = await newPage(browser);
-  await a.goto(base + '/health');
-  await a.evaluate(tokensScript(tokens));
+  const { context, page: a } = await suite.signIn(user);
   const b = await context.newPage();
   for (const page of [a, b]) {
     await page.goto(base + '/chats/all');

@@ -30,6 +30,17 @@ export default function CallPage() {
 
 const COUNTDOWN = 60;
 
+/** One close-request handler per call window, and the window's unload leaves the call. */
+function useCallWindowEnd({ current: meet, closeWindow, closeListener }: Pick<ReturnType<typeof useCall>, 'current' | 'closeWindow' | 'closeListener'>) {
+  useEffect(() => {
+    if (!meet) return undefined;
+    closeListener(meet);
+    const onUnload = () => closeWindow();
+    window.addEventListener('pagehide', onUnload);
+    return () => window.removeEventListener('pagehide', onUnload);
+  }, [meet, closeListener, closeWindow]);
+}
+
 function CallNotFound() {
   return <div data-testid="call-not-found">Звонок не найден</div>;
 }
@@ -48,14 +59,7 @@ export function PreJoin() {
 
   const viewerId = Number(viewerStore.use.viewer().value?.id ?? 0);
 
-  // one close-request handler per call window, and the unload leaves the call
-  useEffect(() => {
-    if (!meet) return undefined;
-    closeListener(meet);
-    const onUnload = () => closeWindow();
-    window.addEventListener('pagehide', onUnload);
-    return () => window.removeEventListener('pagehide', onUnload);
-  }, [meet, closeListener, closeWindow]);
+  useCallWindowEnd({ current: meet, closeWindow, closeListener });
 
   // the countdown: at its end a page without an answer sends "timeout" and counts again
   useEffect(() => {
@@ -146,13 +150,7 @@ export function CallRoom() {
   const { data: profile } = viewerApi.handleGetViewer();
   const viewer = useMemo(() => viewerProxy(profile?.user), [profile?.user]);
 
-  useEffect(() => {
-    if (!meet) return undefined;
-    closeListener(meet);
-    const onUnload = () => closeWindow();
-    window.addEventListener('pagehide', onUnload);
-    return () => window.removeEventListener('pagehide', onUnload);
-  }, [meet, closeListener, closeWindow]);
+  useCallWindowEnd({ current: meet, closeWindow, closeListener });
 
   if (!meet) return <CallNotFound />;
   return <CallRoomView meetId={meet.roomId} viewer={viewer} close={closeWindow} />;

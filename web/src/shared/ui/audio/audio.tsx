@@ -1,4 +1,3 @@
-import { useEffect } from 'react';
 import { AnimatePresence, motion } from 'framer-motion';
 import Title from '../title';
 import Icons from '../icons';
@@ -7,7 +6,7 @@ import { useFetchMediaContent } from '@/shared/hooks/use-fetch-media-content';
 import { useSave } from '../media/save';
 import { useSaveMenu } from '../media/menu';
 import { audioStore } from './store';
-import { playTrack, useSoundEngine } from './engine';
+import { playTrack, useLateSource, useSoundEngine } from './engine';
 import type { DownloadSlot } from './types';
 import styles from './audio.module.css';
 
@@ -34,11 +33,7 @@ function Audio({ url, name, authorName, description, id, chatId, visibleDropdown
   const { save } = useSave({ url, name, toast: 'Аудио сохранен', src });
   const menu = useSaveMenu({ own: visibleDropdown, title: 'Скачать аудио', fileType: 'audios', save, onDownloadSlot });
 
-  // chosen before its bytes were there: it plays as soon as they are
-  useEffect(() => {
-    const track = audioStore.getState().currentlyPlaying.value;
-    if (src && track && track.apiUrl === url && !track.src) audioStore.getState().currentlyPlaying.set({ ...track, src });
-  }, [src]);
+  useLateSource(url, src);
 
   const click = () => {
     if (isCurrent && !failed) engine.togglePlayPause();

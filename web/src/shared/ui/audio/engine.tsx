@@ -27,6 +27,14 @@ export function playTrack(track: AudioForPlayer, kind: 'audios' | 'voices', from
   state().currentlyPlaying.set(track);
 }
 
+/** A track chosen before its bytes were there plays as soon as they are. */
+export function useLateSource(url: string, src: string | null | undefined) {
+  useEffect(() => {
+    const track = state().currentlyPlaying.value;
+    if (src && track && track.apiUrl === url && !track.src) state().currentlyPlaying.set({ ...track, src });
+  }, [src]);
+}
+
 /** Clears the current track (which hides the bar). */
 export function clearTrack() {
   state().pending.clear();

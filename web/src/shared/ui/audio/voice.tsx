@@ -7,7 +7,7 @@ import { useLocation } from 'react-router';
 import { useSave } from '../media/save';
 import { readBlob } from '../media/read';
 import { audioStore } from './store';
-import { playTrack, useSoundEngine } from './engine';
+import { playTrack, useLateSource, useSoundEngine } from './engine';
 import type { DownloadSlot } from './types';
 import styles from './audio.module.css';
 
@@ -142,11 +142,7 @@ function Voice({ url, name, authorName, date, onDownloadSlot }: VoiceProps) {
     }
   }, [current]);
 
-  // chosen before its bytes were there: it plays as soon as they are
-  useEffect(() => {
-    const track = audioStore.getState().currentlyPlaying.value;
-    if (src && track && track.apiUrl === url && !track.src) audioStore.getState().currentlyPlaying.set({ ...track, src });
-  }, [src]);
+  useLateSource(url, src);
 
   const click = () => {
     if (isCurrent && !failed) engine.togglePlayPause();

@@ -1,5 +1,5 @@
 import cn from 'classnames';
-import type { ReactNode } from 'react';
+import type { HTMLAttributes, ReactNode } from 'react';
 import Dropdown, { type DropdownProps } from '../dropdown';
 import styles from './context-menu.module.css';
 
@@ -17,28 +17,47 @@ export type ContextMenuProps = Omit<DropdownProps, 'content' | 'onMouseLeave'> &
   mouseLeave?: () => void;
 };
 
+/** The menu's panel, for menus that build their own rows. */
+function Panel({ className, ...rest }: HTMLAttributes<HTMLDivElement>) {
+  return <div role="menu" {...rest} className={cn(styles.menu, className)} />;
+}
+
+export type ContextMenuRowProps = HTMLAttributes<HTMLDivElement> & { icon?: ReactNode; isRed?: boolean };
+
+/** One row of a menu: its icon, then its title. */
+function Row({ icon, isRed, className, children, ...rest }: ContextMenuRowProps) {
+  return (
+    <div role="menuitem" {...rest} className={cn(styles.row, { [styles.red]: isRed }, className)}>
+      {icon && <span className={styles.icon}>{icon}</span>}
+      {children}
+    </div>
+  );
+}
+
 function ContextMenu({ items, mouseLeave, ...dropdown }: ContextMenuProps) {
   const content = (
-    <div className={styles.menu} role="menu" onMouseLeave={mouseLeave}>
+    <Panel onMouseLeave={mouseLeave}>
       {items
         .filter((item) => !item.hidden)
         .map((item) => (
-          <div
+          <Row
             key={item.id}
-            role="menuitem"
-            className={cn(styles.row, { [styles.red]: item.isRed })}
+            icon={item.icon}
+            isRed={item.isRed}
             onClick={(e) => {
               e.stopPropagation();
               item.callback();
             }}
           >
-            {item.icon && <span className={styles.icon}>{item.icon}</span>}
             {item.title}
-          </div>
+          </Row>
         ))}
-    </div>
+    </Panel>
   );
   return <Dropdown {...dropdown} content={content} />;
 }
+
+ContextMenu.Panel = Panel;
+ContextMenu.Row = Row;
 
 export default ContextMenu;

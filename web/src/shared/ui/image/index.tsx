@@ -1,10 +1,10 @@
 import { useEffect, useRef, type CSSProperties } from 'react';
 import cn from 'classnames';
 import Icons from '../icons';
-import LoadingIndicator from '../loading-indicator';
 import { useFetchMediaContent } from '@/shared/hooks/use-fetch-media-content';
 import { useSave } from '../media/save';
 import { useSaveMenu } from '../media/menu';
+import { MediaOverlay } from '../media/overlay';
 import { containedSize } from '../canvas/geometry';
 import type { DownloadSlot } from '../audio/types';
 import styles from './image.module.css';
@@ -95,16 +95,8 @@ function Image({
         <PictureSign />
       ) : src ? (
         <img ref={img} src={src} alt={name} style={{ objectFit, maxHeight }} onLoad={report} onContextMenu={(e) => e.preventDefault()} draggable={false} />
-      ) : (
-        <div className={styles.center}>
-          <LoadingIndicator size={30} />
-        </div>
-      )}
-      {saving && (
-        <div className={styles.center} data-testid="save-progress" data-progress={progress}>
-          <LoadingIndicator.Downloaded size={50} primary={false} />
-        </div>
-      )}
+      ) : null}
+      <MediaOverlay waiting={!failed && !src} saving={saving} progress={progress} />
       {remove && (
         <button
           className={styles.remove}

@@ -1,11 +1,11 @@
 import { type CSSProperties } from 'react';
 import cn from 'classnames';
 import Title from '../title';
-import LoadingIndicator from '../loading-indicator';
 import { useFetchMediaContent } from '@/shared/hooks/use-fetch-media-content';
 import { sizeConverter } from '@/shared/lib/helpers';
 import { useSave } from '../media/save';
 import { useSaveMenu } from '../media/menu';
+import { MediaOverlay } from '../media/overlay';
 import type { DownloadSlot } from '../audio/types';
 import VideoPlayerWithControls from './controls';
 import styles from './video.module.css';
@@ -37,16 +37,7 @@ function Video({ url, name = '', width, height, onClick, borderRadius = true, vi
     >
       <video src={src || undefined} autoPlay muted playsInline onContextMenu={(e) => e.preventDefault()} />
       {/* a video whose bytes never came shows an empty frame */}
-      {!src && !!url && !error && (
-        <div className={styles.center}>
-          <LoadingIndicator size={30} />
-        </div>
-      )}
-      {saving && (
-        <div className={styles.center} data-testid="save-progress" data-progress={progress}>
-          <LoadingIndicator.Downloaded size={50} primary={false} />
-        </div>
-      )}
+      <MediaOverlay waiting={!src && !!url && !error} saving={saving} progress={progress} />
       {menu.menu}
     </div>
   );

@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import Card from '@/shared/ui/card';
+import ContextMenu from '@/shared/ui/context-menu';
 import Icons from '@/shared/ui/icons';
 import Title from '@/shared/ui/title';
 import type { IconsProps } from '@/shared/ui/icons/types';
@@ -21,7 +22,7 @@ export function MessageMenuView({ chat, message, items, messageMenuAction }: Mes
   const readers = new Set(message.users_have_read ?? []);
   const shown = (chat?.currentShortMembers ?? []).filter((m) => readers.has(m.id));
   return (
-    <div className={styles.menu} role="menu" data-testid="message-menu" onWheel={(e) => e.stopPropagation()}>
+    <ContextMenu.Panel className={styles.menu} data-testid="message-menu" onWheel={(e) => e.stopPropagation()}>
       {readersShown && (
         <div className={styles.readers} data-testid="message-readers" onMouseLeave={() => setReadersShown(false)}>
           {shown.map((m) => (
@@ -30,10 +31,9 @@ export function MessageMenuView({ chat, message, items, messageMenuAction }: Mes
         </div>
       )}
       {items.map((item) => (
-        <div
+        <ContextMenu.Row
           key={item.id}
-          role="menuitem"
-          className={styles.row}
+          icon={<Icons variant={item.icon as IconsProps['variant']} />}
           data-menu-item={item.id}
           onClick={(e) => {
             e.stopPropagation();
@@ -41,14 +41,11 @@ export function MessageMenuView({ chat, message, items, messageMenuAction }: Mes
           }}
           onMouseEnter={item.id === 9 ? () => setReadersShown(true) : undefined}
         >
-          <span className={styles.icon}>
-            <Icons variant={item.icon as IconsProps['variant']} />
-          </span>
           <Title variant="H3M" width="auto">
             {item.title}
           </Title>
-        </div>
+        </ContextMenu.Row>
       ))}
-    </div>
+    </ContextMenu.Panel>
   );
 }
