@@ -54,7 +54,9 @@ export async function startDisplay({ tray = false, wm = true } = {}) {
   };
   // a display that failed half-way must not keep its processes (and so the test run) alive
   try {
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+    // -noreset: the server otherwise resets when its last client leaves, and a probe (xprop) that leaves
+    // before openbox has connected makes openbox's connection land in that reset and fail
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'], {
       stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
     });
     procs.push(xvfb);
