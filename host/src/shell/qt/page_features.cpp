@@ -69,8 +69,8 @@ constexpr char kNotificationScript[] = R"JS((() => {
 constexpr char kScriptName[] = "tolvek-notifications";
 
 // How long the system's position source may take to give a first position before the page is
-// told there is none.
-constexpr int kPositionWaitMs = 1500;
+// told there is none: within the second the sign-in waits before its exchange anyway.
+constexpr int kPositionWaitMs = 800;
 
 // Only the program's own pages and the calls' conference server get the camera, the
 // microphone, the position and notifications; every other origin (the backend's sign-in page, a
@@ -101,7 +101,7 @@ void answer_position(QWebEnginePage* page, const QUrl& origin) {
     };
     QObject::connect(source, &QGeoPositionInfoSource::positionUpdated, source, [finish](const QGeoPositionInfo&) { finish(true); });
     QObject::connect(source, &QGeoPositionInfoSource::errorOccurred, source, [finish](QGeoPositionInfoSource::Error) { finish(false); });
-    QTimer::singleShot(kPositionWaitMs + 500, source, [finish] { finish(false); });
+    QTimer::singleShot(kPositionWaitMs + 100, source, [finish] { finish(false); });
     source->requestUpdate(kPositionWaitMs);
     if (source->error() != QGeoPositionInfoSource::NoError) finish(false);
 }

@@ -28,6 +28,29 @@ export function startDeps(): StartDeps {
   };
 }
 
+type Position = { latitude: number; longitude: number };
+
+function askPosition(): Promise<Position | undefined> {
+  return new Promise((resolve) => {
+    if (typeof navigator === 'undefined' || !navigator.geolocation) return resolve(undefined);
+    navigator.geolocation.getCurrentPosition(
+      (p) => resolve({ latitude: p.coords.latitude, longitude: p.coords.longitude }),
+      () => resolve(undefined),
+      { timeout: POSITION_TIMEOUT, maximumAge: POSITION_MAX_AGE },
+    );
+  });
+}
+
+let askedEarly: Promise<Position | undefined> | null = null;
+
+/**
+ * Starts asking for the position as the return page opens: the answer then comes while the
+ * exchange still waits for its start, instead of after it.
+ */
+export function askPositionEarly(): void {
+  askedEarly ??= askPosition();
+}
+
 export function exchangeDeps(): ExchangeDeps {
   const { backBaseURL, clientBaseURL } = appService.getUrls();
   return {
@@ -37,15 +60,11 @@ export function exchangeDeps(): ExchangeDeps {
     prodApi: appService.prodApi,
     storage: sessionStorage,
     getDeviceName: () => appService.getDeviceName(),
-    getPosition: () =>
-      new Promise((resolve) => {
-        if (!navigator.geolocation) return resolve(undefined);
-        navigator.geolocation.getCurrentPosition(
-          (p) => resolve({ latitude: p.coords.latitude, longitude: p.coords.longitude }),
-          () => resolve(undefined),
-          { timeout: POSITION_TIMEOUT, maximumAge: POSITION_MAX_AGE },
-        );
-      }),
+    getPosition: () => {
+      const position = askedEarly ?? askPosition();
+      askedEarly = null;
+      return position;
+    },
     findCity: async (lat, lon) => {
       const { data } = await axios.get(`${geocoderBase.replace(/\/+$/, '')}/reverse`, {
         params: { format: 'json', lat, lon },

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { debounce } from '@/shared/lib/helpers';
 import { Button, Title } from '@/shared/ui';
 import locationPicture from '../assets/location.png';
-import { exchangeDeps, startDeps } from '../lib/bindings';
+import { askPositionEarly, exchangeDeps, startDeps } from '../lib/bindings';
 import { exchangeCode, readCallback, startSignIn } from '../lib/service';
 import styles from './web-view.module.css';
 
@@ -43,6 +43,7 @@ export function webView() {
       begin(setPhase);
       return;
     }
+    askPositionEarly();
     runExchange(result.code, result.attempt, setPhase);
   }, []);
 
