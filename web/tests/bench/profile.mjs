@@ -6,9 +6,13 @@ export async function startProfile(cdp, label) {
   const events = [];
   const onData = ({ value }) => events.push(...value);
   cdp.on('Tracing.dataCollected', onData);
-  await cdp.send('Profiler.enable');
-  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
-  await cdp.send('Profiler.start');
+  // PROFILE=trace records the trace alone: the sampling profiler inflates script time several-fold
+  const sampling = process.env.PROFILE !== 'trace';
+  if (sampling) {
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+    await cdp.send('Profiler.start');
+  }
   await cdp.send('Tracing.start', {
     categories: 'devtools.timeline,v8,blink,disabled-by-default-devtools.timeline',
     transferMode: 'ReportEvents',
@@ -18,9 +22,11 @@ export async function startProfile(cdp, label) {
     await cdp.send('Tracing.end');
     await done;
     cdp.off('Tracing.dataCollected', onData);
-    const { profile } = await cdp.send('Profiler.stop');
+    const profile = sampling ? (await cdp.send('Profiler.stop')).profile : null;
+    // PROFILE_FILE keeps the raw trace for a closer look (e.g. in the browser's performance panel)
+    if (process.env.PROFILE_FILE) (await import('node:fs')).writeFileSync(process.env.PROFILE_FILE, JSON.stringify({ traceEvents: events }));
     printTrace(label, events);
-    printProfile(label, profile);
+    if (profile) printProfile(label, profile);
   };
 }
 

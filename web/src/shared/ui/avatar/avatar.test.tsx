@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import Avatar, { avatarColors, avatarInitials } from '.';
 
@@ -74,6 +74,21 @@ describe('Avatar', () => {
     expect(screen.getByTestId('avatar-status')).toHaveStyle({ background: 'var(--status-inoffice)', width: '30px' });
     rerender(<Avatar name="Борис" employeeStatuses="vacation" size={50} />);
     expect(screen.getByTestId('avatar-status')).toHaveStyle({ background: 'var(--status-vacation)', width: '16px' });
+  });
+
+  // a dot with the first render shows at once; one that comes later fades in, and one that goes fades out
+  it.each([
+    { when: 'with the first render', first: 'online', then: 'online', fadesIn: false, staysWhileLeaving: false },
+    { when: 'after the first render', first: null, then: 'online', fadesIn: true, staysWhileLeaving: false },
+    { when: 'and then goes away', first: 'online', then: null, fadesIn: false, staysWhileLeaving: true },
+  ])('a status dot $when', async ({ first, then, fadesIn, staysWhileLeaving }) => {
+    const { rerender } = render(<Avatar name="Борис" networkStatus={first} />);
+    rerender(<Avatar name="Борис" networkStatus={then} />);
+    if (then) expect(Number(screen.getByTestId('avatar-status').style.opacity) < 1).toBe(fadesIn);
+    if (staysWhileLeaving) {
+      expect(screen.getByTestId('avatar-status')).toBeInTheDocument();
+      await waitFor(() => expect(screen.queryByTestId('avatar-status')).toBeNull());
+    }
   });
 
   it('a picture loaded once shows at once in another avatar, with no spinner; one that failed loads again', () => {

@@ -76,6 +76,10 @@ function AvatarView({
   const initials = avatarInitials(name);
   const dot = statusDotColor(networkStatus, employeeStatuses);
   const dotSize = Math.min(24, size / 5);
+  // whether the dot came with the first render (shown at once) or later (fades in); kept once set,
+  // so that a dot going away still fades out
+  const [presence, setPresence] = useState<'first' | 'later' | null>(dot ? 'first' : null);
+  if (dot && !presence) setPresence('later');
 
   return (
     <div
@@ -118,17 +122,21 @@ function AvatarView({
         )}
       </div>
       {/* a dot already there when the avatar appears (every card of a new page) shows at once:
-          only a status that changes fades, so a page of cards starts no animations */}
-      <AnimatePresence initial={false}>
-        {dot && (
-          <motion.span
-            className={styles.dot}
-            style={{ width: dotSize + 6, height: dotSize + 6, background: dot }}
-            {...animationVariants.visibleHidden}
-            data-testid="avatar-status"
-          />
-        )}
-      </AnimatePresence>
+          only a status that changes fades, so a page of cards starts no animations. The fading
+          machinery is mounted only from the first dot on: most avatars (every bubble's) never
+          have one, and a page of them would each pay for it */}
+      {presence && (
+        <AnimatePresence initial={presence === 'later'}>
+          {dot && (
+            <motion.span
+              className={styles.dot}
+              style={{ width: dotSize + 6, height: dotSize + 6, background: dot }}
+              {...animationVariants.visibleHidden}
+              data-testid="avatar-status"
+            />
+          )}
+        </AnimatePresence>
+      )}
     </div>
   );
 }
