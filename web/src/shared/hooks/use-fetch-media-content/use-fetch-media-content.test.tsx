@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { renderHook, waitFor } from '@testing-library/react';
+import { act, renderHook, waitFor } from '@testing-library/react';
 import { DOCS, installFakeHost, type FakeHost } from '../../../../tests/unit/fake-host';
 import { viewerStore } from '@/entities/viewer';
 import { axiosClient } from '@/shared/lib/axios-client';
@@ -142,6 +142,31 @@ describe('showing a media file', () => {
     await waitFor(() => expect(again.result.current.src).toMatch(/^blob:test\/\d+$/));
     expect(againSeen).not.toContain('blob:test/1');
     again.unmount();
+  });
+
+  it('a new view of bytes already held renders once and fetches nothing', async () => {
+    fake.uninstall();
+    const client = new QueryClient({ defaultOptions: { queries: { retry: 0 } } });
+    const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+    const view = (seen: string[]) =>
+      renderHook(
+        () => {
+          const r = useFetchMediaContent({ url: '/storage/a.png', name: 'a.png', fileType: 'img' });
+          seen.push(r.src);
+          return r;
+        },
+        { wrapper },
+      );
+    const first = view([]);
+    await waitFor(() => expect(first.result.current.src).toBe('blob:test/1'));
+    const seen: string[] = [];
+    const second = view(seen);
+    // the disk lookup answers (nothing in a browser) and the view asks for the bytes it already has
+    await act(() => new Promise((r) => setTimeout(r, 20)));
+    expect(seen).toEqual(['blob:test/1']);
+    expect(get).toHaveBeenCalledTimes(1);
+    first.unmount();
+    second.unmount();
   });
 
   it('in a browser every view fetches the bytes', async () => {

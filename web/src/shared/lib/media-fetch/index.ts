@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { useQuery } from '@tanstack/react-query';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { axiosClient, type ResponseRecord } from '@/shared/lib/axios-client';
 
 /**
@@ -8,7 +8,10 @@ import { axiosClient, type ResponseRecord } from '@/shared/lib/axios-client';
  * its own enabling (its disk copy may be there), it is not fetched at once.
  */
 export function useLazyGetFile<T extends ArrayBuffer | Blob = ArrayBuffer>(url: string, type: 'arraybuffer' | 'blob') {
-  const [enabledFor, setEnabledFor] = useState<string | null>(null);
+  const qc = useQueryClient();
+  // bytes already held need no fetch: such a view starts enabled, and asking it to enable renders
+  // it no second time (a page of bubbles with the same avatar would render each twice)
+  const [enabledFor, setEnabledFor] = useState<string | null>(() => (url && qc.getQueryData(['get-files', url]) !== undefined ? url : null));
   const query = useQuery({
     queryKey: ['get-files', url],
     queryFn: () => axiosClient.get<T>(url, { responseType: type }),
