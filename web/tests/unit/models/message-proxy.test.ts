@@ -98,6 +98,16 @@ describe('MessageProxy', () => {
     expect(p.firstOfDay).toBe(expected);
   });
 
+  it('shows the time at the UTC offset of the moment it is read, however often the same time was shown', () => {
+    const offset = vi.spyOn(Date.prototype, 'getTimezoneOffset');
+    const shown = (minutesWest: number) => {
+      offset.mockReturnValue(minutesWest);
+      return [1, 2].map((id) => messageProxy({ message: message(id, { created_at: '2026-06-15T09:05:00Z' }) })!.date);
+    };
+    expect([shown(0), shown(-180), shown(0)]).toEqual([['9:05', '9:05'], ['12:05', '12:05'], ['9:05', '9:05']]);
+    offset.mockRestore();
+  });
+
   it('lists the separators in order: day, system text, unread', () => {
     const prev = message(1, { created_at: at(moment(NOW).subtract(2, 'day')), is_read: true });
     const p = messageProxy({

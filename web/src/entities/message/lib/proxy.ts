@@ -44,6 +44,23 @@ function firstOfDay(message: Message, prev: Message | null | undefined): string 
   return day.calendar().split(',')[0];
 }
 
+// A bubble reads its time on every render, and a page of them parses as many dates: one moment
+// shows the same time at one UTC offset, so each is formatted once.
+const times = new Map<string, string>();
+const TIMES_KEPT = 10000;
+
+function timeOf(at: Message['created_at']): string {
+  if (typeof at !== 'string') return dateConverter(at, true);
+  const key = `${new Date().getTimezoneOffset()} ${at}`;
+  let time = times.get(key);
+  if (time === undefined) {
+    if (times.size >= TIMES_KEPT) times.clear();
+    time = dateConverter(at, true);
+    times.set(key, time);
+  }
+  return time;
+}
+
 export function messageProxy(input: MessageProxyInput | null | undefined): MessageProxy | null {
   const message = input?.message;
   if (!message) return null;
@@ -75,7 +92,7 @@ export function messageProxy(input: MessageProxyInput | null | undefined): Messa
         return authorEmployeeProxy?.full_name.trim() || authorProxy?.full_name || 'Неизвестный';
       },
       authorAvatar: () => (authorEmployeeProxy ? authorEmployeeProxy.avatar : author?.avatar) || '',
-      date: () => dateConverter(message.created_at, true),
+      date: () => timeOf(message.created_at),
       isFirstUnread,
       firstOfDay: () => firstOfDay(message, prevMessage),
       systemMessages: () => {
