@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import moment from 'moment';
 import { messageProxy } from '@/entities/message/lib/proxy';
+import { dateConverter } from '@/shared/lib/helpers';
 import { messageService, shouldNotify } from '@/entities/message/lib/service';
 import { mockMessage } from '@/entities/message/lib/mock';
 import type { Message } from '@/entities/message/model/types';
@@ -98,13 +99,21 @@ describe('MessageProxy', () => {
     expect(p.firstOfDay).toBe(expected);
   });
 
-  it('shows the time at the UTC offset of the moment it is read, however often the same time was shown', () => {
-    const offset = vi.spyOn(Date.prototype, 'getTimezoneOffset');
-    const shown = (minutesWest: number) => {
-      offset.mockReturnValue(minutesWest);
-      return [1, 2].map((id) => messageProxy({ message: message(id, { created_at: '2026-06-15T09:05:00Z' }) })!.date);
-    };
-    expect([shown(0), shown(-180), shown(0)]).toEqual([['9:05', '9:05'], ['12:05', '12:05'], ['9:05', '9:05']]);
+  // the bubble's time agrees with the date helper for every form a server time comes in
+  it.each([
+    ['2026-06-15T09:05:00Z', 0],
+    ['2026-06-15T09:05:00.123Z', -180],
+    ['2026-06-15 23:59:59', -180],
+    ['2026-06-15T01:30:00+03:00', 0],
+    ['2026-06-15T01:30:00-0530', 300],
+    ['2026-06-15T22:00', -120],
+    ['2026-12-31 23:30:00', -60],
+    ['15.06.2026 09:05', 0],
+    ['', 0],
+  ])('shows %s at a UTC offset of %i minutes west as the date helper does', (created, minutesWest) => {
+    const offset = vi.spyOn(Date.prototype, 'getTimezoneOffset').mockReturnValue(minutesWest);
+    const shown = messageProxy({ message: message(1, { created_at: created }) })!.date;
+    expect(shown).toBe(dateConverter(created, true));
     offset.mockRestore();
   });
 

@@ -44,21 +44,17 @@ function firstOfDay(message: Message, prev: Message | null | undefined): string 
   return day.calendar().split(',')[0];
 }
 
-// A bubble reads its time on every render, and a page of them parses as many dates: one moment
-// shows the same time at one UTC offset, so each is formatted once.
-const times = new Map<string, string>();
-const TIMES_KEPT = 10000;
+// A page of bubbles reads as many times: the server's usual forms are read without moment, at the
+// machine's present UTC offset as `dateConverter` shows them; any other form goes through it.
+const SERVER_TIME = /^(\d{4})-(\d\d)-(\d\d)[T ](\d\d):(\d\d)(?::(\d\d)(?:\.\d+)?)?(?:(Z)|([+-])(\d\d):?(\d\d))?$/;
 
 function timeOf(at: Message['created_at']): string {
-  if (typeof at !== 'string') return dateConverter(at, true);
-  const key = `${new Date().getTimezoneOffset()} ${at}`;
-  let time = times.get(key);
-  if (time === undefined) {
-    if (times.size >= TIMES_KEPT) times.clear();
-    time = dateConverter(at, true);
-    times.set(key, time);
-  }
-  return time;
+  const m = typeof at === 'string' ? SERVER_TIME.exec(at) : null;
+  if (!m) return dateConverter(at, true);
+  const [, y, mo, d, h, mi, sec, , sign, zh, zm] = m;
+  const zone = sign ? (sign === '-' ? -1 : 1) * (Number(zh) * 60 + Number(zm)) : 0;
+  const shown = new Date(Date.UTC(+y, +mo - 1, +d, +h, +mi, +(sec ?? 0)) + (-new Date().getTimezoneOffset() - zone) * 60000);
+  return `${shown.getUTCHours()}:${String(shown.getUTCMinutes()).padStart(2, '0')}`;
 }
 
 export function messageProxy(input: MessageProxyInput | null | undefined): MessageProxy | null {

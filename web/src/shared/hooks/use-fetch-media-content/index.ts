@@ -58,7 +58,7 @@ export function useFetchMediaContent({ url, name, fileType }: FetchMediaOptions)
   // a picture already shown elsewhere (every card with the same avatar) is drawn at once, with no
   // empty first frame; the effects below still hold its bytes for this view
   const [src, setSrc] = useState(() => knownSrc(url));
-  const [enable, query] = useLazyGetFile<ArrayBuffer>(url, 'arraybuffer');
+  const [enable, query] = useLazyGetFile<ArrayBuffer>(url, 'arraybuffer', shownUrls.has(url));
   const enableRef = useRef(enable);
   enableRef.current = enable;
 
