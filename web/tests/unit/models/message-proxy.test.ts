@@ -1,7 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import moment from 'moment';
 import { messageProxy } from '@/entities/message/lib/proxy';
-import { dateConverter } from '@/shared/lib/helpers';
 import { messageService, shouldNotify } from '@/entities/message/lib/service';
 import { mockMessage } from '@/entities/message/lib/mock';
 import type { Message } from '@/entities/message/model/types';
@@ -97,24 +96,6 @@ describe('MessageProxy', () => {
   ])('day separator from the record: %s', (_n, created, prevCreated, expected) => {
     const p = messageProxy({ message: message(2, { created_at: created }), prevMessage: message(1, { created_at: prevCreated }) })!;
     expect(p.firstOfDay).toBe(expected);
-  });
-
-  // the bubble's time agrees with the date helper for every form a server time comes in
-  it.each([
-    ['2026-06-15T09:05:00Z', 0],
-    ['2026-06-15T09:05:00.123Z', -180],
-    ['2026-06-15 23:59:59', -180],
-    ['2026-06-15T01:30:00+03:00', 0],
-    ['2026-06-15T01:30:00-0530', 300],
-    ['2026-06-15T22:00', -120],
-    ['2026-12-31 23:30:00', -60],
-    ['15.06.2026 09:05', 0],
-    ['', 0],
-  ])('shows %s at a UTC offset of %i minutes west as the date helper does', (created, minutesWest) => {
-    const offset = vi.spyOn(Date.prototype, 'getTimezoneOffset').mockReturnValue(minutesWest);
-    const shown = messageProxy({ message: message(1, { created_at: created }) })!.date;
-    expect(shown).toBe(dateConverter(created, true));
-    offset.mockRestore();
   });
 
   it('lists the separators in order: day, system text, unread', () => {

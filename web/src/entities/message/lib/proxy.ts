@@ -44,19 +44,6 @@ function firstOfDay(message: Message, prev: Message | null | undefined): string 
   return day.calendar().split(',')[0];
 }
 
-// A page of bubbles reads as many times: the server's usual forms are read without moment, at the
-// machine's present UTC offset as `dateConverter` shows them; any other form goes through it.
-const SERVER_TIME = /^(\d{4})-(\d\d)-(\d\d)[T ](\d\d):(\d\d)(?::(\d\d)(?:\.\d+)?)?(?:(Z)|([+-])(\d\d):?(\d\d))?$/;
-
-function timeOf(at: Message['created_at']): string {
-  const m = typeof at === 'string' ? SERVER_TIME.exec(at) : null;
-  if (!m) return dateConverter(at, true);
-  const [, y, mo, d, h, mi, sec, , sign, zh, zm] = m;
-  const zone = sign ? (sign === '-' ? -1 : 1) * (Number(zh) * 60 + Number(zm)) : 0;
-  const shown = new Date(Date.UTC(+y, +mo - 1, +d, +h, +mi, +(sec ?? 0)) + (-new Date().getTimezoneOffset() - zone) * 60000);
-  return `${shown.getUTCHours()}:${String(shown.getUTCMinutes()).padStart(2, '0')}`;
-}
-
 export function messageProxy(input: MessageProxyInput | null | undefined): MessageProxy | null {
   const message = input?.message;
   if (!message) return null;
@@ -88,7 +75,7 @@ export function messageProxy(input: MessageProxyInput | null | undefined): Messa
         return authorEmployeeProxy?.full_name.trim() || authorProxy?.full_name || 'Неизвестный';
       },
       authorAvatar: () => (authorEmployeeProxy ? authorEmployeeProxy.avatar : author?.avatar) || '',
-      date: () => timeOf(message.created_at),
+      date: () => dateConverter(message.created_at, true),
       isFirstUnread,
       firstOfDay: () => firstOfDay(message, prevMessage),
       systemMessages: () => {

@@ -89,6 +89,28 @@ describe('dateConverter', () => {
     expect(dateConverter(ts, onlyTime)).toBe(out);
   });
 
+  // the time of day of every form a server time comes in, at several UTC offsets, as moment reads it
+  it.each([
+    ['2026-06-15T09:05:00Z', 0],
+    ['2026-06-15T09:05:00.123Z', -180],
+    ['2026-06-15 23:59:59', -180],
+    ['2026-06-15T01:30:00+03:00', 0],
+    ['2026-06-15T01:30:00-0530', 300],
+    ['2026-06-15T22:00', -120],
+    ['2026-12-31 23:30:00', -60],
+    ['2026-02-30 10:00:00', 0],
+    ['2026-06-15 24:30:00', 0],
+    ['2026-06-15 10:75:00', 0],
+    ['15.06.2026 09:05', 0],
+    ['', 0],
+  ])('only the time of %s at %i minutes west of UTC', (ts, minutesWest) => {
+    const offset = vi.spyOn(Date.prototype, 'getTimezoneOffset').mockReturnValue(minutesWest);
+    const viaMoment = moment.utc(ts);
+    const expected = viaMoment.isValid() ? viaMoment.utcOffset(-minutesWest).format('H:mm') : '';
+    expect(dateConverter(ts, true)).toBe(expected);
+    offset.mockRestore();
+  });
+
   it('reads a server time as UTC', () => {
     const label = dateConverter('2024-06-12 09:30:00', true);
     expect(label).toBe(moment.utc('2024-06-12 09:30:00').local().format('H:mm'));
