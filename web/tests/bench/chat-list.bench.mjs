@@ -92,7 +92,9 @@ try {
   const down = await scroll(1);
   await stopProfile?.();
   const downTasks = (await stopTasks?.()) ?? [];
+  stopTasks = profiling ? null : await startTaskTimes(cdp);
   const up = await scroll(-1);
+  const upTasks = (await stopTasks?.()) ?? [];
 
   // typing in the search box: the browser's own event timing, from the key to the next paint
   await page.evaluate(() => {
@@ -130,6 +132,7 @@ try {
   console.log(`scrolling down, paging in (${down.cards} cards at the end):`, stats(down.frames));
   console.log('  main-thread tasks meanwhile, by their own thread time (ms):', taskStats(downTasks));
   console.log(`scrolling up through ${up.cards} cards:`, stats(up.frames));
+  console.log('  main-thread tasks meanwhile, by their own thread time (ms):', taskStats(upTasks));
   const keyLine = (label, { delays, perKey, tasks }) => {
     console.log(
       `${label}: ${delays.filter((d) => d > 20).length} key events took more than one frame to the next paint`,
