@@ -34,6 +34,17 @@ async function placeInView(page: Page, selector: string) {
   }, selector);
 }
 
+/** How far the middle of a message's topmost element stands from the middle of the view: the last
+ * separator line placed after its row (the list runs bottom to top), else its row. */
+const topmostMiddle = (page: Page, id: string) =>
+  page.evaluate((messageId) => {
+    const root = document.querySelector('[data-testid="messages-list"]')!.getBoundingClientRect();
+    let top = document.querySelector(`[data-message-id="${messageId}"]`)!;
+    for (let next = top.nextElementSibling; next && !next.matches('[data-message-id], [data-sentinel]'); next = next.nextElementSibling) top = next;
+    const box = top.getBoundingClientRect();
+    return (box.top + box.bottom) / 2 - (root.top + root.bottom) / 2;
+  }, id);
+
 const inView = (page: Page, selector: string) =>
   page.evaluate((sel) => {
     const root = document.querySelector('[data-testid="messages-list"]')!.getBoundingClientRect();
@@ -239,7 +250,12 @@ describe('jumping to a quoted message', () => {
     await quoted.waitFor();
     // the list starts again at the quoted message's page, 4
     expect(ivan.pages.slice(0, 2)).toEqual([1, 4]);
-    await expect.poll(async () => Math.abs((await placeInView(ivan.page, `[data-message-id="${await quoted.getAttribute('data-message-id')}"]`)).middle)).toBeLessThan(40);
+    // what stands in the middle is the message's topmost element: its row, or the separator line above it
+    // (where a day begins at it, which depends on the hour the demo data was made)
+    const quotedId = await quoted.getAttribute('data-message-id');
+    await expect.poll(async () => Math.abs(await topmostMiddle(ivan.page, quotedId!))).toBeLessThan(40);
+    const row = await placeInView(ivan.page, `[data-message-id="${quotedId}"]`);
+    expect(row.top >= 0 && row.bottom >= 0).toBe(true);
 
     // Мария answers and Иван writes from another device while the old stretch is shown
     const { data: fromMaria } = (await api().as(MARIA, 'send', { chat_id: longChatId, text: 'Новое от Марии после перехода' })) as { data: { id: number } };
