@@ -56,6 +56,8 @@ export function controlRoutes(): Router<ControlCtx> {
       last_name: u.last_name,
       phone: u.phone,
       deleted: u.deleted_at !== null,
+      // a socket of theirs is signed in: what a test waits for before sending frames only a signed-in socket gets
+      online: app.hub.isOnline(u.id),
     })),
   }));
 

@@ -153,6 +153,8 @@ before(async () => {
     env: { QTWEBENGINE_CHROMIUM_FLAGS: ['--disable-gpu --no-first-run --disable-background-networking', ...FAKE_MEDIA].join(' ') },
   });
   await openSignedIn(host, '/chats/all', anna);
+  // a call announced before her window's socket is signed in would ring nowhere
+  await waitFor('Анна\'s socket signed in', async () => (await (await fetch(`${BACKEND}/test/users`)).json()).users.find((u) => u.id === ANNA)?.online);
   // Иван's own socket hears what Анна's windows answer him
   ivanSocket = new WebSocket('ws://localhost:8765/ws');
   await new Promise((r) => ivanSocket.once('open', r));

@@ -225,9 +225,16 @@ export async function openSignedIn(host, path = '/chats/all', tokens = { access_
   await page.send('Page.addScriptToEvaluateOnNewDocument', {
     source: `if (location.origin === 'tolvek://localhost' && !localStorage.getItem('viewer_storage')) localStorage.setItem('viewer_storage', ${value});`,
   });
-  await page.send('Page.navigate', { url: `tolvek://localhost${path}` });
-  await waitFor('the signed-in page', async () => (await page.evaluate('location.href')).startsWith(`tolvek://localhost${path}`));
-  page.close();
+  const navigated = await page.send('Page.navigate', { url: `tolvek://localhost${path}` });
+  // where the page stood instead is the clue when it never gets there
+  let at = '';
+  try {
+    await waitFor('the signed-in page', async () => (at = await page.evaluate('location.href')).startsWith(`tolvek://localhost${path}`));
+  } catch (e) {
+    throw new Error(`${e.message} (the page is at ${at || 'an unknown place'}; navigating said ${JSON.stringify(navigated)})`);
+  } finally {
+    page.close();
+  }
 }
 
 /** The port the embedded client of a local build talks to: the development backend's default. */

@@ -92,11 +92,15 @@ try {
   const down = await scroll(1);
   await stopProfile?.();
   const downTasks = (await stopTasks?.()) ?? [];
+  stopTasks = profiling ? null : await startTaskTimes(cdp);
   const up = await scroll(-1);
+  const upTasks = (await stopTasks?.()) ?? [];
 
   // typing in the search box: the browser's own event timing, from the key to the next paint
   await page.evaluate(() => {
     window.__keys = [];
+    window.__downs = [];
+    addEventListener('keydown', (e) => window.__downs.push(e.timeStamp), true);
     new PerformanceObserver((list) => {
       for (const e of list.getEntries())
         if (e.name === 'keydown' || e.name === 'keypress' || e.name === 'input') window.__keys.push({ name: e.name, at: e.startTime, duration: e.duration });
@@ -104,19 +108,20 @@ try {
   });
   /** The key events of `keys` (only those of 16 ms and more are reported), and the main thread's tasks meanwhile. */
   const measureKeys = async (label, keys) => {
-    await page.evaluate(() => (window.__keys = []));
+    await page.evaluate(() => ((window.__keys = []), (window.__downs = [])));
     const stop = profiling ? await startProfile(cdp, label) : null;
     const stopTimes = profiling ? null : await startTaskTimes(cdp);
     await keys();
     await page.waitForTimeout(500);
     await stop?.();
     const tasks = (await stopTimes?.()) ?? [];
-    const events = (await page.evaluate(() => window.__keys)).sort((a, b) => a.at - b.at);
+    const { keys: events, downs } = await page.evaluate(() => ({ keys: window.__keys.sort((a, b) => a.at - b.at), downs: window.__downs }));
     // one key: its keydown and the keypress and input that follow it share the paint
-    const perKey = [];
+    const perKey = new Map();
     for (const e of events) {
-      if (e.name === 'keydown' || !perKey.length) perKey.push(e.duration);
-      else perKey[perKey.length - 1] = Math.max(perKey[perKey.length - 1], e.duration);
+      // keys are 50 ms apart; the entry's start and the event's time stamp may differ by a little
+      const key = Math.max(1, downs.filter((t) => t <= e.at + 8).length);
+      perKey.set(key, Math.max(perKey.get(key) ?? 0, e.duration));
     }
     return { delays: events.map((e) => e.duration), perKey, tasks };
   };
@@ -130,10 +135,11 @@ try {
   console.log(`scrolling down, paging in (${down.cards} cards at the end):`, stats(down.frames));
   console.log('  main-thread tasks meanwhile, by their own thread time (ms):', taskStats(downTasks));
   console.log(`scrolling up through ${up.cards} cards:`, stats(up.frames));
+  console.log('  main-thread tasks meanwhile, by their own thread time (ms):', taskStats(upTasks));
   const keyLine = (label, { delays, perKey, tasks }) => {
     console.log(
       `${label}: ${delays.filter((d) => d > 20).length} key events took more than one frame to the next paint`,
-      delays.length ? `(longest ${Math.max(...delays).toFixed(0)} ms; per key, of those over 16 ms: [${perKey.join(', ')}])` : '',
+      delays.length ? `(longest ${Math.max(...delays).toFixed(0)} ms; by key, of those over 16 ms: ${[...perKey].map(([k, d]) => `#${k} ${d}`).join(', ')})` : '',
     );
     console.log('  main-thread tasks meanwhile, by their own thread time (ms):', taskStats(tasks));
   };

@@ -11,7 +11,8 @@ export function control(backendUrl: string) {
     return text ? JSON.parse(text) : undefined;
   };
   return {
-    reset: () => call('POST', '/test/reset', {}),
+    /** `dataSet` switches the backend's demo data for this and later resets. */
+    reset: (dataSet?: string) => call('POST', '/test/reset', dataSet ? { data_set: dataSet } : {}),
     login: (user: number | string) =>
       call('POST', '/test/login', { user }) as Promise<{ access_token: string; refresh_token: string; session_id: string; user_id: number }>,
     expireTokens: (user: number | string, refresh = false) => call('POST', '/test/expire-tokens', { user, refresh }),

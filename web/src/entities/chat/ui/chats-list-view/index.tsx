@@ -43,10 +43,28 @@ function EndSentinel({ onEnd }: { onEnd: () => void }) {
 
 type CardsProps = Pick<ChatsListViewProps<unknown>, 'activeChatId' | 'onOpen' | 'onMenu' | 'onLeave' | 'menu'>;
 
-// a key typed in the search box draws the list again, not each of its hundreds of cards
-const Cards = memo(function Cards({ cards, activeChatId, onOpen, onMenu, onLeave, menu }: CardsProps & { cards: ChatCardData[] }) {
+type ChunkProps = CardsProps & { cards: ChatCardData[] };
+
+// A card is 74 px high and the cards are 2 px apart: a chunk off screen is skipped by the browser
+// and stands in at exactly the height it will have, so the scroll bar never jumps.
+const CARD_HEIGHT = 74;
+const CARD_GAP = 2;
+const CHUNK = 20;
+
+const sameChunk = (a: ChunkProps, b: ChunkProps) =>
+  a.cards.length === b.cards.length &&
+  a.cards.every((card, i) => card === b.cards[i]) &&
+  a.activeChatId === b.activeChatId &&
+  a.onOpen === b.onOpen &&
+  a.onMenu === b.onMenu &&
+  a.onLeave === b.onLeave &&
+  a.menu === b.menu;
+
+// Cards come in chunks the browser lays out and paints only near the screen: bringing back or
+// repainting a list of hundreds then costs about a screenful of cards, not the whole list.
+const Chunk = memo(function Chunk({ cards, activeChatId, onOpen, onMenu, onLeave, menu }: ChunkProps) {
   return (
-    <>
+    <div className={styles.chunk} style={{ containIntrinsicHeight: `${cards.length * (CARD_HEIGHT + CARD_GAP) - CARD_GAP}px` }}>
       {cards.map((card) => (
         <ChatCardView
           key={card.id}
@@ -58,8 +76,20 @@ const Cards = memo(function Cards({ cards, activeChatId, onOpen, onMenu, onLeave
           menu={menu?.chatId === card.id ? menu.node : undefined}
         />
       ))}
-    </>
+    </div>
   );
+}, sameChunk);
+
+// a key typed in the search box draws the list again, not each of its hundreds of cards; a changed
+// chat or an open menu draws its own chunk
+const Cards = memo(function Cards({ cards, menu, ...rest }: ChunkProps) {
+  const chunks: ReactNode[] = [];
+  for (let at = 0; at < cards.length; at += CHUNK) {
+    const part = cards.slice(at, at + CHUNK);
+    const own = menu && part.some((card) => card.id === menu.chatId) ? menu : null;
+    chunks.push(<Chunk key={at} cards={part} menu={own} {...rest} />);
+  }
+  return <>{chunks}</>;
 });
 
 const REVEAL_STEP = 5;
