@@ -1,4 +1,4 @@
-import { fireEvent, render, screen } from '@testing-library/react';
+import { fireEvent, render, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { Button, Collapse, Icons, Steps, TabBar, Title } from '.';
 import { tabScrollLeft } from './tab-bar';
@@ -127,6 +127,28 @@ describe('Title', () => {
 
   it('takes the picture from the first code point only', () => {
     expect(emojiPictureUrl('👍🏽', { style: 'apple', pictureBaseUrl: 'x/' })).toBe('x/1f44d.png');
+  });
+
+  // offline, every emoji of every new bubble would otherwise ask again and draw a broken picture
+  it('after a picture fails, that emoji is drawn as its character at once and asks nothing; others still load', () => {
+    const style = emojiSettings.style;
+    configureEmoji({ style: 'apple', pictureBaseUrl: '/offline/' });
+    const pictures = (c: HTMLElement) => [...c.querySelectorAll('img')].map((i) => i.getAttribute('src'));
+    const first = render(<Title replaceEmoji>{'🎉 и 😀'}</Title>);
+    expect(pictures(first.container)).toEqual(['/offline/1f389.png', '/offline/1f600.png']);
+    fireEvent.load(first.container.querySelectorAll('img')[1]);
+    fireEvent.error(first.container.querySelector('img')!);
+    expect(pictures(first.container)).toEqual(['/offline/1f600.png']);
+    expect(screen.getByRole('img', { name: '🎉' }).tagName).toBe('SPAN');
+
+    const later = render(<Title replaceEmoji>{'ещё 🎉 😀'}</Title>);
+    expect(pictures(later.container)).toEqual(['/offline/1f600.png']);
+    expect(within(later.container).getByRole('img', { name: '🎉' }).tagName).toBe('SPAN');
+
+    window.dispatchEvent(new Event('online'));
+    const online = render(<Title replaceEmoji>{'🎉'}</Title>);
+    expect(pictures(online.container)).toEqual(['/offline/1f389.png']);
+    configureEmoji({ style });
   });
 });
 

@@ -6,6 +6,7 @@ import LoadingIndicator from '../loading-indicator';
 import { avatarGradient, avatarInitials } from './colors';
 import { statusDotColor } from './statuses';
 import { useFetchMediaContent } from '@/shared/hooks/use-fetch-media-content';
+import { useImgSrc } from '@/shared/hooks/use-img-src';
 import styles from './avatar.module.css';
 
 export type AvatarProps = {
@@ -70,6 +71,7 @@ function AvatarView({
   // the load state belongs to one address; a new address starts loading again
   const [loaded, setLoaded] = useState<{ src: string; ok: boolean } | null>(null);
   const state = loaded?.src === src ? (loaded.ok ? 'ready' : 'failed') : loadedPictures.has(src) ? 'ready' : 'loading';
+  const pictureRef = useImgSrc(src);
 
   const hasPicture = !!img && !!src && !error && state !== 'failed';
   const waiting = loading || (!!img && !error && state !== 'failed' && (isLoading || state === 'loading'));
@@ -102,7 +104,7 @@ function AvatarView({
         {img && src && !error && state !== 'failed' && (
           <img
             className={cn(styles.picture, { [styles.pending]: state !== 'ready' || loading })}
-            src={src}
+            ref={pictureRef}
             alt={name ?? ''}
             draggable={false}
             onLoad={() => {
