@@ -135,17 +135,14 @@ function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voi
 
   return (
     <div className={cn(styles.bubbleRow, { [styles.mine]: message.isMy })} onContextMenu={onContextMenu} data-testid="message-bubble">
-      {inGroup && (
-        <div className={cn(styles.avatarColumn, { [styles.hiddenAvatar]: !message.lastMessageInBlock })}>
-          {/* a hidden avatar only keeps its place: an empty box of its size draws the same and costs
-              no picture to fetch, decode and lay out */}
-          {message.lastMessageInBlock ? (
-            <Avatar size={narrow ? 40 : 52} img={message.authorAvatar} name={message.authorName} clickAvatar={openAuthor} />
-          ) : (
-            <div style={{ width: narrow ? 40 : 52, height: narrow ? 40 : 52 }} />
-          )}
-        </div>
-      )}
+      {/* a hidden avatar only keeps its place: an empty box of its size draws the same and costs
+          no picture to fetch, decode and lay out */}
+      {inGroup &&
+        (message.lastMessageInBlock ? (
+          <Avatar className={styles.avatarColumn} size={narrow ? 40 : 52} img={message.authorAvatar} name={message.authorName} clickAvatar={openAuthor} />
+        ) : (
+          <div className={styles.avatarColumn} style={{ width: narrow ? 40 : 52, height: narrow ? 40 : 52 }} />
+        ))}
       {MessageMenu && menuOpen && (
         <Dropdown
           visible
@@ -163,18 +160,19 @@ function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voi
       )}
       <div className={styles.content}>
         {inGroup && message.firstMessageInBlock && (
-          <div
+          <Title
             className={styles.author}
+            variant={narrow ? 'H4S' : 'H3S'}
+            active
+            width="auto"
             onClick={(e) => {
               e.stopPropagation();
               openAuthor();
             }}
             data-testid="message-author"
           >
-            <Title variant={narrow ? 'H4S' : 'H3S'} active width="auto">
-              {message.authorName}
-            </Title>
-          </div>
+            {message.authorName}
+          </Title>
         )}
         <div className={cn(styles.bubble, { [styles.mine]: message.isMy, [styles.active]: active })} data-active={active || undefined}>
           {body}
