@@ -134,8 +134,12 @@ async function goToNewest(page: Page) {
 }
 
 describe('paging and scrolling', () => {
-  it('scrolling up loads each older page once', async () => {
+  // the emoji pictures' host is out of reach here, as for a user offline: only the bubbles drawn
+  // before the first failure came back ask for 🎉, none of the later pages' (about two per page)
+  it('scrolling up loads each older page once; an emoji picture that failed is not asked again', async () => {
     const ivan = await openChat(IVAN, longChatId);
+    const emojiAsked: string[] = [];
+    ivan.page.on('request', (r) => r.url().endsWith('/1f389.png') && emojiAsked.push(r.url()));
     await numbered(ivan.page, 2999).waitFor();
     const box = (await list(ivan.page).boundingBox())!;
     await ivan.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
@@ -144,6 +148,8 @@ describe('paging and scrolling', () => {
     await expect.poll(() => list(ivan.page).getAttribute('data-fetching')).toBeNull();
     expect(ivan.pages.slice(0, 5)).toEqual([1, 2, 3, 4, 5]);
     expect(new Set(ivan.pages).size).toBe(ivan.pages.length);
+    expect(await list(ivan.page).locator('[data-message-id]', { hasText: 'демо' }).count()).toBeGreaterThanOrEqual(8);
+    expect(emojiAsked.length).toBeLessThanOrEqual(2);
     expect(ivan.errors).toEqual([]);
     await ivan.close();
   });
