@@ -4,8 +4,8 @@
 // prints the frame times. It prints figures and never fails on a slow machine.
 //
 //   scripts/build, then: cd dev-backend && node --import tsx ../web/tests/bench/message-list.bench.ts
-// PROFILE=1 also prints where the appends' main-thread time goes (the figures then include the
-// recording's own cost); BENCH_WEB_ROOT serves another build, e.g. one made with `--minify false`.
+// PROFILE=1 also prints where the appends' and the scrolling's main-thread time goes (the figures
+// then include the recording's own cost); BENCH_WEB_ROOT serves another build, e.g. one made with `--minify false`.
 import type { CDPSession, Page } from 'playwright-core';
 import { startBackend } from '../e2e/backend';
 import { launch } from '../e2e/browser';
@@ -99,11 +99,13 @@ async function main() {
       requestAnimationFrame(tick);
     })()`);
     const m0 = await metrics(cdp);
+    const stopScrollProfile = process.env.PROFILE ? await startProfile(cdp, 'scrolling') : null;
     const started = Date.now();
     const wheels = 600;
     for (let i = 0; i < wheels; i++) await page.mouse.wheel(0, 120);
     await nextFrame(page);
     const m1 = await metrics(cdp);
+    await stopScrollProfile?.();
     const { frames, long } = (await page.evaluate(`(() => {
       window.stop_ = true;
       return { frames: window.frames_.slice(1), long: window.long_ };
