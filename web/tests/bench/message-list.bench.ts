@@ -120,6 +120,10 @@ async function main() {
     // which appends were slow tells a warming-up start from a page that is costly of itself
     const slowest = appendTask.map((ms, i) => ({ page: i + 2, ms })).sort((a, b) => b.ms - a.ms).slice(0, 5);
     console.log('  slowest', slowest.map(({ page, ms }) => `page ${page}: ${ms.toFixed(1)}`).join(', '));
+    // a cost that grows with the messages already loaded shows as a rising mean from one tenth to the next
+    const tenth = Math.max(1, Math.ceil(appendTask.length / 10));
+    const byTenth = Array.from({ length: Math.ceil(appendTask.length / tenth) }, (_, k) => appendTask.slice(k * tenth, (k + 1) * tenth));
+    console.log('  mean by tenth', byTenth.map((part) => (part.reduce((a, b) => a + b, 0) / part.length).toFixed(1)).join(' '));
     console.log(`scrolling ${wheels} wheel notches (${wheels * 60} px) through ${loaded} messages in ${Date.now() - started} ms:`);
     console.log('  frame intervals ms', summary(frames), `longer than one frame (over 17.5 ms): ${frames.filter((f) => f > 17.5).length}`);
     console.log(`  tasks over 50 ms: ${long.length}`, long.map((d) => d.toFixed(0)).join(' '));

@@ -24,7 +24,11 @@ export async function startProfile(cdp, label) {
     cdp.off('Tracing.dataCollected', onData);
     const profile = sampling ? (await cdp.send('Profiler.stop')).profile : null;
     // PROFILE_FILE keeps the raw trace for a closer look (e.g. in the browser's performance panel)
-    if (process.env.PROFILE_FILE) (await import('node:fs')).writeFileSync(process.env.PROFILE_FILE, JSON.stringify({ traceEvents: events }));
+    // (one file per measured phase: the label is added before the extension)
+    if (process.env.PROFILE_FILE) {
+      const file = process.env.PROFILE_FILE.replace(/(\.json)?$/, `-${label.replace(/\W+/g, '-')}.json`);
+      (await import('node:fs')).writeFileSync(file, JSON.stringify({ traceEvents: events }));
+    }
     printTrace(label, events);
     if (profile) printProfile(label, profile);
   };
