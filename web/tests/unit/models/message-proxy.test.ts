@@ -3,7 +3,8 @@ import moment from 'moment';
 import { messageProxy } from '@/entities/message/lib/proxy';
 import { messageService, shouldNotify } from '@/entities/message/lib/service';
 import { mockMessage } from '@/entities/message/lib/mock';
-import type { Message } from '@/entities/message/model/types';
+import type { Message, MessageProxy } from '@/entities/message/model/types';
+import type { PagedEntry } from '@/shared/lib/query-cache';
 import { message, paged, signIn, user, VIEWER_ID } from './fixtures';
 
 const NOW = new Date(2026, 5, 15, 12, 0, 0); // local time, mid-year
@@ -118,6 +119,21 @@ describe('MessageProxy', () => {
     expect(record.text).toBe('changed');
     expect(JSON.parse(JSON.stringify(p)).text).toBe('changed');
   });
+
+  it('works derived fields out again after a write through the proxy', () => {
+    const p = messageProxy({ prevMessage: message(1, { is_read: true }), message: message(2, { is_read: false }) })!;
+    expect([p.isFirstUnread, p.systemMessages]).toEqual([true, ['Непрочитанные']]);
+    (p as Message).is_read = true;
+    (p as Message).author = user(VIEWER_ID);
+    expect([p.isFirstUnread, p.systemMessages, p.isMy, p.authorName]).toEqual([false, [], true, 'Вы']);
+  });
+
+  it('names the day line again as time goes on', () => {
+    const p = messageProxy({ message: message(2, { created_at: at(moment(NOW).subtract(1, 'hour')) }) })!;
+    expect([p.firstOfDay, p.systemMessages]).toEqual(['Сегодня', ['Сегодня']]);
+    vi.setSystemTime(moment(NOW).add(20, 'hours').toDate());
+    expect([p.firstOfDay, p.systemMessages]).toEqual(['Вчера', ['Вчера']]);
+  });
 });
 
 describe('messageService', () => {
@@ -147,6 +163,56 @@ describe('messageService', () => {
     expect([list[1].firstMessageInBlock, list[1].lastMessageInBlock]).toEqual([false, true]);
     expect([list[2].firstMessageInBlock, list[2].lastMessageInBlock]).toEqual([false, false]);
     expect(messageService.getUpdatedList(undefined)).toEqual([]);
+  });
+
+  describe('a list built on from the one before', () => {
+    const TODAY = at(moment(NOW).subtract(1, 'hour'));
+    const DAY_BEFORE = at(moment(NOW).subtract(3, 'day'));
+    // newest first; two authors in runs, a day change and an unread start inside the older pages
+    const m = (id: number, extra: Partial<Message> = {}) =>
+      message(id, { author: user(id % 3 ? 2 : 3), created_at: id > 4 ? TODAY : DAY_BEFORE, is_read: id < 7, ...extra });
+    // a page record made once: the cache keeps a loaded page's identity while pages are added
+    const made = new Map<string, PagedEntry<Message>['pages'][number]>();
+    const page = (...ids: number[]) => {
+      const key = ids.join(',');
+      if (!made.has(key)) made.set(key, paged([ids.map((id) => m(id))]).pages[0]);
+      return made.get(key)!;
+    };
+    const entry = (...pages: PagedEntry<Message>['pages']): PagedEntry<Message> => ({ pages, pageParams: pages.map((_, i) => i + 1) });
+    const view = (list: MessageProxy[]) => list.map((p) => [p.id, p.firstMessageInBlock, p.lastMessageInBlock, p.systemMessages.join('|')]);
+
+    it.each<[string, string[][]]>([
+      ['an older page', [['9,8,7'], ['9,8,7', '6,5,4']]],
+      ['two older pages, one repeating a loaded message', [['9,8,7'], ['9,8,7', '7,6,5'], ['9,8,7', '7,6,5', '4,3']]],
+      ['a newer page', [['6,5,4'], ['9,8,7', '6,5,4']]],
+      ['a newer page repeating the loaded edge', [['6,5,4'], ['9,8,7,6', '6,5,4']]],
+      ['a newer page holding a loaded message further in', [['6,5,4'], ['9,8,5', '6,5,4']]],
+      ['an empty page', [['9,8,7'], ['9,8,7', '']]],
+    ])('%s: the same list as one built at once', (_n, steps) => {
+      const pagesOf = (step: string[]) => step.map((ids) => page(...(ids ? ids.split(',').map(Number) : [])));
+      let grown: MessageProxy[] = [];
+      for (const step of steps) grown = messageService.getUpdatedList(entry(...pagesOf(step)), grown);
+      made.clear();
+      const fresh = messageService.getUpdatedList(entry(...pagesOf(steps[steps.length - 1])));
+      expect(view(grown)).toEqual(view(fresh));
+    });
+
+    it('keeps the proxies of loaded messages but the one beside the new page', () => {
+      // pages keep their identity in the cache as more are added
+      const before = messageService.getUpdatedList(entry(page(9, 8, 7)));
+      const older = entry(page(9, 8, 7), page(6, 5));
+      const after = messageService.getUpdatedList(older, before);
+      expect(after.slice(0, 2)).toEqual(before.slice(0, 2));
+      expect(after[2]).not.toBe(before[2]);
+      expect(after[2].firstOfDay).toBe('');
+      const newer = entry(page(11, 10), ...older.pages);
+      const latest = messageService.getUpdatedList(newer, after);
+      expect(latest.map((p) => p.id)).toEqual([11, 10, 9, 8, 7, 6, 5]);
+      expect(latest[2]).not.toBe(after[0]);
+      expect(latest.slice(3)).toEqual(after.slice(1));
+      // the same list handed in twice (a render done again) is built again, not extended twice
+      expect(messageService.getUpdatedList(newer, after).map((p) => p.id)).toEqual([11, 10, 9, 8, 7, 6, 5]);
+    });
   });
 
   it.each<[boolean, boolean, boolean, boolean]>([

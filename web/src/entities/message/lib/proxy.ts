@@ -44,18 +44,50 @@ function firstOfDay(message: Message, prev: Message | null | undefined): string 
   return day.calendar().split(',')[0];
 }
 
+/** Derived fields that depend on the record and its neighbours alone: computed once per proxy. */
+const ONCE = new Set<keyof MessageProxyDerived>([
+  'isMy',
+  'firstMessageInBlock',
+  'lastMessageInBlock',
+  'replyProxy',
+  'proxy_forwarded_from_message',
+  'action',
+  'authorName',
+  'authorAvatar',
+  'date',
+  'isFirstUnread',
+  'authorProxy',
+  'authorEmployeeProxy',
+]);
+
+/** A day line names "today" or "yesterday" relative to now: it is kept for the minute it was worked out in. */
+const minuteNow = () => Math.floor(Date.now() / 60000);
+
 export function messageProxy(input: MessageProxyInput | null | undefined): MessageProxy | null {
   const message = input?.message;
   if (!message) return null;
   const { prevMessage, nextMessage } = input;
   const viewerId = viewerAccess.getViewerId();
-  const author = message.author as User | undefined;
-  const authorProxy = author && author.id !== undefined ? userProxy(author) : null;
-  const authorEmployeeProxy = message.author_employee ? employeeProxy(message.author_employee) : null;
+  const author = () => message.author as User | undefined;
+  const authorProxy = () => {
+    const who = author();
+    return who && who.id !== undefined ? userProxy(who) : null;
+  };
+  const authorEmployeeProxy = () => (message.author_employee ? employeeProxy(message.author_employee) : null);
   const isViewer = () => viewerId != null && authorId(message) === viewerId;
   const isFirstUnread = () => !!prevMessage && !!prevMessage.is_read && !message.is_read;
-
-  return createRecordProxy<Message, MessageProxyDerived>(
+  // the record's fields it reads are part of the key: a write through the proxy may change them
+  let day: { minute: number; at: unknown; before: unknown; value: string } | null = null;
+  const dayLine = () => {
+    const minute = minuteNow();
+    const at = message.created_at;
+    const before = prevMessage?.created_at;
+    if (day && day.at === at && day.before === before && (day.value === '' || day.minute === minute)) return day.value;
+    const value = firstOfDay(message, prevMessage);
+    day = { minute, at, before, value };
+    return value;
+  };
+  const proxy: MessageProxy = createRecordProxy<Message, MessageProxyDerived>(
     message,
     {
       isMy: () => (message.isMock ? true : isViewer() && message.type !== 'system'),
@@ -72,23 +104,25 @@ export function messageProxy(input: MessageProxyInput | null | undefined): Messa
       action: () => ACTIONS[message.type] ?? message.text,
       authorName: () => {
         if (isViewer()) return 'Вы';
-        return authorEmployeeProxy?.full_name.trim() || authorProxy?.full_name || 'Неизвестный';
+        const employee = proxy.authorEmployeeProxy;
+        return employee?.full_name.trim() || proxy.authorProxy?.full_name || 'Неизвестный';
       },
-      authorAvatar: () => (authorEmployeeProxy ? authorEmployeeProxy.avatar : author?.avatar) || '',
+      authorAvatar: () => (message.author_employee ? proxy.authorEmployeeProxy?.avatar : author()?.avatar) || '',
       date: () => dateConverter(message.created_at, true),
       isFirstUnread,
-      firstOfDay: () => firstOfDay(message, prevMessage),
+      firstOfDay: dayLine,
       systemMessages: () => {
         const lines: string[] = [];
-        const day = firstOfDay(message, prevMessage);
-        if (day) lines.push(day);
+        const line = dayLine();
+        if (line) lines.push(line);
         if (message.type === 'system') lines.push(message.text);
         if (isFirstUnread()) lines.push('Непрочитанные');
         return lines;
       },
-      authorProxy: () => authorProxy,
-      authorEmployeeProxy: () => authorEmployeeProxy,
+      authorProxy,
+      authorEmployeeProxy,
     },
-    { writable: true },
+    { writable: true, cached: ONCE },
   );
+  return proxy;
 }

@@ -29,17 +29,80 @@ export function shouldNotify(switches: NotificationSwitches, isCompany: boolean)
   return !(isCompany && !switches.enableCompanyNotifications);
 }
 
+type MessagePage = PagedEntry<Message>['pages'][number];
+
+/** What a displayed list was built from: its pages and the ids it holds (handed on to the list that extends it). */
+type BuiltList = { pages: MessagePage[]; ids: Set<number> | null };
+const builtLists = new WeakMap<MessageProxy[], BuiltList>();
+
+/**
+ * The list of `pages` from the list built of some of them, when those are the same pages with new
+ * ones only before or after them; else null. Only the neighbour at the seam gets a new proxy.
+ */
+function extendList(pages: MessagePage[], previous: MessageProxy[], built: BuiltList): MessageProxy[] | null {
+  const ids = built.ids;
+  const old = built.pages;
+  if (!ids || pages.length <= old.length) return null;
+  const offset = old[0] === pages[0] ? 0 : pages.length - old.length;
+  for (let i = 0; i < old.length; i++) if (pages[offset + i] !== old[i]) return null;
+  const added = offset === 0 ? pages.slice(old.length) : pages.slice(0, offset);
+  const fresh: Message[] = [];
+  const own = new Set<number>();
+  for (const page of added) {
+    for (const m of pageItems(page)) {
+      if (own.has(m.id)) continue;
+      // a newer page that repeats a loaded message would move it: built anew
+      if (ids.has(m.id)) {
+        if (offset === 0) continue;
+        return null;
+      }
+      own.add(m.id);
+      fresh.push(m);
+    }
+  }
+  // the ids go on with the new list; the old list can no longer be extended
+  built.ids = null;
+  own.forEach((id) => ids.add(id));
+  const make = (message: Message, prevMessage?: Message, nextMessage?: Message) => messageProxy({ message, prevMessage, nextMessage })!;
+  let list: MessageProxy[];
+  if (!fresh.length) list = previous.slice();
+  else if (offset === 0) {
+    // older messages after the oldest loaded one, which gets its older neighbour
+    const n = previous.length;
+    const proxies = fresh.map((m, i) => make(m, fresh[i + 1], i > 0 ? fresh[i - 1] : n ? recordOf(previous[n - 1]) : undefined));
+    list = n ? previous.slice(0, n - 1) : [];
+    if (n) list.push(make(recordOf(previous[n - 1]), fresh[0], n > 1 ? recordOf(previous[n - 2]) : undefined));
+    for (const p of proxies) list.push(p);
+  } else {
+    // newer messages before the newest loaded one, which gets its newer neighbour
+    const n = previous.length;
+    const last = fresh.length - 1;
+    list = fresh.map((m, i) => make(m, i < last ? fresh[i + 1] : n ? recordOf(previous[0]) : undefined, fresh[i - 1]));
+    if (n) list.push(make(recordOf(previous[0]), n > 1 ? recordOf(previous[1]) : undefined, fresh[last]));
+    for (let i = 1; i < n; i++) list.push(previous[i]);
+  }
+  builtLists.set(list, { pages, ids });
+  return list;
+}
+
 export class MessageService {
   /**
    * The displayed list of a `get-messages` entry: newest first, each id once, with neighbours.
    * Given the list built before, a message whose record and neighbours' records are the same keeps
-   * its proxy, so that a new page or a read mark does not make every bubble new.
+   * its proxy, so that a new page or a read mark does not make every bubble new. Pages added at
+   * either end of the pages the list was built from cost those pages alone.
    */
   getUpdatedList(value: PagedEntry<Message> | null | undefined, previous?: MessageProxy[]): MessageProxy[] {
     if (!value?.pages) return [];
+    const built = previous ? builtLists.get(previous) : undefined;
+    const list = (built && extendList(value.pages, previous!, built)) ?? this.buildList(value.pages, previous);
+    return list;
+  }
+
+  private buildList(pages: MessagePage[], previous?: MessageProxy[]): MessageProxy[] {
     const seen = new Set<number>();
     const messages: Message[] = [];
-    for (const page of value.pages) {
+    for (const page of pages) {
       for (const m of pageItems(page)) {
         if (seen.has(m.id)) continue;
         seen.add(m.id);
@@ -48,11 +111,13 @@ export class MessageService {
     }
     const before = previous?.length ? previous.map(recordOf) : [];
     const at = new Map<Message, number>(before.map((r, j) => [r, j]));
-    return messages.map((message, i) => {
+    const list = messages.map((message, i) => {
       const j = at.get(message);
       if (j !== undefined && before[j + 1] === messages[i + 1] && before[j - 1] === messages[i - 1]) return previous![j];
       return messageProxy({ message, prevMessage: messages[i + 1], nextMessage: messages[i - 1] })!;
     });
+    builtLists.set(list, { pages, ids: seen });
+    return list;
   }
 
   /** The page a chat opens at: the one that holds its oldest unread message. */
