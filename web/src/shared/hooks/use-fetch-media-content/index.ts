@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useLazyGetFile } from '@/shared/lib/media-fetch';
 import { axios } from '@/shared/lib/axios-client';
-import { fileConverter } from '@/shared/lib/file-converter';
 import { cacheFileName, fs, SMALL_PICTURE_BYTES, type FileType } from '@/shared/hooks/use-fs';
+import { holdObjectUrl, isDirect, knownSrc, objectUrls, shownUrls } from './held';
 
 export interface FetchMediaOptions {
   url: string;
@@ -10,45 +10,10 @@ export interface FetchMediaOptions {
   fileType: FileType;
 }
 
-/** Addresses shown as they are: inline data, object addresses and local files. */
-const isDirect = (url: string) => url.includes('base64') || url.includes('blob') || url.includes('localhost');
-
 const cacheTarget = (url: string, name: string, fileType: FileType) => {
   const fileName = cacheFileName(url, name);
   return fileName ? ({ fileName, baseDir: 'document', folder: 'cache', fileType } as const) : null;
 };
-
-/**
- * One object address per fetched bytes while any view shows them: the views of one picture (every
- * card with the same avatar) share it, and it is revoked when the last of them goes.
- */
-const objectUrls = new WeakMap<ArrayBuffer, { url: string; users: number }>();
-/** The live object address of each fetched item, so that a new view of it starts with it shown. */
-const shownUrls = new Map<string, string>();
-
-function holdObjectUrl(bytes: ArrayBuffer, fileType: FileType, source: string) {
-  let held = objectUrls.get(bytes);
-  if (!held) {
-    held = { url: fileConverter.arrayBufferToBlobLocalPath(bytes, fileType), users: 0 };
-    objectUrls.set(bytes, held);
-  }
-  held.users += 1;
-  shownUrls.set(source, held.url);
-  const entry = held;
-  return {
-    url: entry.url,
-    release() {
-      entry.users -= 1;
-      if (entry.users > 0) return;
-      URL.revokeObjectURL(entry.url);
-      if (objectUrls.get(bytes) === entry) objectUrls.delete(bytes);
-      if (shownUrls.get(source) === entry.url) shownUrls.delete(source);
-    },
-  };
-}
-
-/** What a view can show at its first render: the address itself, or the live copy of its bytes. */
-const knownSrc = (url: string) => (!url ? '' : isDirect(url) ? url : (shownUrls.get(url) ?? ''));
 
 /**
  * The address to show a media file from: the disk copy when the host holds one, else the bytes
@@ -111,3 +76,4 @@ export function useFetchMediaContent({ url, name, fileType }: FetchMediaOptions)
 
   return { src, getFileBlob, error: query.error, isLoading: query.isFetching };
 }
+

@@ -7,6 +7,7 @@ import { axiosClient } from '@/shared/lib/axios-client';
 import { fs } from '@/shared/hooks/use-fs';
 import { resetFsState } from '@/shared/hooks/use-fs/lib/fs';
 import { useFetchMediaContent, type FetchMediaOptions } from '.';
+import { isMediaHeld, useHeldMediaContent } from './held';
 import { wireCore } from '@/app/wiring';
 
 wireCore();
@@ -167,6 +168,26 @@ describe('showing a media file', () => {
     expect(get).toHaveBeenCalledTimes(1);
     first.unmount();
     second.unmount();
+  });
+
+  it('a view sharing held bytes keeps their address alive without a query, and the last one to close revokes it', async () => {
+    fake.uninstall();
+    const client = new QueryClient({ defaultOptions: { queries: { retry: 0 } } });
+    const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+    const first = renderHook(() => useFetchMediaContent({ url: '/storage/a.png', name: 'a.png', fileType: 'img' }), { wrapper });
+    await waitFor(() => expect(first.result.current.src).toBe('blob:test/1'));
+    expect([isMediaHeld('/storage/a.png'), isMediaHeld('/storage/b.png'), isMediaHeld('blob:x')]).toEqual([true, false, false]);
+    const shared = renderHook(() => useHeldMediaContent('/storage/a.png'));
+    expect(shared.result.current).toBe('blob:test/1');
+    first.unmount();
+    expect(URL.revokeObjectURL).not.toHaveBeenCalled();
+    expect(isMediaHeld('/storage/a.png')).toBe(true);
+    shared.unmount();
+    expect(vi.mocked(URL.revokeObjectURL).mock.calls).toEqual([['blob:test/1']]);
+    expect(isMediaHeld('/storage/a.png')).toBe(false);
+    // let go before it could hold them: it says so, and its view fetches instead
+    expect(renderHook(() => useHeldMediaContent('/storage/a.png')).result.current).toBeNull();
+    expect(get).toHaveBeenCalledTimes(1);
   });
 
   it('in a browser every view fetches the bytes', async () => {

@@ -2,9 +2,18 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 import { describe, expect, it } from 'vitest';
 import Avatar, { avatarColors, avatarInitials } from '.';
 
-// The avatar's own behaviour is under test here: its picture comes through as the address itself.
+// The avatar's own behaviour is under test here: its picture comes through as the address itself,
+// and the addresses in `held` as bytes another view holds (null: let go before this view held them).
+const media = vi.hoisted(() => ({ held: new Map<string, string | null>(), fetched: [] as string[] }));
 vi.mock('@/shared/hooks/use-fetch-media-content', () => ({
-  useFetchMediaContent: ({ url }: { url?: string | null }) => ({ src: url ?? '', isLoading: false, error: null, getFileBlob: async () => null }),
+  useFetchMediaContent: ({ url }: { url?: string | null }) => {
+    if (url) media.fetched.push(url);
+    return { src: url ?? '', isLoading: false, error: null, getFileBlob: async () => null };
+  },
+}));
+vi.mock('@/shared/hooks/use-fetch-media-content/held', () => ({
+  isMediaHeld: (url: string) => media.held.has(url),
+  useHeldMediaContent: (url: string) => media.held.get(url) ?? null,
 }));
 
 
@@ -103,5 +112,25 @@ describe('Avatar', () => {
     render(<Avatar name="Борис" img="/media/seen.png" />);
     expect(screen.getByRole('progressbar')).toBeInTheDocument();
     expect(screen.getByRole('img').className).toMatch(/pending/);
+  });
+
+  it('a picture another view holds is shared: drawn as a background once loaded, fetched after all once let go', () => {
+    media.held.set('/media/held.png', '/media/held.png');
+    media.held.set('/media/gone.png', null);
+    media.fetched.length = 0;
+    // not loaded yet anywhere: a picture element whose load is awaited
+    const first = render(<Avatar name="Борис" img="/media/held.png" />);
+    fireEvent.load(screen.getByRole('img'));
+    first.unmount();
+    const { container } = render(<Avatar name="Борис" img="/media/held.png" />);
+    expect(container.querySelector('img')).toBeNull();
+    expect(screen.getByRole('img', { name: 'Борис' }).style.backgroundImage).toContain('/media/held.png');
+    expect(screen.queryByRole('progressbar')).toBeNull();
+    expect(media.fetched).toEqual([]);
+    cleanup();
+    render(<Avatar name="Борис" img="/media/gone.png" />);
+    expect(media.fetched).toContain('/media/gone.png');
+    expect(screen.getByRole('img').tagName).toBe('IMG');
+    media.held.clear();
   });
 });

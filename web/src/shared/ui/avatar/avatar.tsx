@@ -1,11 +1,12 @@
 import { AnimatePresence, motion } from 'framer-motion';
 import cn from 'classnames';
-import { memo, useState } from 'react';
+import { memo, useCallback, useEffect, useState } from 'react';
 import { animationVariants } from '../animation';
 import LoadingIndicator from '../loading-indicator';
 import { avatarGradient, avatarInitials } from './colors';
 import { statusDotColor } from './statuses';
 import { useFetchMediaContent } from '@/shared/hooks/use-fetch-media-content';
+import { isMediaHeld, useHeldMediaContent } from '@/shared/hooks/use-fetch-media-content/held';
 import { useImgSrc } from '@/shared/hooks/use-img-src';
 import styles from './avatar.module.css';
 
@@ -54,20 +55,22 @@ function rememberLoaded(src: string) {
   if (loadedPictures.size > LOADED_KEPT) loadedPictures.delete(loadedPictures.values().next().value!);
 }
 
-function AvatarView({
-  img,
-  name,
-  size = 80,
-  circle = true,
-  photoIcon,
-  networkStatus,
-  employeeStatuses,
-  loading,
-  clickAvatar,
-  opacity = 1,
-  className,
-}: AvatarProps) {
-  const { src, isLoading, error } = useFetchMediaContent({ url: img ?? '', name: img ? `${img}.jpg` : undefined, fileType: 'img' });
+function useAvatarBody(
+  {
+    img,
+    name,
+    size = 80,
+    circle = true,
+    photoIcon,
+    networkStatus,
+    employeeStatuses,
+    loading,
+    clickAvatar,
+    opacity = 1,
+    className,
+  }: AvatarProps,
+  { src, isLoading, error, shared = false }: { src: string; isLoading: boolean; error: unknown; shared?: boolean },
+) {
   // the load state belongs to one address; a new address starts loading again
   const [loaded, setLoaded] = useState<{ src: string; ok: boolean } | null>(null);
   const state = loaded?.src === src ? (loaded.ok ? 'ready' : 'failed') : loadedPictures.has(src) ? 'ready' : 'loading';
@@ -82,6 +85,9 @@ function AvatarView({
   // so that a dot going away still fades out
   const [presence, setPresence] = useState<'first' | 'later' | null>(dot ? 'first' : null);
   if (dot && !presence) setPresence('later');
+  // a picture another view has loaded is drawn as the clip's background: an <img> per avatar costs a
+  // load and its events for every bubble of a page, for bytes already decoded
+  const backdrop = shared && hasPicture && state === 'ready' && !loading;
 
   return (
     <div
@@ -90,39 +96,43 @@ function AvatarView({
       onClick={clickAvatar}
       data-testid="avatar"
     >
-      <div className={styles.clip} style={{ background: hasPicture || waiting ? undefined : avatarGradient(name) }}>
-        {!hasPicture && !waiting &&
-          (initials ? (
-            <span className={styles.initials} data-testid="avatar-initials">
-              {initials}
-            </span>
-          ) : photoIcon ? (
-            <CameraPicture size={size} />
-          ) : (
-            <PersonOutline size={size} />
-          ))}
-        {img && src && !error && state !== 'failed' && (
-          <img
-            className={cn(styles.picture, { [styles.pending]: state !== 'ready' || loading })}
-            ref={pictureRef}
-            alt={name ?? ''}
-            draggable={false}
-            onLoad={() => {
-              rememberLoaded(src);
-              if (state !== 'ready') setLoaded({ src, ok: true });
-            }}
-            onError={() => {
-              loadedPictures.delete(src);
-              setLoaded({ src, ok: false });
-            }}
-          />
-        )}
-        {waiting && (
-          <div className={styles.spinner}>
-            <LoadingIndicator size={Math.max(16, Math.min(40, size / 2.5))} />
-          </div>
-        )}
-      </div>
+      {backdrop ? (
+        <div className={cn(styles.clip, styles.backdrop)} style={{ backgroundImage: `url("${src}")` }} role="img" aria-label={name ?? ''} />
+      ) : (
+        <div className={styles.clip} style={{ background: hasPicture || waiting ? undefined : avatarGradient(name) }}>
+          {!hasPicture && !waiting &&
+            (initials ? (
+              <span className={styles.initials} data-testid="avatar-initials">
+                {initials}
+              </span>
+            ) : photoIcon ? (
+              <CameraPicture size={size} />
+            ) : (
+              <PersonOutline size={size} />
+            ))}
+          {img && src && !error && state !== 'failed' && (
+            <img
+              className={cn(styles.picture, { [styles.pending]: state !== 'ready' || loading })}
+              ref={pictureRef}
+              alt={name ?? ''}
+              draggable={false}
+              onLoad={() => {
+                rememberLoaded(src);
+                if (state !== 'ready') setLoaded({ src, ok: true });
+              }}
+              onError={() => {
+                loadedPictures.delete(src);
+                setLoaded({ src, ok: false });
+              }}
+            />
+          )}
+          {waiting && (
+            <div className={styles.spinner}>
+              <LoadingIndicator size={Math.max(16, Math.min(40, size / 2.5))} />
+            </div>
+          )}
+        </div>
+      )}
       {/* a dot already there when the avatar appears (every card of a new page) shows at once:
           only a status that changes fades, so a page of cards starts no animations. The fading
           machinery is mounted only from the first dot on: most avatars (every bubble's) never
@@ -141,6 +151,31 @@ function AvatarView({
       )}
     </div>
   );
+}
+
+function FetchedAvatar(props: AvatarProps) {
+  const { img } = props;
+  return useAvatarBody(props, useFetchMediaContent({ url: img ?? '', name: img ? `${img}.jpg` : undefined, fileType: 'img' }));
+}
+
+function HeldAvatar({ onLost, ...props }: AvatarProps & { onLost: () => void }) {
+  const src = useHeldMediaContent(props.img ?? '');
+  useEffect(() => {
+    if (src === null) onLost();
+  }, [src, onLost]);
+  return useAvatarBody(props, { src: src ?? '', isLoading: false, error: null, shared: true });
+}
+
+/**
+ * A picture whose bytes another view already shows (the same author on every bubble of a page) is
+ * shared without a query of its own; the choice is made when the avatar shows a new address.
+ */
+function AvatarView(props: AvatarProps) {
+  const img = props.img ?? '';
+  const [mode, setMode] = useState(() => ({ img, held: isMediaHeld(img) }));
+  if (mode.img !== img) setMode({ img, held: isMediaHeld(img) });
+  const lost = useCallback(() => setMode({ img, held: false }), [img]);
+  return mode.held && mode.img === img ? <HeldAvatar {...props} onLost={lost} /> : <FetchedAvatar {...props} />;
 }
 
 export const Avatar = memo(AvatarView);
