@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import moment from 'moment';
 import { messageProxy } from '@/entities/message/lib/proxy';
+import { momentLocalZone } from '@/shared/lib/helpers';
 import { messageService, shouldNotify } from '@/entities/message/lib/service';
 import { mockMessage } from '@/entities/message/lib/mock';
 import type { Message, MessageProxy } from '@/entities/message/model/types';
@@ -97,6 +98,49 @@ describe('MessageProxy', () => {
   ])('day separator from the record: %s', (_n, created, prevCreated, expected) => {
     const p = messageProxy({ message: message(2, { created_at: created }), prevMessage: message(1, { created_at: prevCreated }) })!;
     expect(p.firstOfDay).toBe(expected);
+  });
+
+  // the day line as moment names it, the way it was always worked out
+  const byMoment = (created: string, prevCreated?: string) => {
+    const day = momentLocalZone(created);
+    if (prevCreated && !momentLocalZone(prevCreated).startOf('day').isBefore(day.clone().startOf('day'))) return '';
+    const now = moment();
+    if (now.diff(day, 'seconds') > 86400) {
+      const words = day.format('LL').split(' ');
+      return words.slice(0, day.isBefore(now.clone().startOf('year')) ? 4 : 2).join(' ');
+    }
+    return day.calendar().split(',')[0];
+  };
+
+  it.each([
+    ['UTC', [2026, 5, 15, 12]],
+    ['Europe/Moscow', [2026, 5, 15, 0, 20]],
+    ['America/New_York', [2026, 0, 1, 0, 30]],
+    ['Asia/Kolkata', [2026, 2, 8, 23, 50]],
+  ] as const)('day lines in %s at %j are named as moment names them', (zone, local) => {
+    const was = process.env.TZ;
+    process.env.TZ = zone;
+    try {
+      vi.setSystemTime(new Date(...(local as unknown as [number, number])));
+      const now = Date.now();
+      const wrong: string[] = [];
+      // every 5 h 17 min from two hours ahead to 500 days back, and a day back to the second, written in UTC and with an offset
+      const times = [now - 86399000, now - 86400000, now - 86401000, now - 999, now + 1000];
+      for (let ms = now + 7200000; ms > now - 500 * 86400000; ms -= 19020000) times.push(ms);
+      for (const ms of times) {
+        const utc = new Date(ms).toISOString();
+        const zoned = moment(ms).utcOffset(180).format('YYYY-MM-DDTHH:mm:ss+03:00');
+        const dayBefore = new Date(ms - 86400000).toISOString();
+        for (const [created, prev] of [[utc], [zoned], [utc, dayBefore], [zoned, new Date(ms - 3600000).toISOString()]]) {
+          const p = messageProxy({ message: message(2, { created_at: created }), prevMessage: prev ? message(1, { created_at: prev }) : undefined })!;
+          const expected = byMoment(created, prev);
+          if (p.firstOfDay !== expected) wrong.push(`${created} after ${prev}: ${p.firstOfDay} != ${expected}`);
+        }
+      }
+      expect(wrong).toEqual([]);
+    } finally {
+      process.env.TZ = was;
+    }
   });
 
   it('lists the separators in order: day, system text, unread', () => {

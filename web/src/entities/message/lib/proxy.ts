@@ -25,16 +25,45 @@ function dayNumber(at: unknown, offsetMinutes: number): number | null {
   return Number.isFinite(ms) ? Math.floor((ms + offsetMinutes * 60000) / 86400000) : null;
 }
 
+const MONTHS = ['января', 'февраля', 'марта', 'апреля', 'мая', 'июня', 'июля', 'августа', 'сентября', 'октября', 'ноября', 'декабря'];
+const DAY_MS = 86400000;
+
+/**
+ * The day line of a time with its zone written out, worked out as moment would: "Сегодня" or "Вчера"
+ * within a day, else "D MMMM" and, before this year, "D MMMM YYYY г."; null where moment must decide.
+ */
+function quickDayLine(at: unknown, offsetMinutes: number): string | null {
+  if (typeof at !== 'string' || !ZONED_ISO.test(at)) return null;
+  const ms = Date.parse(at);
+  if (!Number.isFinite(ms)) return null;
+  const now = Date.now();
+  const seconds = Math.trunc((now - ms) / 1000);
+  const shift = offsetMinutes * 60000;
+  if (seconds > 86400) {
+    const day = new Date(ms + shift);
+    const words = `${day.getUTCDate()} ${MONTHS[day.getUTCMonth()]}`;
+    return ms < new Date(new Date(now).getFullYear(), 0, 1).getTime() ? `${words} ${day.getUTCFullYear()} г.` : words;
+  }
+  if (seconds < 0) return null;
+  const behind = Math.floor((now + shift) / DAY_MS) - Math.floor((ms + shift) / DAY_MS);
+  return behind === 0 ? 'Сегодня' : behind === 1 ? 'Вчера' : null;
+}
+
 function firstOfDay(message: Message, prev: Message | null | undefined): string {
-  // most rows share their neighbour's day: tell that without parsing the dates with moment
-  if (prev) {
-    const offset = -new Date().getTimezoneOffset();
-    const own = dayNumber(message.created_at, offset);
-    const before = dayNumber(prev.created_at, offset);
-    if (own !== null && before !== null && before >= own) return '';
+  // most rows share their neighbour's day, and most times come with their zone: tell both without moment
+  const offset = -new Date().getTimezoneOffset();
+  const own = dayNumber(message.created_at, offset);
+  const before = prev ? dayNumber(prev.created_at, offset) : null;
+  if (own !== null && (!prev || before !== null)) {
+    if (before !== null && before >= own) return '';
+    return quickDayLine(message.created_at, offset) ?? momentDayLine(momentLocalZone(message.created_at));
   }
   const day = momentLocalZone(message.created_at);
   if (prev && !momentLocalZone(prev.created_at).startOf('day').isBefore(day.clone().startOf('day'))) return '';
+  return momentDayLine(day);
+}
+
+function momentDayLine(day: moment.Moment): string {
   const now = moment();
   if (now.diff(day, 'seconds') > 86400) {
     const words = day.format('LL').split(' ');
