@@ -25,6 +25,8 @@ export type TitleProps = Omit<HTMLAttributes<HTMLDivElement>, 'color'> & {
   overflow?: CSSProperties['overflow'];
   replaceEmoji?: boolean;
   animateTrigger?: unknown;
+  /** the caller's class sets the alignment, width and overflow: no inline style (a list of many rows sets fewer properties) */
+  cssOnly?: boolean;
 };
 
 /** Draws each emoji of the text as a picture over the invisible character, which keeps its width. */
@@ -59,6 +61,7 @@ function Title({
   overflow = 'hidden',
   replaceEmoji,
   animateTrigger,
+  cssOnly,
   className,
   style,
   ...rest
@@ -93,7 +96,7 @@ function Title({
     );
   }
   return (
-    <div className={classes} style={css} {...rest}>
+    <div className={classes} style={cssOnly ? style : css} {...rest}>
       {content}
     </div>
   );

@@ -120,8 +120,9 @@ function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voi
     message,
     chat,
     openChatProfileModal,
-    info: <Info {...infoProps} />,
-    mediaInfo: <Info {...infoProps} bg />,
+    // plain calls, not components: a page of bubbles makes fewer fibers
+    info: Info(infoProps),
+    mediaInfo: Info({ ...infoProps, bg: true }),
     selected: active,
   };
   const quoteTitle = narrow ? 'caption1S' : 'H4S';
@@ -130,7 +131,7 @@ function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voi
   ) : message.forwarded_from_message?.id ? (
     <ForwardMessage {...content} titleVariant={quoteTitle} />
   ) : (
-    <KindContent type={message.type} {...content} />
+    KindContent({ type: message.type, ...content })
   );
 
   return (
@@ -164,7 +165,7 @@ function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voi
             className={styles.author}
             variant={narrow ? 'H4S' : 'H3S'}
             active
-            width="auto"
+            cssOnly
             onClick={(e) => {
               e.stopPropagation();
               openAuthor();

@@ -63,7 +63,7 @@ export function Info({ sending, sendingError, isMy, is_edited, date, checked, bg
           Изменено
         </Title>
       )}
-      <Title variant="H4R" width="auto" color={bg ? 'fixed' : undefined} primary={bg ? undefined : false} data-testid="message-time">
+      <Title className={styles.time} variant="H4R" cssOnly color={bg ? 'fixed' : undefined} primary={bg ? undefined : false} data-testid="message-time">
         {date}
       </Title>
       <Tick tick={tick} />
