@@ -95,8 +95,7 @@ export class MessageService {
   getUpdatedList(value: PagedEntry<Message> | null | undefined, previous?: MessageProxy[]): MessageProxy[] {
     if (!value?.pages) return [];
     const built = previous ? builtLists.get(previous) : undefined;
-    const list = (built && extendList(value.pages, previous!, built)) ?? this.buildList(value.pages, previous);
-    return list;
+    return (built && extendList(value.pages, previous!, built)) ?? this.buildList(value.pages, previous);
   }
 
   private buildList(pages: MessagePage[], previous?: MessageProxy[]): MessageProxy[] {
