@@ -11,7 +11,7 @@ import { startBackend } from '../e2e/backend';
 import { launch } from '../e2e/browser';
 import { chatIdByName, openChat } from '../e2e/chat';
 // @ts-expect-error a plain script shared with the chat-list bench
-import { startProfile } from './profile.mjs';
+import { startProfile, startTaskTimes } from './profile.mjs';
 
 const IVAN = 2;
 const PAGES = Number(process.env.BENCH_PAGES ?? 100);
@@ -128,6 +128,18 @@ async function main() {
     console.log('  frame intervals ms', summary(frames), `longer than one frame (over 17.5 ms): ${frames.filter((f) => f > 17.5).length}`);
     console.log(`  tasks over 50 ms: ${long.length}`, long.map((d) => d.toFixed(0)).join(' '));
     console.log(`  main-thread tasks ${((m1.TaskDuration - m0.TaskDuration) * 1000).toFixed(1)} ms, per frame ${(((m1.TaskDuration - m0.TaskDuration) * 1000) / Math.max(1, frames.length)).toFixed(2)} ms`);
+
+    // BENCH_REDRAW=1: the page redraws itself every 30 s (relative dates); with every message loaded,
+    // what a quiet half minute costs (the longest tasks are that redraw and the engine's idle collection)
+    if (process.env.BENCH_REDRAW === '1') {
+      const stopIdleProfile = process.env.PROFILE ? await startProfile(cdp, 'idle') : null;
+      const stopTasks = stopIdleProfile ? null : await startTaskTimes(cdp);
+      await page.waitForTimeout(31000);
+      await stopIdleProfile?.();
+      const times = ((await stopTasks?.()) ?? []) as number[];
+      const longest = [...times].sort((a, b) => b - a).slice(0, 3);
+      console.log(`idle for 31 s with ${loaded} messages loaded (one redraw of the page): longest tasks ms ${longest.map((t) => t.toFixed(1)).join(' ')}, all tasks ${times.reduce((a, b) => a + b, 0).toFixed(0)} ms`);
+    }
     await chat.close();
   } finally {
     await browser.close();

@@ -29,6 +29,10 @@ export async function startProfile(cdp, label) {
       const file = process.env.PROFILE_FILE.replace(/(\.json)?$/, `-${label.replace(/\W+/g, '-')}.json`);
       (await import('node:fs')).writeFileSync(file, JSON.stringify({ traceEvents: events }));
     }
+    if (profile && process.env.PROFILE_FILE) {
+      const file = process.env.PROFILE_FILE.replace(/(\.json)?$/, `-${label.replace(/\W+/g, '-')}.cpuprofile`);
+      (await import('node:fs')).writeFileSync(file, JSON.stringify(profile));
+    }
     printTrace(label, events);
     if (profile) printProfile(label, profile);
   };

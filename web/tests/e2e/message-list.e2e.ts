@@ -154,6 +154,74 @@ describe('paging and scrolling', () => {
     await ivan.close();
   });
 
+  // boxes of rows out of view are left undrawn and stand in at a guessed or earlier drawn size: none of
+  // that may show, the content in view moves by exactly each step of the user's scrolling
+  it('through five loaded pages, and after a jump through pages never drawn yet, the content moves by exactly each step', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    while (!ivan.pages.includes(5)) {
+      const asked = ivan.pages.length;
+      await list(ivan.page).evaluate((el) => el.querySelector('[data-sentinel="older"]')!.scrollIntoView({ block: 'center' }));
+      await expect.poll(() => ivan.pages.length).toBeGreaterThan(asked);
+    }
+    const settle = () => expect.poll(() => list(ivan.page).getAttribute('data-fetching')).toBeNull();
+    await settle();
+    // half a view at a time from `from` to `to` (scroll offsets, 0 at the newest end) and back; the
+    // largest drift of a row in view against the step, and whether a page was asked meanwhile
+    const walk = (from: 'here' | 'top', to: 'top' | 0) =>
+      list(ivan.page).evaluate(
+        async (el, [start, end]) => {
+          const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+          const middleRow = () => {
+            const view = el.getBoundingClientRect();
+            return Array.from(el.querySelectorAll<HTMLElement>('[data-message-id]')).find((row) => {
+              const box = row.getBoundingClientRect();
+              return box.top > view.top && box.bottom < view.bottom;
+            });
+          };
+          const nearTop = -(el.scrollHeight - el.clientHeight) + 3 * el.clientHeight;
+          const a = start === 'here' ? el.scrollTop : nearTop;
+          const b = end === 'top' ? nearTop : end;
+          const step = (Math.sign(b - a) * el.clientHeight) / 2;
+          let drift = 0;
+          let steps = 0;
+          const go = async (target: number) => {
+            const row = middleRow()!;
+            const [top, offset] = [row.getBoundingClientRect().top, el.scrollTop];
+            el.scrollTop = target;
+            await frames();
+            drift = Math.max(drift, Math.abs(row.getBoundingClientRect().top - top - (offset - el.scrollTop)));
+            steps += 1;
+          };
+          el.scrollTop = a;
+          await frames();
+          for (let at = a + step; Math.sign(b - at) === Math.sign(step); at += step) await go(at);
+          for (let at = b - step; Math.sign(at - a) === Math.sign(step); at -= step) await go(at);
+          await go(a);
+          return { drift, steps, busy: el.hasAttribute('data-fetching') };
+        },
+        [from, to] as const,
+      );
+    // from three views below the top (clear of the older page sentinel) to the newest end and back
+    const paged = await walk('top', 0);
+    expect(paged.steps).toBeGreaterThan(20);
+    expect(paged).toMatchObject({ busy: false });
+    expect(paged.drift).toBeLessThanOrEqual(1);
+
+    // a jump starts the list again at the quoted message's page with as many pages as were loaded:
+    // the ones far above were never near the view
+    await list(ivan.page).getByTestId('message-reply').first().click();
+    await numbered(ivan.page, 2900).waitFor();
+    await expect.poll(() => ivan.pages.filter((p) => p >= 8).length).toBeGreaterThan(0);
+    await settle();
+    const jumped = await walk('here', 'top');
+    expect(jumped.steps).toBeGreaterThan(10);
+    expect(jumped).toMatchObject({ busy: false });
+    expect(jumped.drift).toBeLessThanOrEqual(1);
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+
   it('a wheel step of 120 moves 60 px, one of 3 moves 12 px, both ways', async () => {
     const ivan = await openChat(IVAN, longChatId);
     await numbered(ivan.page, 2999).waitFor();

@@ -1,4 +1,4 @@
-import { memo, useCallback, useEffect, useMemo, useRef, useSyncExternalStore, type ComponentType, type Ref } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type ComponentType, type Ref } from 'react';
 import { AnimatePresence, motion } from 'framer-motion';
 import { useInView } from 'react-intersection-observer';
 import cn from 'classnames';
@@ -192,6 +192,8 @@ type Shared = Pick<
 > & { foundId: number | null; highlightedMessages: MessageProxy[] };
 
 const CHUNK = 30;
+/** a row's height as a box of rows not yet drawn assumes it */
+const ROW_ESTIMATE = 64;
 
 type Group = { key: number; size: number };
 
@@ -233,13 +235,21 @@ function runGrouping() {
  * list's marks change, and a page added to the list moves the boxes, not every row inside them.
  */
 const Chunk = memo(
-  function Chunk({ items, newerAt, olderAt, shared }: { items: MessageProxy[]; newerAt: number; olderAt: number; shared: Shared }) {
+  function Chunk({ items, newestAt, newerAt, olderAt, shared }: { items: MessageProxy[]; newestAt: boolean; newerAt: number; olderAt: number; shared: Shared }) {
     const { foundId, highlightedMessages, ...rest } = shared;
     const selected = new Set(highlightedMessages.map((m) => m.id));
     // A box out of view is left out of the browser's drawing, which otherwise walks every row of a
-    // long list for each page added. Never a box with a page sentinel or a marker (their observers
-    // and positioning need them drawn), and only after it was drawn once, so that it keeps its size.
-    const skippable = newerAt < 0 && olderAt < 0 && !items.some((m) => m.id === foundId || m.isFirstUnread);
+    // long list for each page added. Never a box with a marker: its positioning needs it drawn.
+    const marked = items.some((m) => m.id === foundId || m.isFirstUnread);
+    // A box that joins the list away from its newest end may be skipped from the start: near the view
+    // it is drawn in its first frame and keeps its drawn size from then on, and it grows away from the
+    // newest end, so a box still standing at its estimate moves nothing in view. Switching a drawn box
+    // over costs a style pass of all its rows, which each page added would pay for the box that held
+    // the older page sentinel.
+    const [start] = useState(() => (marked || newestAt ? null : { className: cn(styles.chunk, styles.skippable), style: { containIntrinsicSize: `auto ${items.length * ROW_ESTIMATE}px` } }));
+    // any other box only once it was drawn and holds no page sentinel (its observer must see it drawn
+    // from its first frame), with its drawn height standing in (also where the browser keeps no remembered size)
+    const skippable = !marked && (start !== null || (newerAt < 0 && olderAt < 0));
     const box = useRef<HTMLDivElement | null>(null);
     useEffect(() => {
       const el = box.current;
@@ -248,9 +258,9 @@ const Chunk = memo(
         el.classList.remove(styles.skippable);
         return undefined;
       }
+      if (el.classList.contains(styles.skippable)) return undefined;
       let frame = requestAnimationFrame(() => {
         frame = requestAnimationFrame(() => {
-          // its drawn height stands in while it is skipped (also where the browser keeps no remembered size)
           el.style.containIntrinsicSize = `auto ${el.offsetHeight}px`;
           el.classList.add(styles.skippable);
         });
@@ -258,7 +268,7 @@ const Chunk = memo(
       return () => cancelAnimationFrame(frame);
     }, [skippable]);
     return (
-      <div ref={box} className={styles.chunk}>
+      <div ref={box} className={start?.className ?? styles.chunk} style={start?.style}>
         {items.map((message, i) => {
           const id = message.id;
           return (
@@ -277,6 +287,7 @@ const Chunk = memo(
       </div>
     );
   },
+  // `newestAt` is read at mount alone
   (a, b) =>
     a.newerAt === b.newerAt &&
     a.olderAt === b.olderAt &&
@@ -406,7 +417,7 @@ export function MessagesListView(props: MessagesListViewProps) {
     const olderAt = Math.max(0, messages.length - 10);
     return runsOf(messages).map(({ key, start, items }) => {
       const local = (at: number) => (at >= start && at < start + items.length ? at - start : -1);
-      return <Chunk key={key} items={items} newerAt={local(newerAt)} olderAt={local(olderAt)} shared={shared} />;
+      return <Chunk key={key} items={items} newestAt={start === 0} newerAt={local(newerAt)} olderAt={local(olderAt)} shared={shared} />;
     });
   }, [messages, shared, runsOf]);
 
