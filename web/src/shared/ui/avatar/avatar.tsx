@@ -175,7 +175,8 @@ function AvatarView(props: AvatarProps) {
   const [mode, setMode] = useState(() => ({ img, held: isMediaHeld(img) }));
   if (mode.img !== img) setMode({ img, held: isMediaHeld(img) });
   const lost = useCallback(() => setMode({ img, held: false }), [img]);
-  return mode.held && mode.img === img ? <HeldAvatar {...props} onLost={lost} /> : <FetchedAvatar {...props} />;
+  // each held address its own view: its first render already shows that address
+  return mode.held && mode.img === img ? <HeldAvatar key={img} {...props} onLost={lost} /> : <FetchedAvatar {...props} />;
 }
 
 export const Avatar = memo(AvatarView);
