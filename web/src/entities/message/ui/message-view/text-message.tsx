@@ -124,11 +124,14 @@ function linkOptions({ chat, previews, openChatProfileModal }: RenderCtx) {
   };
 }
 
-/** One text block: emoji as pictures, each other piece once, through the link renderer when it holds "@". */
-function TextBlock({ part, ctx, children }: { part: string; ctx: RenderCtx; children?: ReactNode }) {
+/**
+ * One text block: emoji as pictures, each other piece once, through the link renderer when it holds "@".
+ * A plain call, not a component, and plain text as it is: a page of bubbles makes fewer fibers.
+ */
+function textBlock(key: number, part: string, ctx: RenderCtx, children?: ReactNode) {
   const pieces = part.split(regex.emoji);
   return (
-    <span className={styles.textBlock}>
+    <span key={key} className={styles.textBlock}>
       {pieces.map((piece, i) => {
         if (!piece) return null;
         if (i % 2 === 1) return <EmojiText key={i} text={piece} />;
@@ -137,7 +140,7 @@ function TextBlock({ part, ctx, children }: { part: string; ctx: RenderCtx; chil
             {piece}
           </Linkify>
         ) : (
-          <Fragment key={i}>{piece}</Fragment>
+          piece
         );
       })}
       {children}
@@ -181,11 +184,7 @@ export function TextMessage({ message, chat, openChatProfileModal, info, text = 
           );
         }
         if (!part) return null;
-        return (
-          <TextBlock key={i} part={part} ctx={ctx}>
-            {i === lastText ? info : null}
-          </TextBlock>
-        );
+        return textBlock(i, part, ctx, i === lastText ? info : null);
       })}
       {lastText < 0 && info}
     </div>
