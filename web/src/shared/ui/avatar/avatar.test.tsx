@@ -133,4 +133,24 @@ describe('Avatar', () => {
     expect(screen.getByRole('img').tagName).toBe('IMG');
     media.held.clear();
   });
+
+  it('avatars sharing an object address draw it through one rule of their own', () => {
+    media.held.set('blob:tolvek://localhost/7', 'blob:tolvek://localhost/7');
+    const first = render(<Avatar name="Борис" img="blob:tolvek://localhost/7" />);
+    fireEvent.load(screen.getByRole('img'));
+    first.unmount();
+    render(
+      <>
+        <Avatar name="Борис" img="blob:tolvek://localhost/7" />
+        <Avatar name="Борис" img="blob:tolvek://localhost/7" />
+      </>,
+    );
+    const [a, b] = screen.getAllByRole('img', { name: 'Борис' });
+    expect(a.getAttribute('style')).toBeNull();
+    const own = [...a.classList].filter((c) => b.classList.contains(c) && c.startsWith('avatar-picture-'));
+    expect(own).toHaveLength(1);
+    const rules = [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules].map((r) => r.cssText));
+    expect(rules.filter((r) => r.startsWith(`.${own[0]}`) && r.includes('blob:tolvek://localhost/7'))).toHaveLength(1);
+    media.held.clear();
+  });
 });

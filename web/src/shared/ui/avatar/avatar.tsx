@@ -55,6 +55,28 @@ function rememberLoaded(src: string) {
   if (loadedPictures.size > LOADED_KEPT) loadedPictures.delete(loadedPictures.values().next().value!);
 }
 
+// One rule per shared picture: the clips that draw it share one style instead of each parsing an
+// inline one. Only object addresses (nothing to escape), and a bounded number of them.
+const pictureRules = new Map<string, string>();
+const PICTURE_RULES_KEPT = 500;
+let pictureSheet: CSSStyleSheet | null = null;
+
+function pictureClass(src: string): string | null {
+  const known = pictureRules.get(src);
+  if (known) return known;
+  if (pictureRules.size >= PICTURE_RULES_KEPT || !/^blob:[\w:/.-]+$/.test(src) || typeof document === 'undefined') return null;
+  if (!pictureSheet) {
+    const el = document.createElement('style');
+    document.head.appendChild(el);
+    pictureSheet = el.sheet;
+  }
+  if (!pictureSheet) return null;
+  const name = `avatar-picture-${pictureRules.size}`;
+  pictureSheet.insertRule(`.${name}{background-image:url("${src}")}`, pictureSheet.cssRules.length);
+  pictureRules.set(src, name);
+  return name;
+}
+
 function useAvatarBody(
   {
     img,
@@ -87,7 +109,8 @@ function useAvatarBody(
   if (dot && !presence) setPresence('later');
   // a picture another view has loaded is drawn as the clip's background: an <img> per avatar costs a
   // load and its events for every bubble of a page, for bytes already decoded
-  const backdrop = shared && hasPicture && state === 'ready' && !loading;
+  // (its class when the picture has a rule of its own, else true)
+  const backdrop = shared && hasPicture && state === 'ready' && !loading && (pictureClass(src) ?? true);
 
   return (
     <div
@@ -97,7 +120,12 @@ function useAvatarBody(
       data-testid="avatar"
     >
       {backdrop ? (
-        <div className={cn(styles.clip, styles.backdrop)} style={{ backgroundImage: `url("${src}")` }} role="img" aria-label={name ?? ''} />
+        <div
+          className={cn(styles.clip, styles.backdrop, backdrop)}
+          style={backdrop === true ? { backgroundImage: `url("${src}")` } : undefined}
+          role="img"
+          aria-label={name ?? ''}
+        />
       ) : (
         <div className={styles.clip} style={{ background: hasPicture || waiting ? undefined : avatarGradient(name) }}>
           {!hasPicture && !waiting &&
