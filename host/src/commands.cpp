@@ -296,8 +296,8 @@ public:
     void spawn_long(std::function<void()> task) override { app_.spawn_long(std::move(task)); }
     bool ending() const override { return app_.ending(); }
     void open_window(const std::string& label, const std::string& url, Opened done) override {
-        // Windows are made on the main thread; the worker goes back to the pool at once, and the
-        // shell's verdict on the label and the address answers the call from there.
+        // Windows are made on the main thread, in a later turn; the shell's verdict on the label
+        // and the address answers the call from there.
         shell::App& app = app_;
         app.post([&app, label, url, done = std::move(done)]() {
             shell::WindowOptions options;
@@ -344,11 +344,14 @@ void dispatch_command(std::shared_ptr<CommandHost> host, shell::Call call) {
         }
 
         case Command::open_window:
+            // Read and checked here, made on the main thread in the order asked: through the pool,
+            // two calls for one label could reach the main thread the other way round.
+            return run_open_window(*host, call);
+
         case Command::get_device_name:
         case Command::get_folder_size: {
             CommandHost& pool = *host;
             auto task = [command, host = std::move(host), call = std::move(call)]() {
-                if (command == Command::open_window) return run_open_window(*host, call);
                 if (command == Command::get_folder_size) return run_get_folder_size(*host, call);
                 call.resolve(device_name());
             };

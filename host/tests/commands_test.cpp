@@ -205,16 +205,15 @@ TEST(DispatchAsync, NeverWaitsAndEachTaskAnswersItsOwnCall) {
     dispatch_command(host, make_call("get_folder_size", {{"path", (dir / "b").string()}}, b));
     dispatch_command(host, make_call("get_device_name", json::array({1, 2}), name));
     dispatch_command(host, make_call("open_window", {{"url", "https://x.y/"}, {"label", "w"}}, win));
-    // Nothing is answered before the pool runs the tasks, and no window was asked for yet.
+    // Nothing is answered before the pool and the main thread run their tasks, and no window was made yet.
     EXPECT_EQ(a.count + b.count + name.count + win.count, 0);
     EXPECT_TRUE(host->opened.empty());
     // The walks wait on threads of their own: the other commands never queue behind them.
     ASSERT_EQ(host->long_tasks.size(), 2u);
-    ASSERT_EQ(host->tasks.size(), 2u);
+    ASSERT_EQ(host->tasks.size(), 1u);
     QueuedHost::drain(host->tasks);
     EXPECT_EQ(name.count, 1);
-    // The window task went back to the pool without an answer: the main thread makes the window
-    // (and checks its label) later, and only that answers the call.
+    // The window is made (and its label checked) by the main thread later, and only that answers the call.
     EXPECT_EQ(win.count, 0);
     ASSERT_EQ(host->main_thread.size(), 1u);
     // Run the walks last first.
@@ -232,6 +231,40 @@ TEST(DispatchAsync, NeverWaitsAndEachTaskAnswersItsOwnCall) {
     EXPECT_EQ(win.value, nullptr);
     ASSERT_EQ(host->opened.size(), 1u);
     EXPECT_EQ(host->opened[0], std::make_pair(std::string("w"), std::string("https://x.y/")));
+}
+
+// However the pool's workers happen to run, windows are made in the order they were asked for:
+// of two calls for one label the first opens and the second hears that the label is taken.
+TEST(DispatchAsync, WindowsAreMadeInTheOrderAsked) {
+    struct LabelHost : QueuedHost {
+        void open_window(const std::string& label, const std::string& url, Opened done) override {
+            main_thread.push_back([this, label, url, done] {
+                for (const auto& [made, _] : opened)
+                    if (made == label) return done("a window with label `" + label + "` already exists");
+                opened.emplace_back(label, url);
+                done(std::nullopt);
+            });
+        }
+    };
+    auto host = std::make_shared<LabelHost>();
+    Answer first, second, other, name;
+    dispatch_command(host, make_call("open_window", {{"url", "https://x.y/"}, {"label", "twin"}}, first));
+    dispatch_command(host, make_call("get_device_name", json::array(), name));
+    dispatch_command(host, make_call("open_window", {{"url", "https://x.y/2"}, {"label", "twin"}}, second));
+    dispatch_command(host, make_call("open_window", {{"url", "https://x.y/3"}, {"label", "solo"}}, other));
+    // the workers finish last first
+    while (!host->tasks.empty()) {
+        auto t = std::move(host->tasks.back());
+        host->tasks.pop_back();
+        t();
+    }
+    QueuedHost::drain(host->main_thread);
+    EXPECT_TRUE(first.ok);
+    EXPECT_FALSE(second.ok);
+    EXPECT_EQ(second.value, "a window with label `twin` already exists");
+    EXPECT_TRUE(other.ok);
+    const std::vector<std::pair<std::string, std::string>> opened{{"twin", "https://x.y/"}, {"solo", "https://x.y/3"}};
+    EXPECT_EQ(host->opened, opened);
 }
 
 TEST(DispatchAsync, AWalkStopsWhenTheProgramEnds) {
