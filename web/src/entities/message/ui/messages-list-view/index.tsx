@@ -204,18 +204,29 @@ type Group = { key: number; size: number };
  */
 function runGrouping() {
   const groups = new Map<number, Group>();
+  // a proxy seen before finds its group without reading its id: a page added reads the new ones alone
+  const known = new WeakMap<MessageProxy, Group>();
   let next = 0;
+  const groupOf = (m: MessageProxy) => {
+    let group = known.get(m);
+    if (!group) {
+      group = groups.get(m.id);
+      if (group) known.set(m, group);
+    }
+    return group;
+  };
   return (messages: MessageProxy[]) => {
     const runs: { key: string; group: Group; start: number; items: MessageProxy[] }[] = [];
     const used = new Map<Group, number>();
     messages.forEach((m, i) => {
-      let group = groups.get(m.id);
+      let group = groupOf(m);
       if (!group) {
-        const newer = i > 0 ? groups.get(messages[i - 1].id) : undefined;
-        const older = i + 1 < messages.length ? groups.get(messages[i + 1].id) : undefined;
+        const newer = i > 0 ? groupOf(messages[i - 1]) : undefined;
+        const older = i + 1 < messages.length ? groupOf(messages[i + 1]) : undefined;
         group = newer && newer.size < CHUNK ? newer : older && older.size < CHUNK ? older : { key: next++, size: 0 };
         group.size += 1;
         groups.set(m.id, group);
+        known.set(m, group);
       }
       const last = runs[runs.length - 1];
       if (last?.group === group) {
