@@ -5,7 +5,8 @@
 //
 //   scripts/build, then: cd dev-backend && node --import tsx ../web/tests/bench/message-list.bench.ts
 // PROFILE=1 also prints where the appends' and the scrolling's main-thread time goes (the figures
-// then include the recording's own cost); BENCH_WEB_ROOT serves another build, e.g. one made with `--minify false`.
+// then include the recording's own cost); BENCH_WEB_ROOT serves another build, e.g. one made with `--minify false`;
+// BENCH_ARGS adds browser arguments (e.g. `--js-flags=--trace-gc`, whose lines DEBUG=pw:browser shows).
 import type { CDPSession, Page } from 'playwright-core';
 import { startBackend } from '../e2e/backend';
 import { launch } from '../e2e/browser';
@@ -36,7 +37,7 @@ function summary(values: number[]) {
 
 async function main() {
   const backend = await startBackend(process.env.BENCH_WEB_ROOT ? { WEB_ROOT: process.env.BENCH_WEB_ROOT } : {});
-  const browser = await launch();
+  const browser = await launch(process.env.BENCH_ARGS ? process.env.BENCH_ARGS.split(' ') : []);
   try {
     const chatId = await chatIdByName(backend.url, IVAN, 'Архив проекта «Маяк»');
     const chat = await openChat(browser, backend.url, IVAN, chatId);
