@@ -11,10 +11,12 @@ import type { CDPSession, Page } from 'playwright-core';
 import { startBackend } from '../e2e/backend';
 import { launch } from '../e2e/browser';
 import { chatIdByName, openChat } from '../e2e/chat';
+import { control } from '../e2e/control';
 // @ts-expect-error a plain script shared with the chat-list bench
 import { startProfile, startTaskTimes } from './profile.mjs';
 
 const IVAN = 2;
+const MARIA = 3;
 const PAGES = Number(process.env.BENCH_PAGES ?? 100);
 
 type Metrics = Record<string, number>;
@@ -134,6 +136,36 @@ async function main() {
     console.log('  frame intervals ms', summary(frames), `longer than one frame (over 17.5 ms): ${frames.filter((f) => f > 17.5).length}`);
     console.log(`  tasks over 50 ms: ${long.length}`, long.map((d) => d.toFixed(0)).join(' '));
     console.log(`  main-thread tasks ${((m1.TaskDuration - m0.TaskDuration) * 1000).toFixed(1)} ms, per frame ${(((m1.TaskDuration - m0.TaskDuration) * 1000) / Math.max(1, frames.length)).toFixed(2)} ms`);
+
+    // BENCH_LIVE=1: back at the newest end, what a message that another member writes costs with every
+    // message loaded, from the socket frame to the drawn row
+    if (process.env.BENCH_LIVE === '1') {
+      await page.getByTestId('messages-down').click();
+      await page.waitForTimeout(1500);
+      const live: number[] = [];
+      const stopLiveProfile = process.env.PROFILE ? await startProfile(cdp, 'live messages') : null;
+      for (let i = 0; i < 10; i++) {
+        const m0 = await metrics(cdp);
+        const drawn = page.evaluate(`new Promise((resolve) => {
+          const list = document.querySelector('[data-testid="messages-list"]');
+          const timer = setTimeout(() => resolve(false), 10000);
+          // the added nodes alone: counting the rows at each change would cost more than the row
+          const isRow = (n) => n.nodeType === 1 && (n.matches('[data-message-id]') || !!n.querySelector('[data-message-id]'));
+          const seen = new MutationObserver((changes) => {
+            if (!changes.some((c) => [...c.addedNodes].some(isRow))) return;
+            seen.disconnect();
+            clearTimeout(timer);
+            requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)));
+          });
+          seen.observe(list, { childList: true, subtree: true });
+        })`);
+        await control(backend.url).as(MARIA, 'send', { chat_id: chatId, text: `Новое сообщение ${i + 1}` });
+        if (!(await drawn)) break;
+        live.push(((await metrics(cdp)).TaskDuration - m0.TaskDuration) * 1000);
+      }
+      await stopLiveProfile?.();
+      console.log(`a message from another member with ${loaded} loaded, main-thread ms:`, summary(live));
+    }
 
     // BENCH_REDRAW=1: the page redraws itself every 30 s (relative dates); with every message loaded,
     // what a quiet half minute costs (the longest tasks are that redraw and the engine's idle collection)

@@ -241,6 +241,40 @@ describe('messageService', () => {
       expect(view(grown)).toEqual(view(fresh));
     });
 
+    // a live change gives the entry new pages holding mostly the same records: a proxy is kept only
+    // when its record and both neighbours' records are unchanged, and, where the change leaves the
+    // rest in place (`exact`), every such proxy is kept
+    it.each<[string, boolean, (ids: number[]) => number[]]>([
+      ['a new message at the newest end', true, (ids) => [100, ...ids]],
+      ['two new messages', true, (ids) => [101, 100, ...ids]],
+      ['a message deleted in the middle', true, (ids) => ids.filter((id) => id !== 14)],
+      ['a message edited', true, (ids) => ids.map((id) => (id === 12 ? -12 : id))],
+      ['the newest five moved to the oldest end', false, (ids) => [...ids.slice(5), ...ids.slice(0, 5)]],
+      ['the whole list turned round', false, (ids) => [...ids].reverse()],
+      ['new messages among moved ones', false, (ids) => [100, ids[9], 101, ids[3], 102, ...ids.slice(10)]],
+    ])('%s keeps the proxies of unchanged messages and neighbours', (_n, exact, change) => {
+      const records = new Map<number, Message>();
+      const rec = (id: number) => {
+        if (!records.has(id)) records.set(id, m(Math.abs(id), { text: id < 0 ? 'правка' : `№${id}` }));
+        return records.get(id)!;
+      };
+      const ids = Array.from({ length: 20 }, (_, i) => 20 - i);
+      const one = (list: number[]) => entry({ ...paged([list.map(rec)]).pages[0] });
+      const before = messageService.getUpdatedList(one(ids));
+      const next = change(ids);
+      const after = messageService.getUpdatedList(one(next), before);
+      expect(after.map((p) => p.id)).toEqual(next.map(Math.abs));
+      const kept = after.map((p) => before.includes(p));
+      const expected = next.map((id, i) => {
+        const j = ids.indexOf(id);
+        return j >= 0 && ids[j - 1] === next[i - 1] && ids[j + 1] === next[i + 1];
+      });
+      if (exact) expect(kept).toEqual(expected);
+      else expect(kept.filter((k, i) => k && !expected[i])).toEqual([]);
+      // what a kept or a new proxy tells is what a list built at once tells
+      expect(view(after)).toEqual(view(messageService.getUpdatedList(one(next))));
+    });
+
     it('keeps the proxies of loaded messages but the one beside the new page', () => {
       // pages keep their identity in the cache as more are added
       const before = messageService.getUpdatedList(entry(page(9, 8, 7)));

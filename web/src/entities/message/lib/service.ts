@@ -110,9 +110,26 @@ export class MessageService {
       }
     }
     const before = previous?.length ? previous.map(recordOf) : [];
-    const at = new Map<Message, number>(before.map((r, j) => [r, j]));
-    const list = messages.map((message, i) => {
+    // a live change (a new message, an edit) leaves the rest of the list where it was, shifted by a
+    // few places at most: each record is looked for just after the last one found, and a map of
+    // every place is made only once that fails for a few records in a row (a new one is in no place)
+    let at: Map<Message, number> | null = null;
+    let last = -1;
+    let misses = 0;
+    const placeOf = (message: Message): number | undefined => {
+      for (let j = last + 1; j <= last + 3 && j < before.length; j++) {
+        if (before[j] !== message) continue;
+        misses = 0;
+        return (last = j);
+      }
+      if (!at && ++misses < 3) return undefined;
+      at ??= new Map<Message, number>(before.map((r, j) => [r, j]));
       const j = at.get(message);
+      if (j !== undefined) last = j;
+      return j;
+    };
+    const list = messages.map((message, i) => {
+      const j = placeOf(message);
       if (j !== undefined && before[j + 1] === messages[i + 1] && before[j - 1] === messages[i - 1]) return previous![j];
       return messageProxy({ message, prevMessage: messages[i + 1], nextMessage: messages[i - 1] })!;
     });

@@ -1,4 +1,4 @@
-import { AnimatePresence, motion } from 'framer-motion';
+import { motion } from 'framer-motion';
 import cn from 'classnames';
 import { useRef } from 'react';
 import styles from './counter.module.css';
@@ -37,18 +37,17 @@ function Counter({ children = 0, height = 16, maxVisibleNumber = 500, zeroVisibl
       transition={{ type: 'tween', duration: 0.2 }}
       data-testid="counter"
     >
-      <AnimatePresence initial={false} mode="popLayout">
-        <motion.span
-          key={text}
-          className={styles.number}
-          initial={{ y: from }}
-          animate={{ y: 0 }}
-          exit={{ opacity: 0, transition: { duration: 0 } }}
-          transition={{ type: 'tween', duration: slide ? 0.25 : 0 }}
-        >
-          {text}
-        </motion.span>
-      </AnimatePresence>
+      {/* the old number leaves at once: no exit to wait for, so no presence tracking, whose
+          pop-out writes a style rule that makes the browser re-check the whole page */}
+      <motion.span
+        key={text}
+        className={styles.number}
+        initial={{ y: from }}
+        animate={{ y: 0 }}
+        transition={{ type: 'tween', duration: slide ? 0.25 : 0 }}
+      >
+        {text}
+      </motion.span>
     </motion.span>
   );
 }

@@ -1,6 +1,6 @@
 import cn from 'classnames';
 import { RichTextarea, type RichTextareaHandle } from 'rich-textarea';
-import { useEffect, useLayoutEffect, useRef, type KeyboardEvent } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, type KeyboardEvent } from 'react';
 import { useThrottle } from '@/shared/hooks/use-throttle';
 import Emoji from '../emoji';
 import Title, { type TitleVariants } from '../title';
@@ -58,6 +58,9 @@ export function Textarea({
   caretRequest,
 }: TextareaProps) {
   const ref = useRef<RichTextareaHandle>(null);
+  // the field copies its style to its overlay whenever the object is new, reading the computed
+  // style, which makes the browser lay out the whole page first: one object while the height holds
+  const fieldStyle = useMemo(() => ({ width: '100%', height }), [height]);
   const wrapperRef = useRef<HTMLDivElement>(null);
   const caret = useRef(value.length);
   const pickerOpen = useRef(false);
@@ -163,7 +166,7 @@ export function Textarea({
         <RichTextarea
           ref={ref}
           className={cn(styles.textarea, styles[textVariant])}
-          style={{ width: '100%', height }}
+          style={fieldStyle}
           value={value}
           rows={1}
           maxLength={maxLength}

@@ -193,6 +193,14 @@ type Shared = Pick<
   | 'clearDownloadFile'
 > & { foundId: number | null; highlightedMessages: MessageProxy[] };
 
+/** What the rows read of a chat: its id, kind and members. */
+export function sameForRows(a: ChatProxy, b: ChatProxy): boolean {
+  if (a === b) return true;
+  if (a.id !== b.id || a.is_group !== b.is_group || a.is_personal !== b.is_personal) return false;
+  const same = (x: unknown, y: unknown) => x === y || JSON.stringify(x ?? null) === JSON.stringify(y ?? null);
+  return same(a.members, b.members) && same(a.employee_members, b.employee_members);
+}
+
 const CHUNK = 30;
 /** a row's height as a box of rows not yet drawn assumes it */
 const ROW_ESTIMATE = 64;
@@ -419,9 +427,14 @@ export function MessagesListView(props: MessagesListViewProps) {
   const readMessage = readOnce;
   const { getNextPage, getPrevPage, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile, menuMessageId, voiceRecordingInProgress, MessageMenu } = props;
   const foundId = foundMessage?.id ?? null;
+  // the rows read the chat's kind and members alone: a chat record new for any other reason (its last
+  // message, its counts, with each message that arrives) leaves every row as it is
+  const rowChat = useRef(chat);
+  if (!sameForRows(rowChat.current, chat)) rowChat.current = chat;
+  const chatForRows = rowChat.current;
   const shared = useMemo<Shared>(
-    () => ({ chat, busyFlag: busy, foundId, highlightedMessages, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readMessage, readFirstUnread, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile }),
-    [chat, busy, foundId, highlightedMessages, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readMessage, readFirstUnread, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile],
+    () => ({ chat: chatForRows, busyFlag: busy, foundId, highlightedMessages, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readMessage, readFirstUnread, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile }),
+    [chatForRows, busy, foundId, highlightedMessages, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readMessage, readFirstUnread, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile],
   );
   // each message stays in the run it first joined, so no row ever moves to another box and remounts
   const runsOf = useMemo(runGrouping, []);
