@@ -200,7 +200,8 @@ function textBody({ chat, openChatProfileModal, info }: TextMessageProps, text: 
   if (lastText < 0 && info) children.push(info);
   return (
     <div className={styles.text} data-testid="message-text">
-      {children}
+      {/* most texts are one block: a single child keeps no array */}
+      {children.length === 1 ? children[0] : children}
     </div>
   );
 }
