@@ -104,6 +104,26 @@ describe('ticks', () => {
     expect(ticks.map((t) => t.getAttribute('data-tick'))).toEqual(tick ? [tick] : []);
   });
 
+  it('a message seen sent fades to read when it is read, one mounted as read shows it at once', () => {
+    signIn();
+    vi.useFakeTimers();
+    try {
+      const own = (id: number, readers: number[]) => messageProxy({ message: message(id, { author: user(VIEWER_ID), users_have_read: readers }) })!;
+      const ui = (m: ReturnType<typeof own>) => <MessageView chat={chatProxy(chat(1))!} message={m} />;
+      const ticks = (c: HTMLElement) => [...c.querySelectorAll('[data-tick]')].map((t) => t.getAttribute('data-tick'));
+      const sent = render(ui(own(801, [])));
+      const read = render(ui(own(802, [5])));
+      expect(ticks(read.container)).toEqual(['read']);
+      sent.rerender(ui(own(801, [5])));
+      expect(ticks(sent.container)).toEqual(['sent']);
+      act(() => vi.advanceTimersByTime(200));
+      expect(ticks(sent.container)).toEqual(['read']);
+      expect(sent.container.querySelector('[data-tick]')?.className).toMatch(/tickIn/);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('a changed icon replaces the old one after its fade, and every change in a row ends at the newest', () => {
     signIn();
     vi.useFakeTimers();

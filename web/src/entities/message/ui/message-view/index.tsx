@@ -154,6 +154,7 @@ function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voi
   };
 
   const infoProps: InfoProps = {
+    id: message.id,
     sending: message.sending,
     sendingError: message.sendingError,
     isMy: message.isMy,

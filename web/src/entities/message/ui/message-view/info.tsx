@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type ReactElement } from 'react';
 import cn from 'classnames';
 import Icons from '@/shared/ui/icons';
 import { titleClass } from '@/shared/ui/title';
@@ -6,6 +6,8 @@ import { tickOf, type TickState } from '../../lib/bubble';
 import styles from './message-view.module.css';
 
 export type InfoProps = {
+  /** the message's id: a tick seen short of "read" may still change, and fades when it does */
+  id?: number;
   sending?: boolean;
   sendingError?: boolean;
   isMy: boolean;
@@ -69,8 +71,30 @@ const LOOK = {
 const READ = [1];
 const UNREAD: number[] = [];
 
+/**
+ * Messages whose tick was seen short of "read". Only they can still change it: "read" is the last
+ * state of a sent message, so the rest (most of a long history) draw it with no state or timer.
+ */
+const changingTicks = new Set<number>();
+let readTick: ReactElement | null = null;
+
+function tickView(id: number | undefined, tick: TickState | null) {
+  if (tick !== 'read' || id === undefined) {
+    if (id !== undefined) changingTicks.add(id);
+    return <Tick tick={tick} />;
+  }
+  if (changingTicks.has(id)) return <Tick tick={tick} />;
+  // one element for every such bubble
+  readTick ??= (
+    <span className={styles.tick} data-tick="read" aria-label={LABELS.read}>
+      <Icons variant={ICONS.read} size={18} />
+    </span>
+  );
+  return readTick;
+}
+
 /** The time, the edit mark and the delivery icon at the bottom right of a bubble. */
-export function Info({ sending, sendingError, isMy, is_edited, date, checked, bg }: InfoProps) {
+export function Info({ id, sending, sendingError, isMy, is_edited, date, checked, bg }: InfoProps) {
   const tick = tickOf({ sending, sendingError, isMy, users_have_read: checked ? READ : UNREAD });
   const look = bg ? LOOK.bg : LOOK.plain;
   return (
@@ -81,7 +105,7 @@ export function Info({ sending, sendingError, isMy, is_edited, date, checked, bg
         {date}
       </div>
       {/* other people's messages never show a tick: no component waits for one */}
-      {(isMy || tick) && <Tick tick={tick} />}
+      {(isMy || tick) && tickView(id, tick)}
     </span>
   );
 }
