@@ -372,6 +372,9 @@ describe('the open menu', () => {
     });
     expect(open()).toBe(60);
     expect(menus()).toEqual(['60']);
+    // where the pointer was
+    const popup = document.querySelector<HTMLElement>('[data-testid="message-menu"]')!.parentElement!;
+    expect([popup.style.left, popup.style.top]).toEqual(['30px', '40px']);
     // the event that opened it may reach the window after the menu mounted
     act(() => {
       window.dispatchEvent(opening);

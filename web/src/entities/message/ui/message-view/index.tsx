@@ -73,7 +73,9 @@ function FailedSend({ chatId, message }: { chatId: number; message: MessageProxy
 }
 
 /** Where the open menu was asked for: one menu is open at a time, so one record serves every bubble. */
-let menuAsk: { id: number; x: number; y: number; event: Event | null } = { id: 0, x: 0, y: 0, event: null };
+type MenuAsk = { id: number; x: number; y: number; event: Event | null };
+const NO_ASK: MenuAsk = { id: 0, x: 0, y: 0, event: null };
+let menuAsk = NO_ASK;
 
 type OpenMenuProps = Pick<MessageViewProps, 'MessageMenu' | 'voiceRecordingInProgress' | 'clearDownloadFile'> & { message: MessageProxy };
 
@@ -88,14 +90,18 @@ const closeMenuOf = (id: number) => {
  */
 function OpenMenu({ message, MessageMenu, voiceRecordingInProgress, clearDownloadFile }: OpenMenuProps) {
   const id = message.id;
-  const [ask] = useState(() => (menuAsk.id === id ? menuAsk : { id, x: 0, y: 0, event: null }));
+  const [ask] = useState<MenuAsk>(() => (menuAsk.id === id ? menuAsk : { ...NO_ASK, id }));
   useEffect(() => {
     // a right click elsewhere closes it; the one that opened it reaches the window after the mount
     const closeOutside = (e: Event) => {
       if (e !== ask.event) closeMenuOf(id);
     };
     window.addEventListener('contextmenu', closeOutside);
-    return () => window.removeEventListener('contextmenu', closeOutside);
+    return () => {
+      window.removeEventListener('contextmenu', closeOutside);
+      // the event holds its target: a closed chat's rows are not kept by it
+      if (menuAsk === ask) menuAsk = NO_ASK;
+    };
   }, [ask, id]);
   // the file a media item offered for download belongs to this opening only; a bubble that leaves
   // the page with its menu open keeps it, as the menu is still asked for
