@@ -81,6 +81,9 @@ async function main() {
     }
     await stopProfile?.();
     const loaded = await rows(page);
+    // what the loaded chat keeps: the script heap after a full collection, and the page's elements
+    await cdp.send('HeapProfiler.collectGarbage');
+    const kept = await metrics(cdp);
 
     // scrolling through every loaded message with the wheel, frame by frame
     const box = (await page.getByTestId('messages-list').boundingBox())!;
@@ -113,6 +116,7 @@ async function main() {
     })()`)) as { frames: number[]; long: number[] };
 
     console.log(`message list benchmark: ${loaded} messages loaded in ${appendTask.length + 1} pages`);
+    console.log(`  script heap ${(kept.JSHeapUsedSize / 1e6).toFixed(1)} MB, ${kept.Nodes} DOM nodes`);
     console.log('appending a page of 30 older messages, main-thread ms:');
     console.log('  tasks  ', summary(appendTask));
     console.log('  script ', summary(appendScript));
@@ -120,6 +124,7 @@ async function main() {
     console.log('  layout ', summary(appendLayout));
     // which appends were slow tells a warming-up start from a page that is costly of itself
     const slowest = appendTask.map((ms, i) => ({ page: i + 2, ms })).sort((a, b) => b.ms - a.ms).slice(0, 5);
+    console.log(`  over 50 ms: ${appendTask.filter((ms) => ms > 50).length} of ${appendTask.length}`);
     console.log('  slowest', slowest.map(({ page, ms }) => `page ${page}: ${ms.toFixed(1)}`).join(', '));
     // a cost that grows with the messages already loaded shows as a rising mean from one tenth to the next
     const tenth = Math.max(1, Math.ceil(appendTask.length / 10));

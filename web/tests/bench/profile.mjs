@@ -14,7 +14,8 @@ export async function startProfile(cdp, label) {
     await cdp.send('Profiler.start');
   }
   await cdp.send('Tracing.start', {
-    categories: 'devtools.timeline,v8,blink,disabled-by-default-devtools.timeline',
+    // PROFILE_CATEGORIES adds trace categories, e.g. disabled-by-default-devtools.timeline.invalidationTracking
+    categories: ['devtools.timeline,v8,blink,disabled-by-default-devtools.timeline', process.env.PROFILE_CATEGORIES].filter(Boolean).join(','),
     transferMode: 'ReportEvents',
   });
   return async () => {

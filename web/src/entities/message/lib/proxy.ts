@@ -1,5 +1,5 @@
 import moment from 'moment';
-import { createRecordProxy } from '@/shared/lib/record-proxy';
+import { recordProxyKind, type KindState } from '@/shared/lib/record-proxy';
 import { employeeProxy } from '@/entities/company';
 import { userProxy, type User } from '@/entities/user';
 import { viewerAccess } from '@/entities/viewer';
@@ -92,66 +92,73 @@ const ONCE = new Set<keyof MessageProxyDerived>([
 /** A day line names "today" or "yesterday" relative to now: it is kept for the minute it was worked out in. */
 const minuteNow = () => Math.floor(Date.now() / 60000);
 
+type Extra = {
+  prev: Message | null | undefined;
+  next: Message | null | undefined;
+  /** the viewer when the proxy was made */
+  viewerId: number | null | undefined;
+  /** the day line with what it was worked out from: the record's fields it reads are part of the key, a write may change them */
+  day: { minute: number; at: unknown; before: unknown; value: string } | null;
+};
+type State = KindState<Message, Extra>;
+
+const authorOf = (m: Message) => m.author as User | undefined;
+const isViewer = ({ record, extra }: State) => extra.viewerId != null && authorId(record) === extra.viewerId;
+const isFirstUnread = ({ record, extra }: State) => !!extra.prev && !!extra.prev.is_read && !record.is_read;
+
+function dayLine({ record, extra }: State): string {
+  const minute = minuteNow();
+  const at = record.created_at;
+  const before = extra.prev?.created_at;
+  const day = extra.day;
+  if (day && day.at === at && day.before === before && (day.value === '' || day.minute === minute)) return day.value;
+  const value = firstOfDay(record, extra.prev);
+  extra.day = { minute, at, before, value };
+  return value;
+}
+
+// one handler for every message proxy: thousands are kept while a long chat is open
+const messageKind = recordProxyKind<Message, Extra, MessageProxyDerived>(
+  {
+    isMy: (s) => (s.record.isMock ? true : isViewer(s) && s.record.type !== 'system'),
+    firstMessageInBlock: ({ record, extra: { prev } }) => !prev || prev.type === 'system' || authorId(prev) !== authorId(record),
+    lastMessageInBlock: ({ record, extra: { next } }) => {
+      if (!next) return true;
+      if (record.isMock) return false;
+      return authorId(next) !== authorId(record);
+    },
+    replyProxy: ({ record }) => (record.reply_to_message ? messageProxy({ message: record.reply_to_message }) : null),
+    proxy_forwarded_from_message: ({ record }) =>
+      record.forwarded_from_message ? messageProxy({ message: record.forwarded_from_message }) : null,
+    action: ({ record }) => ACTIONS[record.type] ?? record.text,
+    authorName: (s, self) => {
+      if (isViewer(s)) return 'Вы';
+      const employee = self.authorEmployeeProxy;
+      return employee?.full_name.trim() || self.authorProxy?.full_name || 'Неизвестный';
+    },
+    authorAvatar: ({ record }, self) => (record.author_employee ? self.authorEmployeeProxy?.avatar : authorOf(record)?.avatar) || '',
+    date: ({ record }) => dateConverter(record.created_at, true),
+    isFirstUnread,
+    firstOfDay: dayLine,
+    systemMessages: (s) => {
+      const lines: string[] = [];
+      const line = dayLine(s);
+      if (line) lines.push(line);
+      if (s.record.type === 'system') lines.push(s.record.text);
+      if (isFirstUnread(s)) lines.push('Непрочитанные');
+      return lines;
+    },
+    authorProxy: ({ record }) => {
+      const who = authorOf(record);
+      return who && who.id !== undefined ? userProxy(who) : null;
+    },
+    authorEmployeeProxy: ({ record }) => (record.author_employee ? employeeProxy(record.author_employee) : null),
+  },
+  { writable: true, cached: ONCE },
+);
+
 export function messageProxy(input: MessageProxyInput | null | undefined): MessageProxy | null {
   const message = input?.message;
   if (!message) return null;
-  const { prevMessage, nextMessage } = input;
-  const viewerId = viewerAccess.getViewerId();
-  const author = () => message.author as User | undefined;
-  const authorProxy = () => {
-    const who = author();
-    return who && who.id !== undefined ? userProxy(who) : null;
-  };
-  const authorEmployeeProxy = () => (message.author_employee ? employeeProxy(message.author_employee) : null);
-  const isViewer = () => viewerId != null && authorId(message) === viewerId;
-  const isFirstUnread = () => !!prevMessage && !!prevMessage.is_read && !message.is_read;
-  // the record's fields it reads are part of the key: a write through the proxy may change them
-  let day: { minute: number; at: unknown; before: unknown; value: string } | null = null;
-  const dayLine = () => {
-    const minute = minuteNow();
-    const at = message.created_at;
-    const before = prevMessage?.created_at;
-    if (day && day.at === at && day.before === before && (day.value === '' || day.minute === minute)) return day.value;
-    const value = firstOfDay(message, prevMessage);
-    day = { minute, at, before, value };
-    return value;
-  };
-  const proxy: MessageProxy = createRecordProxy<Message, MessageProxyDerived>(
-    message,
-    {
-      isMy: () => (message.isMock ? true : isViewer() && message.type !== 'system'),
-      firstMessageInBlock: () =>
-        !prevMessage || prevMessage.type === 'system' || authorId(prevMessage) !== authorId(message),
-      lastMessageInBlock: () => {
-        if (!nextMessage) return true;
-        if (message.isMock) return false;
-        return authorId(nextMessage) !== authorId(message);
-      },
-      replyProxy: () => (message.reply_to_message ? messageProxy({ message: message.reply_to_message }) : null),
-      proxy_forwarded_from_message: () =>
-        message.forwarded_from_message ? messageProxy({ message: message.forwarded_from_message }) : null,
-      action: () => ACTIONS[message.type] ?? message.text,
-      authorName: () => {
-        if (isViewer()) return 'Вы';
-        const employee = proxy.authorEmployeeProxy;
-        return employee?.full_name.trim() || proxy.authorProxy?.full_name || 'Неизвестный';
-      },
-      authorAvatar: () => (message.author_employee ? proxy.authorEmployeeProxy?.avatar : author()?.avatar) || '',
-      date: () => dateConverter(message.created_at, true),
-      isFirstUnread,
-      firstOfDay: dayLine,
-      systemMessages: () => {
-        const lines: string[] = [];
-        const line = dayLine();
-        if (line) lines.push(line);
-        if (message.type === 'system') lines.push(message.text);
-        if (isFirstUnread()) lines.push('Непрочитанные');
-        return lines;
-      },
-      authorProxy,
-      authorEmployeeProxy,
-    },
-    { writable: true, cached: ONCE },
-  );
-  return proxy;
+  return messageKind(message, { prev: input.prevMessage, next: input.nextMessage, viewerId: viewerAccess.getViewerId(), day: null });
 }

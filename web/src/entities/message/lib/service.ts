@@ -2,6 +2,7 @@ import type { QueryClient } from '@tanstack/react-query';
 import type { Chat } from '@/entities/chat';
 import { editPages, filterOut, hasPages, mapWhere, pageItems, type PagedEntry } from '@/shared/lib/query-cache';
 import { appSettings, showDesktopNotification } from './notify';
+import { proxiedRecord } from '@/shared/lib/record-proxy';
 import { messageProxy } from './proxy';
 import { messageKeys, messages_limit } from './constants';
 import { parkedMessages } from './parked';
@@ -22,7 +23,7 @@ export type UpdateMockInput = {
 
 /** The notification rule: the main switch, and for messages of company employees the company switch too. */
 /** The record a message proxy reads through to. */
-export const recordOf = (m: MessageProxy): Message => (m as unknown as { toJSON(): Message }).toJSON();
+export const recordOf = (m: MessageProxy): Message => proxiedRecord<Message>(m);
 
 export function shouldNotify(switches: NotificationSwitches, isCompany: boolean): boolean {
   if (!switches.enableNotifications) return false;

@@ -142,21 +142,23 @@ const MessageItem = memo(
             />
           </div>
         )}
-        {lines.map((text, i) => {
-          const top = i === lines.length - 1;
-          if (top && message.isFirstUnread)
-            return <FirstUnreadLine key={`u${message.id}`} text={text} found={p.found} onVisible={p.readFirstUnread} onEnter={enter} />;
-          return (
-            <div
-              key={i}
-              className={styles.line}
-              data-found-marker={top && p.found ? '' : undefined}
-              onMouseEnter={enter}
-            >
-              <SystemMessage text={text} />
-            </div>
-          );
-        })}
+        {/* an empty list would still make a fiber of its own in every row */}
+        {lines.length > 0 &&
+          lines.map((text, i) => {
+            const top = i === lines.length - 1;
+            if (top && message.isFirstUnread)
+              return <FirstUnreadLine key={`u${message.id}`} text={text} found={p.found} onVisible={p.readFirstUnread} onEnter={enter} />;
+            return (
+              <div
+                key={i}
+                className={styles.line}
+                data-found-marker={top && p.found ? '' : undefined}
+                onMouseEnter={enter}
+              >
+                <SystemMessage text={text} />
+              </div>
+            );
+          })}
         {p.olderSentinel && <Sentinel kind="older" busyFlag={p.busyFlag} onVisible={p.getNextPage} />}
       </>
     );
