@@ -115,6 +115,24 @@ describe('text', () => {
   });
 });
 
+describe('a block of one author', () => {
+  it("shows the avatar by the newest message only, and the others keep its place", async () => {
+    const ids = [await say(MARIA, 'раз'), await say(MARIA, 'два'), await say(MARIA, 'три')];
+    const ivan = await openChat(IVAN);
+    await row(ivan.page, ids[2]).getByTestId('avatar').waitFor();
+    const avatars = await Promise.all(ids.map((id) => row(ivan.page, id).getByTestId('avatar').count()));
+    expect(avatars).toEqual([0, 0, 1]);
+    const authors = await Promise.all(ids.map((id) => row(ivan.page, id).getByTestId('message-author').count()));
+    expect(authors[1] + authors[2]).toBe(0);
+    // one column of texts, and a one-line bubble without its avatar is as tall as the one beside it
+    const texts = await Promise.all(ids.map(async (id) => (await row(ivan.page, id).getByTestId('message-text').boundingBox())!));
+    expect(new Set(texts.map((t) => t.x)).size).toBe(1);
+    const rows = await Promise.all(ids.slice(1).map(async (id) => (await row(ivan.page, id).boundingBox())!.height));
+    expect(rows[0]).toBe(rows[1]);
+    await done(ivan);
+  });
+});
+
 describe('a failed send', () => {
   it('shows "Отправить снова" and "Удалить": the one sends the same text in the same row, the other removes it', async () => {
     const ivan = await openChat(IVAN);

@@ -4,6 +4,7 @@ import { appStore } from '@/entities/app';
 import { messageStore } from '@/entities/message';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { AudioEngine } from '@/shared/ui/audio';
+import { axios } from '@/shared/lib/axios-client';
 import { messageMenuItems, replyHeaderLine, tickOf, type MenuInput } from '@/entities/message/lib/bubble';
 import { isPrivateHost, previewImageToFetch, previewWords } from '@/entities/message/lib/link-preview';
 import { messageProxy } from '@/entities/message/lib/proxy';
@@ -91,12 +92,36 @@ describe('ticks', () => {
     ["another's", { isMy: false, users_have_read: [4] }, null],
   ])('%s', (_, m, tick) => expect(tickOf(m)).toBe(tick));
 
-  it('the bubble shows the same icon', () => {
+  it.each<[string, Partial<Message>, string | null]>([
+    ['own, read', { author: user(VIEWER_ID), users_have_read: [5] }, 'read'],
+    ['own, unread', { author: user(VIEWER_ID), users_have_read: [] }, 'sent'],
+    ['own, on its way', { author: user(VIEWER_ID), sending: true, isMock: true }, 'sending'],
+    ["another's, read", { author: user(5), users_have_read: [VIEWER_ID] }, null],
+  ])('the bubble shows the same icon: %s', (_, extra, tick) => {
     signIn();
-    const own = (extra: Partial<Message>) => messageProxy({ message: message(9, { author: user(VIEWER_ID), ...extra }) })!;
-    const view = (m: ReturnType<typeof own>) => render(<MessageView chat={chatProxy(chat(1))!} message={m} />).container;
-    expect(view(own({ users_have_read: [5] })).querySelector('[data-tick]')?.getAttribute('data-tick')).toBe('read');
-    expect(view(own({ sending: true, isMock: true })).querySelector('[data-tick]')?.getAttribute('data-tick')).toBe('sending');
+    const m = messageProxy({ message: message(9, extra) })!;
+    const ticks = [...render(<MessageView chat={chatProxy(chat(1))!} message={m} />).container.querySelectorAll('[data-tick]')];
+    expect(ticks.map((t) => t.getAttribute('data-tick'))).toEqual(tick ? [tick] : []);
+  });
+
+  it('a message seen sent fades to read when it is read, one mounted as read shows it at once', () => {
+    signIn();
+    vi.useFakeTimers();
+    try {
+      const own = (id: number, readers: number[]) => messageProxy({ message: message(id, { author: user(VIEWER_ID), users_have_read: readers }) })!;
+      const ui = (m: ReturnType<typeof own>) => <MessageView chat={chatProxy(chat(1))!} message={m} />;
+      const ticks = (c: HTMLElement) => [...c.querySelectorAll('[data-tick]')].map((t) => t.getAttribute('data-tick'));
+      const sent = render(ui(own(801, [])));
+      const read = render(ui(own(802, [5])));
+      expect(ticks(read.container)).toEqual(['read']);
+      sent.rerender(ui(own(801, [5])));
+      expect(ticks(sent.container)).toEqual(['sent']);
+      act(() => vi.advanceTimersByTime(200));
+      expect(ticks(sent.container)).toEqual(['read']);
+      expect(sent.container.querySelector('[data-tick]')?.className).toMatch(/tickIn/);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('a changed icon replaces the old one after its fade, and every change in a row ends at the newest', () => {
@@ -311,5 +336,104 @@ describe('a right click on the bubble', () => {
     expect(messageStore.getState().menuMessageId.value ?? null).toBe(opened);
     fireEvent.contextMenu(bubble);
     expect(messageStore.getState().menuMessageId.value ?? null).toBeNull();
+  });
+});
+
+describe('the open menu', () => {
+  const Menu = ({ message: m }: { message: { id: number } }) => <div data-testid="message-menu">{m.id}</div>;
+  const groupChat = chatProxy(chat(1, { is_group: true }))!;
+  function Row({ id, clearDownloadFile }: { id: number; clearDownloadFile: () => void }) {
+    const slot = messageStore.use.menuMessageId();
+    return (
+      <MessageView chat={groupChat} message={messageProxy({ message: message(id) })!} MessageMenu={Menu} menuMessageId={slot.value} clearDownloadFile={clearDownloadFile} />
+    );
+  }
+  const show = () => {
+    signIn();
+    messageStore.getState().menuMessageId.clear();
+    const clearDownloadFile = vi.fn();
+    const view = render(
+      <QueryClientProvider client={newClient()}>
+        <Row id={60} clearDownloadFile={clearDownloadFile} />
+        <Row id={61} clearDownloadFile={clearDownloadFile} />
+      </QueryClientProvider>,
+    );
+    const bubbles = view.container.querySelectorAll<HTMLElement>('[data-testid="message-bubble"]');
+    const open = () => messageStore.getState().menuMessageId.value ?? null;
+    const menus = () => [...document.querySelectorAll('[data-testid="message-menu"]')].map((m) => m.textContent);
+    return { view, bubbles, open, menus, clearDownloadFile };
+  };
+
+  it('a right click opens it for its message only; the opening click reaching the window keeps it, a right click elsewhere closes it', () => {
+    const { view, bubbles, open, menus } = show();
+    const opening = new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: 30, clientY: 40 });
+    act(() => {
+      bubbles[0].dispatchEvent(opening);
+    });
+    expect(open()).toBe(60);
+    expect(menus()).toEqual(['60']);
+    // where the pointer was
+    const popup = document.querySelector<HTMLElement>('[data-testid="message-menu"]')!.parentElement!;
+    expect([popup.style.left, popup.style.top]).toEqual(['30px', '40px']);
+    // the event that opened it may reach the window after the menu mounted
+    act(() => {
+      window.dispatchEvent(opening);
+    });
+    expect(open()).toBe(60);
+    fireEvent.contextMenu(document.body);
+    expect(open()).toBeNull();
+    expect(menus()).toEqual([]);
+    view.unmount();
+  });
+
+  it('the file a picture offered for download is dropped each time the menu closes, not while it opens or stays', () => {
+    const { view, bubbles, open, clearDownloadFile } = show();
+    for (let round = 1; round <= 2; round += 1) {
+      fireEvent.contextMenu(bubbles[1]);
+      expect(open()).toBe(61);
+      expect(clearDownloadFile).toHaveBeenCalledTimes(round - 1);
+      // the other bubble re-renders with the menu still open: nothing dropped
+      act(() => messageStore.getState().menuMessageId.set(61));
+      expect(clearDownloadFile).toHaveBeenCalledTimes(round - 1);
+      act(() => messageStore.getState().menuMessageId.clear());
+      expect(clearDownloadFile).toHaveBeenCalledTimes(round);
+    }
+    view.unmount();
+  });
+});
+
+describe('link previews are asked', () => {
+  const show = (text: string) =>
+    render(
+      <QueryClientProvider client={newClient()}>
+        <MessageView chat={chatProxy(chat(1))!} message={messageProxy({ message: message(70, { text }) })!} />
+      </QueryClientProvider>,
+    );
+
+  it.each<[string, string[]]>([
+    ['no link at all', []],
+    ['mail a@b.ru and @user101', []],
+    ['a local one http://localhost:8765/x', []],
+    ['see https://example.com/page', ['https://example.com/page']],
+    ['two https://a.ru/x and ftp://files.example.org/f.txt', ['https://a.ru/x', 'ftp://files.example.org/f.txt']],
+  ])('for %j: %j, once, and the card shows the answer', async (text, asked) => {
+    signIn();
+    const get = vi.spyOn(axios, 'get').mockResolvedValue({ data: { siteName: 'Сайт', title: 'Заголовок', description: 'Описание', images: [] } });
+    try {
+      const view = show(text);
+      if (asked.length) await view.findAllByTestId('link-preview');
+      // a new proxy for the same text draws again and asks nothing more
+      view.rerender(
+        <QueryClientProvider client={newClient()}>
+          <MessageView chat={chatProxy(chat(1))!} message={messageProxy({ message: message(70, { text, is_edited: true }) })!} />
+        </QueryClientProvider>,
+      );
+      await act(async () => {});
+      expect(get.mock.calls.map(([, config]) => (config as { params: { link: string } }).params.link)).toEqual(asked);
+      expect(view.container.querySelectorAll('[data-testid="link-preview"]')).toHaveLength(asked.filter((w) => w.startsWith('http')).length);
+      view.unmount();
+    } finally {
+      get.mockRestore();
+    }
   });
 });

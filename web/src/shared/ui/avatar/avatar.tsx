@@ -1,6 +1,6 @@
 import { AnimatePresence, motion } from 'framer-motion';
 import cn from 'classnames';
-import { memo, useCallback, useEffect, useState } from 'react';
+import { memo, useState, type ReactNode } from 'react';
 import { animationVariants } from '../animation';
 import LoadingIndicator from '../loading-indicator';
 import { avatarGradient, avatarInitials } from './colors';
@@ -77,41 +77,25 @@ function pictureClass(src: string): string | null {
   return name;
 }
 
-function useAvatarBody(
-  {
-    img,
-    name,
-    size = 80,
-    circle = true,
-    photoIcon,
-    networkStatus,
-    employeeStatuses,
-    loading,
-    clickAvatar,
-    opacity = 1,
-    className,
-  }: AvatarProps,
-  { src, isLoading, error, shared = false }: { src: string; isLoading: boolean; error: unknown; shared?: boolean },
-) {
-  // the load state belongs to one address; a new address starts loading again
-  const [loaded, setLoaded] = useState<{ src: string; ok: boolean } | null>(null);
-  const state = loaded?.src === src ? (loaded.ok ? 'ready' : 'failed') : loadedPictures.has(src) ? 'ready' : 'loading';
-  const pictureRef = useImgSrc(src);
+type Presence = 'first' | 'later' | null;
 
-  const hasPicture = !!img && !!src && !error && state !== 'failed';
-  const waiting = loading || (!!img && !error && state !== 'failed' && (isLoading || state === 'loading'));
-  const initials = avatarInitials(name);
+/**
+ * Whether the status dot came with the first render (shown at once) or later (fades in); kept once
+ * set, so that a dot going away still fades out.
+ */
+function usePresence({ networkStatus, employeeStatuses }: AvatarProps): Presence {
+  const [presence, setPresence] = useState<Presence>(() => (statusDotColor(networkStatus, employeeStatuses) ? 'first' : null));
+  if (!presence && statusDotColor(networkStatus, employeeStatuses)) {
+    setPresence('later');
+    return 'later';
+  }
+  return presence;
+}
+
+/** The box of every avatar and its status dot, around what it draws inside. */
+function frame({ size = 80, circle = true, networkStatus, employeeStatuses, clickAvatar, opacity = 1, className }: AvatarProps, presence: Presence, inner: ReactNode) {
   const dot = statusDotColor(networkStatus, employeeStatuses);
   const dotSize = Math.min(24, size / 5);
-  // whether the dot came with the first render (shown at once) or later (fades in); kept once set,
-  // so that a dot going away still fades out
-  const [presence, setPresence] = useState<'first' | 'later' | null>(dot ? 'first' : null);
-  if (dot && !presence) setPresence('later');
-  // a picture another view has loaded is drawn as the clip's background: an <img> per avatar costs a
-  // load and its events for every bubble of a page, for bytes already decoded
-  // (its class when the picture has a rule of its own, else true)
-  const backdrop = shared && hasPicture && state === 'ready' && !loading && (pictureClass(src) ?? true);
-
   return (
     <div
       className={cn(styles.avatar, { [styles.square]: !circle, [styles.clickable]: clickAvatar, [styles.big]: size > 160 }, className)}
@@ -119,48 +103,7 @@ function useAvatarBody(
       onClick={clickAvatar}
       data-testid="avatar"
     >
-      {backdrop ? (
-        <div
-          className={cn(styles.clip, styles.backdrop, backdrop)}
-          style={backdrop === true ? { backgroundImage: `url("${src}")` } : undefined}
-          role="img"
-          aria-label={name ?? ''}
-        />
-      ) : (
-        <div className={styles.clip} style={{ background: hasPicture || waiting ? undefined : avatarGradient(name) }}>
-          {!hasPicture && !waiting &&
-            (initials ? (
-              <span className={styles.initials} data-testid="avatar-initials">
-                {initials}
-              </span>
-            ) : photoIcon ? (
-              <CameraPicture size={size} />
-            ) : (
-              <PersonOutline size={size} />
-            ))}
-          {img && src && !error && state !== 'failed' && (
-            <img
-              className={cn(styles.picture, { [styles.pending]: state !== 'ready' || loading })}
-              ref={pictureRef}
-              alt={name ?? ''}
-              draggable={false}
-              onLoad={() => {
-                rememberLoaded(src);
-                if (state !== 'ready') setLoaded({ src, ok: true });
-              }}
-              onError={() => {
-                loadedPictures.delete(src);
-                setLoaded({ src, ok: false });
-              }}
-            />
-          )}
-          {waiting && (
-            <div className={styles.spinner}>
-              <LoadingIndicator size={Math.max(16, Math.min(40, size / 2.5))} />
-            </div>
-          )}
-        </div>
-      )}
+      {inner}
       {/* a dot already there when the avatar appears (every card of a new page) shows at once:
           only a status that changes fades, so a page of cards starts no animations. The fading
           machinery is mounted only from the first dot on: most avatars (every bubble's) never
@@ -181,17 +124,95 @@ function useAvatarBody(
   );
 }
 
+/**
+ * A picture another view has loaded, drawn as the clip's background: an <img> per avatar costs a
+ * load and its events for every bubble of a page, for bytes already decoded.
+ */
+function backdropOf(src: string, name: string | null | undefined) {
+  const rule = pictureClass(src);
+  return (
+    <div
+      className={rule ? cn(styles.clip, styles.backdrop, rule) : cn(styles.clip, styles.backdrop)}
+      style={rule ? undefined : { backgroundImage: `url("${src}")` }}
+      role="img"
+      aria-label={name ?? ''}
+    />
+  );
+}
+
+function useAvatarBody(props: AvatarProps, { src, isLoading, error, shared = false }: { src: string; isLoading: boolean; error: unknown; shared?: boolean }) {
+  const { img, name, size = 80, photoIcon, loading } = props;
+  // the load state belongs to one address; a new address starts loading again
+  const [loaded, setLoaded] = useState<{ src: string; ok: boolean } | null>(null);
+  const state = loaded?.src === src ? (loaded.ok ? 'ready' : 'failed') : loadedPictures.has(src) ? 'ready' : 'loading';
+  const pictureRef = useImgSrc(src);
+
+  const hasPicture = !!img && !!src && !error && state !== 'failed';
+  const waiting = loading || (!!img && !error && state !== 'failed' && (isLoading || state === 'loading'));
+  const initials = avatarInitials(name);
+
+  return frame(
+    props,
+    usePresence(props),
+    shared && hasPicture && state === 'ready' && !loading ? (
+      backdropOf(src, name)
+    ) : (
+      <div className={styles.clip} style={{ background: hasPicture || waiting ? undefined : avatarGradient(name) }}>
+        {!hasPicture &&
+          !waiting &&
+          (initials ? (
+            <span className={styles.initials} data-testid="avatar-initials">
+              {initials}
+            </span>
+          ) : photoIcon ? (
+            <CameraPicture size={size} />
+          ) : (
+            <PersonOutline size={size} />
+          ))}
+        {img && src && !error && state !== 'failed' && (
+          <img
+            className={cn(styles.picture, { [styles.pending]: state !== 'ready' || loading })}
+            ref={pictureRef}
+            alt={name ?? ''}
+            draggable={false}
+            onLoad={() => {
+              rememberLoaded(src);
+              if (state !== 'ready') setLoaded({ src, ok: true });
+            }}
+            onError={() => {
+              loadedPictures.delete(src);
+              setLoaded({ src, ok: false });
+            }}
+          />
+        )}
+        {waiting && (
+          <div className={styles.spinner}>
+            <LoadingIndicator size={Math.max(16, Math.min(40, size / 2.5))} />
+          </div>
+        )}
+      </div>
+    ),
+  );
+}
+
 function FetchedAvatar(props: AvatarProps) {
   const { img } = props;
   return useAvatarBody(props, useFetchMediaContent({ url: img ?? '', name: img ? `${img}.jpg` : undefined, fileType: 'img' }));
 }
 
-function HeldAvatar({ onLost, ...props }: AvatarProps & { onLost: () => void }) {
+/** A held picture not drawn yet: through an <img> until it has loaded once. */
+function LoadingHeldAvatar({ src, ...props }: AvatarProps & { src: string }) {
+  return useAvatarBody(props, { src, isLoading: false, error: null, shared: true });
+}
+
+function HeldAvatar(props: AvatarProps) {
   const src = useHeldMediaContent(props.img ?? '');
-  useEffect(() => {
-    if (src === null) onLost();
-  }, [src, onLost]);
-  return useAvatarBody(props, { src: src ?? '', isLoading: false, error: null, shared: true });
+  const presence = usePresence(props);
+  // let go before this view could take its hold: it fetches as any view
+  if (src === null) return <FetchedAvatar {...props} />;
+  // loaded before: the common avatar of a long page keeps no load state of its own
+  if (src && props.img && !props.loading && loadedPictures.has(src)) return frame(props, presence, backdropOf(src, props.name));
+  return <LoadingHeldAvatar {...props} src={src} />;
 }
 
 /**
@@ -202,9 +223,8 @@ function AvatarView(props: AvatarProps) {
   const img = props.img ?? '';
   const [mode, setMode] = useState(() => ({ img, held: isMediaHeld(img) }));
   if (mode.img !== img) setMode({ img, held: isMediaHeld(img) });
-  const lost = useCallback(() => setMode({ img, held: false }), [img]);
   // each held address its own view: its first render already shows that address
-  return mode.held && mode.img === img ? <HeldAvatar key={img} {...props} onLost={lost} /> : <FetchedAvatar {...props} />;
+  return mode.held && mode.img === img ? <HeldAvatar key={img} {...props} /> : <FetchedAvatar {...props} />;
 }
 
 export const Avatar = memo(AvatarView);

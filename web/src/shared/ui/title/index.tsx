@@ -48,6 +48,24 @@ export const EmojiText = memo(function EmojiText({ text }: { text: string }) {
   );
 });
 
+export type TitleLook = Pick<TitleProps, 'variant' | 'primary' | 'color' | 'active' | 'textWrap' | 'wordBreak'>;
+
+const looks = new Map<string, string>();
+
+/**
+ * The classes of a `Title` with this look, for a plain element that needs no more than them: one
+ * string per look, so many rows share it instead of each joining its own.
+ */
+export function titleClass({ variant, primary = true, color, active, textWrap, wordBreak }: TitleLook): string {
+  const key = `${variant}|${primary}|${color}|${active}|${textWrap}|${wordBreak}`;
+  let classes = looks.get(key);
+  if (classes === undefined) {
+    classes = cn(styles.title, variant && styles[variant], { [styles.secondary]: !primary, [styles.textWrap]: textWrap, [styles.wordBreak]: wordBreak }, color && styles[color], { [styles.active]: active });
+    looks.set(key, classes);
+  }
+  return classes;
+}
+
 function Title({
   children,
   variant,

@@ -1,14 +1,14 @@
-import { createContext, memo, useContext, useEffect, useRef, useState, type ComponentType, type MouseEvent } from 'react';
+import { createContext, memo, useContext, useEffect, useState, type ComponentType, type MouseEvent } from 'react';
 import cn from 'classnames';
 import Avatar from '@/shared/ui/avatar';
 import Dropdown from '@/shared/ui/dropdown';
-import Title from '@/shared/ui/title';
+import Title, { titleClass } from '@/shared/ui/title';
 import type { ChatProxy } from '@/entities/chat';
 import { messageApi } from '../../model/api';
 import { messageStore } from '../../model/store';
 import { messageKey } from '../../lib/mock';
 import type { MessageProxy } from '../../model/types';
-import { Info } from './info';
+import type { InfoProps } from './info';
 import { ForwardMessage, KindContent, ReplyMessage } from './quote-messages';
 import styles from './message-view.module.css';
 
@@ -72,43 +72,95 @@ function FailedSend({ chatId, message }: { chatId: number; message: MessageProxy
   );
 }
 
+/** Where the open menu was asked for: one menu is open at a time, so one record serves every bubble. */
+type MenuAsk = { id: number; x: number; y: number; event: Event | null };
+const NO_ASK: MenuAsk = { id: 0, x: 0, y: 0, event: null };
+let menuAsk = NO_ASK;
+
+type OpenMenuProps = Pick<MessageViewProps, 'MessageMenu' | 'voiceRecordingInProgress' | 'clearDownloadFile'> & { message: MessageProxy };
+
+const closeMenuOf = (id: number) => {
+  const slot = messageStore.getState().menuMessageId;
+  if (slot.value === id) slot.clear();
+};
+
+/**
+ * The menu of one bubble with what it needs while open. It exists only while the menu is open, so
+ * the many closed bubbles keep no state or effects for it.
+ */
+function OpenMenu({ message, MessageMenu, voiceRecordingInProgress, clearDownloadFile }: OpenMenuProps) {
+  const id = message.id;
+  const [ask] = useState<MenuAsk>(() => (menuAsk.id === id ? menuAsk : { ...NO_ASK, id }));
+  useEffect(() => {
+    // a right click elsewhere closes it; the one that opened it reaches the window after the mount
+    const closeOutside = (e: Event) => {
+      if (e !== ask.event) closeMenuOf(id);
+    };
+    window.addEventListener('contextmenu', closeOutside);
+    return () => {
+      window.removeEventListener('contextmenu', closeOutside);
+      // the event holds its target: a closed chat's rows are not kept by it
+      if (menuAsk === ask) menuAsk = NO_ASK;
+    };
+  }, [ask, id]);
+  // the file a media item offered for download belongs to this opening only; a bubble that leaves
+  // the page with its menu open keeps it, as the menu is still asked for
+  useEffect(
+    () => () => {
+      if (messageStore.getState().menuMessageId.value !== id) clearDownloadFile?.();
+    },
+    [id, clearDownloadFile],
+  );
+  if (!MessageMenu) return null;
+  return (
+    <Dropdown
+      visible
+      destroyed
+      x={ask.x}
+      y={ask.y}
+      reverseX={message.isMy}
+      disabled={!!voiceRecordingInProgress}
+      clickAway={() => {
+        if (lastPressButton !== 2) closeMenuOf(id);
+      }}
+      content={<MessageMenu message={message} />}
+    />
+  );
+}
+
+// classes by state, joined once
+const ROW = [styles.bubbleRow, cn(styles.bubbleRow, styles.mine)];
+const GAP_ROW = [cn(styles.bubbleRow, styles.avatarGap), cn(styles.bubbleRow, styles.avatarGap, styles.narrow)];
+const BUBBLE = [styles.bubble, cn(styles.bubble, styles.mine), cn(styles.bubble, styles.active), cn(styles.bubble, styles.mine, styles.active)];
+const AUTHOR = [cn(titleClass({ variant: 'H3S', active: true }), styles.author), cn(titleClass({ variant: 'H4S', active: true }), styles.author)];
+
 function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voiceRecordingInProgress, clickMessageReply, menuMessageId, clearDownloadFile, active }: MessageViewProps) {
   const narrow = useContext(NarrowListContext);
   const inGroup = !message.isMy && chat.is_group;
   const menuOpen = menuMessageId === message.id;
-  const openAuthor = () =>
-    openChatProfileModal?.(chat.is_personal ? { user: message.authorProxy } : { employee: message.authorEmployeeProxy ?? undefined, user: message.authorEmployeeProxy ? undefined : message.authorProxy });
+  // a hidden avatar only keeps its place, which the row's classes keep: no element, no picture
+  const avatar = inGroup && message.lastMessageInBlock;
+  const author = inGroup && message.firstMessageInBlock;
+  const openAuthor =
+    avatar || author
+      ? () =>
+          openChatProfileModal?.(
+            chat.is_personal ? { user: message.authorProxy } : { employee: message.authorEmployeeProxy ?? undefined, user: message.authorEmployeeProxy ? undefined : message.authorProxy },
+          )
+      : undefined;
 
-  // the menu exists only while open, where the pointer was
-  const [at, setAt] = useState({ x: 0, y: 0 });
-  const openedBy = useRef<Event | null>(null);
   const onContextMenu = (e: MouseEvent) => {
     e.preventDefault();
     // no menu during a voice recording, nor one that would spring open when it ends
     if (voiceRecordingInProgress) return;
     const slot = messageStore.getState().menuMessageId;
     if (slot.value != null) return slot.clear();
-    setAt({ x: e.clientX, y: e.clientY });
-    openedBy.current = e.nativeEvent;
+    menuAsk = { id: message.id, x: e.clientX, y: e.clientY, event: e.nativeEvent };
     slot.set(message.id);
   };
-  useEffect(() => {
-    if (!menuOpen) return undefined;
-    const closeOutside = (e: Event) => {
-      if (e === openedBy.current) return;
-      const slot = messageStore.getState().menuMessageId;
-      if (slot.value === message.id) slot.clear();
-    };
-    window.addEventListener('contextmenu', closeOutside);
-    return () => window.removeEventListener('contextmenu', closeOutside);
-  }, [menuOpen, message.id]);
-  const wasOpen = useRef(false);
-  useEffect(() => {
-    if (wasOpen.current && !menuOpen) clearDownloadFile?.();
-    wasOpen.current = menuOpen;
-  }, [menuOpen, clearDownloadFile]);
 
-  const infoProps = {
+  const infoProps: InfoProps = {
+    id: message.id,
     sending: message.sending,
     sendingError: message.sendingError,
     isMy: message.isMy,
@@ -116,66 +168,36 @@ function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voi
     date: message.date,
     checked: !!message.users_have_read?.length,
   };
-  const content = {
-    message,
-    chat,
-    openChatProfileModal,
-    // plain calls, not components: a page of bubbles makes fewer fibers
-    info: Info(infoProps),
-    mediaInfo: Info({ ...infoProps, bg: true }),
-    selected: active,
-  };
+  const content = { message, chat, openChatProfileModal, infoProps, selected: active };
   const quoteTitle = narrow ? 'caption1S' : 'H4S';
   const body = message.reply_to_message?.id ? (
     <ReplyMessage {...content} clickMessageReply={clickMessageReply} titleVariant={quoteTitle} />
   ) : message.forwarded_from_message?.id ? (
     <ForwardMessage {...content} titleVariant={quoteTitle} />
   ) : (
+    // a plain call, not a component: a page of bubbles makes fewer fibers
     KindContent({ type: message.type, ...content })
   );
 
+  const rowClass = inGroup && !avatar ? GAP_ROW[narrow ? 1 : 0] : ROW[message.isMy ? 1 : 0];
   return (
-    <div className={cn(styles.bubbleRow, { [styles.mine]: message.isMy })} onContextMenu={onContextMenu} data-testid="message-bubble">
-      {/* a hidden avatar only keeps its place: an empty box of its size draws the same and costs
-          no picture to fetch, decode and lay out */}
-      {inGroup &&
-        (message.lastMessageInBlock ? (
-          <Avatar className={styles.avatarColumn} size={narrow ? 40 : 52} img={message.authorAvatar} name={message.authorName} clickAvatar={openAuthor} />
-        ) : (
-          <div className={styles.avatarColumn} style={{ width: narrow ? 40 : 52, height: narrow ? 40 : 52 }} />
-        ))}
-      {MessageMenu && menuOpen && (
-        <Dropdown
-          visible
-          destroyed
-          x={at.x}
-          y={at.y}
-          reverseX={message.isMy}
-          disabled={!!voiceRecordingInProgress}
-          clickAway={() => {
-            if (lastPressButton === 2) return;
-            if (messageStore.getState().menuMessageId.value === message.id) messageStore.getState().menuMessageId.clear();
-          }}
-          content={<MessageMenu message={message} />}
-        />
-      )}
+    <div className={rowClass} onContextMenu={onContextMenu} data-testid="message-bubble">
+      {avatar && <Avatar className={styles.avatarColumn} size={narrow ? 40 : 52} img={message.authorAvatar} name={message.authorName} clickAvatar={openAuthor} />}
+      {menuOpen && <OpenMenu message={message} MessageMenu={MessageMenu} voiceRecordingInProgress={voiceRecordingInProgress} clearDownloadFile={clearDownloadFile} />}
       <div className={styles.content}>
-        {inGroup && message.firstMessageInBlock && (
-          <Title
-            className={styles.author}
-            variant={narrow ? 'H4S' : 'H3S'}
-            active
-            cssOnly
+        {author && (
+          <div
+            className={AUTHOR[narrow ? 1 : 0]}
             onClick={(e) => {
               e.stopPropagation();
-              openAuthor();
+              openAuthor?.();
             }}
             data-testid="message-author"
           >
             {message.authorName}
-          </Title>
+          </div>
         )}
-        <div className={cn(styles.bubble, { [styles.mine]: message.isMy, [styles.active]: active })} data-active={active || undefined}>
+        <div className={BUBBLE[(message.isMy ? 1 : 0) + (active ? 2 : 0)]} data-active={active || undefined}>
           {body}
         </div>
         {message.sendingError && message.isMock && <FailedSend chatId={chat.id} message={message} />}

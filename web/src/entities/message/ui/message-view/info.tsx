@@ -1,11 +1,13 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type ReactElement } from 'react';
 import cn from 'classnames';
 import Icons from '@/shared/ui/icons';
-import Title from '@/shared/ui/title';
+import { titleClass } from '@/shared/ui/title';
 import { tickOf, type TickState } from '../../lib/bubble';
 import styles from './message-view.module.css';
 
 export type InfoProps = {
+  /** the message's id: a tick seen short of "read" may still change, and fades when it does */
+  id?: number;
   sending?: boolean;
   sendingError?: boolean;
   isMy: boolean;
@@ -53,20 +55,57 @@ function Tick({ tick }: { tick: TickState | null }) {
   );
 }
 
+// plain elements with the look of titles, their classes joined once for every bubble
+const LOOK = {
+  plain: {
+    info: styles.info,
+    edited: cn(titleClass({ variant: 'Body14', primary: false }), styles.edited),
+    time: cn(titleClass({ variant: 'H4R', primary: false }), styles.time),
+  },
+  bg: {
+    info: cn(styles.info, styles.infoBg),
+    edited: cn(titleClass({ variant: 'Body14', color: 'fixed' }), styles.edited),
+    time: cn(titleClass({ variant: 'H4R', color: 'fixed' }), styles.time),
+  },
+};
+const READ = [1];
+const UNREAD: number[] = [];
+
+/**
+ * Messages whose tick was seen short of "read". Only they can still change it: "read" is the last
+ * state of a sent message, so the rest (most of a long history) draw it with no state or timer.
+ */
+const changingTicks = new Set<number>();
+let readTick: ReactElement | null = null;
+
+function tickView(id: number | undefined, tick: TickState | null) {
+  if (tick !== 'read' || id === undefined) {
+    if (id !== undefined) changingTicks.add(id);
+    return <Tick tick={tick} />;
+  }
+  if (changingTicks.has(id)) return <Tick tick={tick} />;
+  // one element for every such bubble
+  readTick ??= (
+    <span className={styles.tick} data-tick="read" aria-label={LABELS.read}>
+      <Icons variant={ICONS.read} size={18} />
+    </span>
+  );
+  return readTick;
+}
+
 /** The time, the edit mark and the delivery icon at the bottom right of a bubble. */
-export function Info({ sending, sendingError, isMy, is_edited, date, checked, bg }: InfoProps) {
-  const tick = tickOf({ sending, sendingError, isMy, users_have_read: checked ? [1] : [] });
+export function Info({ id, sending, sendingError, isMy, is_edited, date, checked, bg }: InfoProps) {
+  const tick = tickOf({ sending, sendingError, isMy, users_have_read: checked ? READ : UNREAD });
+  const look = bg ? LOOK.bg : LOOK.plain;
   return (
-    <span className={cn(styles.info, { [styles.infoBg]: bg })} data-testid="message-info">
-      {is_edited && (
-        <Title variant="Body14" width="auto" color={bg ? 'fixed' : undefined} primary={bg ? undefined : false}>
-          Изменено
-        </Title>
-      )}
-      <Title className={styles.time} variant="H4R" cssOnly color={bg ? 'fixed' : undefined} primary={bg ? undefined : false} data-testid="message-time">
+    // keyed: it may end a children array of the text
+    <span key="info" className={look.info} data-testid="message-info">
+      {is_edited && <div className={look.edited}>Изменено</div>}
+      <div className={look.time} data-testid="message-time">
         {date}
-      </Title>
-      <Tick tick={tick} />
+      </div>
+      {/* other people's messages never show a tick: no component waits for one */}
+      {(isMy || tick) && tickView(id, tick)}
     </span>
   );
 }

@@ -1,9 +1,9 @@
-import type { ReactNode } from 'react';
 import Title, { type TitleVariants } from '@/shared/ui/title';
 import type { ChatProxy } from '@/entities/chat';
 import { DELETED_TEXT, replyHeaderLine } from '../../lib/bubble';
 import type { MessageProxy, MessageType } from '../../model/types';
 import { AudioMessage, DocumentsMessage, ImagesMessage, VideoMessage, VoiceMessage } from './media-messages';
+import { Info, type InfoProps } from './info';
 import { TextMessage, type OpenProfile } from './text-message';
 import styles from './message-view.module.css';
 
@@ -11,28 +11,27 @@ export type ContentProps = {
   message: MessageProxy;
   chat: ChatProxy;
   openChatProfileModal?: OpenProfile;
-  info: ReactNode;
-  /** the bubble over a picture: its time block gets a background */
-  mediaInfo: ReactNode;
+  /** the time block, drawn only for the kind that shows it */
+  infoProps: InfoProps;
   selected?: boolean;
 };
 
-/** The content of one kind, drawn for `message`. */
+/** The content of one kind, drawn for `message`; a plain call where no component is needed. */
 export function KindContent({ type, ...p }: ContentProps & { type: MessageType }) {
   switch (type) {
     case 'text':
-      return <TextMessage message={p.message} chat={p.chat} openChatProfileModal={p.openChatProfileModal} info={p.info} />;
+      return TextMessage({ message: p.message, chat: p.chat, openChatProfileModal: p.openChatProfileModal, info: Info(p.infoProps) });
     case 'images':
     case 'text-images':
-      return <ImagesMessage message={p.message} info={p.mediaInfo} selected={p.selected} />;
+      return <ImagesMessage message={p.message} info={Info({ ...p.infoProps, bg: true })} selected={p.selected} />;
     case 'videos':
-      return <VideoMessage message={p.message} info={p.mediaInfo} selected={p.selected} />;
+      return <VideoMessage message={p.message} info={Info({ ...p.infoProps, bg: true })} selected={p.selected} />;
     case 'documents':
       return <DocumentsMessage message={p.message} />;
     case 'voices':
-      return <VoiceMessage message={p.message} chat={p.chat} info={p.info} />;
+      return <VoiceMessage message={p.message} chat={p.chat} info={Info(p.infoProps)} />;
     case 'audios':
-      return <AudioMessage message={p.message} chat={p.chat} info={p.info} />;
+      return <AudioMessage message={p.message} chat={p.chat} info={Info(p.infoProps)} />;
     default:
       return null;
   }
@@ -81,7 +80,7 @@ export function ForwardMessage({ titleVariant, ...p }: ContentProps & { titleVar
       {original.text === DELETED_TEXT ? (
         <Deleted />
       ) : original.type === 'text' ? (
-        <TextMessage message={p.message} chat={p.chat} openChatProfileModal={p.openChatProfileModal} info={p.info} />
+        TextMessage({ message: p.message, chat: p.chat, openChatProfileModal: p.openChatProfileModal, info: Info(p.infoProps) })
       ) : (
         <KindContent type={original.type} {...p} />
       )}

@@ -128,33 +128,44 @@ function linkOptions({ chat, previews, openChatProfileModal }: RenderCtx) {
  * One text block: emoji as pictures, each other piece once, through the link renderer when it holds "@".
  * A plain call, not a component, and plain text as it is: a page of bubbles makes fewer fibers.
  */
-function textBlock(key: number, part: string, ctx: RenderCtx, children?: ReactNode) {
+function textBlock(key: number, part: string, ctx: RenderCtx, info?: ReactNode) {
   const pieces = part.split(regex.emoji);
+  // one piece of plain text and no time: the text itself is the only child
+  if (pieces.length === 1 && !info && !part.includes('@')) {
+    return (
+      <span key={key} className={styles.textBlock}>
+        {part}
+      </span>
+    );
+  }
+  // one children array, not an array beside other children: no fragment fiber
+  const children: ReactNode[] = [];
+  pieces.forEach((piece, i) => {
+    if (!piece) return;
+    if (i % 2 === 1) children.push(<EmojiText key={i} text={piece} />);
+    else if (piece.includes('@'))
+      children.push(
+        <Linkify key={i} as={Fragment} options={linkOptions(ctx)}>
+          {piece}
+        </Linkify>,
+      );
+    else children.push(piece);
+  });
+  if (info) children.push(info);
   return (
     <span key={key} className={styles.textBlock}>
-      {pieces.map((piece, i) => {
-        if (!piece) return null;
-        if (i % 2 === 1) return <EmojiText key={i} text={piece} />;
-        return piece.includes('@') ? (
-          <Linkify key={i} as={Fragment} options={linkOptions(ctx)}>
-            {piece}
-          </Linkify>
-        ) : (
-          piece
-        );
-      })}
       {children}
     </span>
   );
 }
 
-/** Previews are asked once per mounted bubble, for the text it was mounted with. */
+/** Previews are asked once per mounted text, for the text it was mounted with. */
 function usePreviews(text: string): LinkPreview[] {
   const [previews, setPreviews] = useState<LinkPreview[]>([]);
   useEffect(() => {
     let live = true;
-    // a text without links asks nothing and draws once: an empty answer would draw the bubble again
-    if (text && previewWords(text).length) void fetchLinkPreviews(text).then((list) => live && list.length > 0 && setPreviews(list));
+    // an empty answer draws nothing again
+    void fetchLinkPreviews(text).then((list) => live && list.length > 0 && setPreviews(list));
     return () => {
       live = false;
     };
@@ -163,30 +174,49 @@ function usePreviews(text: string): LinkPreview[] {
   return previews;
 }
 
+/** A link the preview service may know; every one holds "://", which most texts do not. */
+const mayPreview = (text: string | undefined): text is string => !!text && text.includes('://') && previewWords(text).length > 0;
+
 export type TextMessageProps = { message: MessageProxy; chat: ChatProxy; openChatProfileModal?: OpenProfile; info?: ReactNode; text?: string };
 
-/** A text with its links as cards, its mentions and emoji; the time floats at the end of the last block. */
-export function TextMessage({ message, chat, openChatProfileModal, info, text = message.text }: TextMessageProps) {
-  const previews = usePreviews(text);
+const NO_PREVIEWS: LinkPreview[] = [];
+
+function textBody({ chat, openChatProfileModal, info }: TextMessageProps, text: string | undefined, previews: LinkPreview[]) {
   const ctx: RenderCtx = { chat, previews, openChatProfileModal };
   const parts = (text ?? '').split(regex.urlHTTPS);
   // the time floats at the end of the text when a text block ends it, else it follows the last card
   const last = parts.reduce((at, p, i) => (p ? i : at), -1);
   const lastText = last % 2 === 0 ? last : -1;
+  const children: ReactNode[] = [];
+  parts.forEach((part, i) => {
+    if (i % 2 === 1)
+      children.push(
+        <Linkify key={i} as={Fragment} options={linkOptions(ctx)}>
+          {part}
+        </Linkify>,
+      );
+    else if (part) children.push(textBlock(i, part, ctx, i === lastText ? info : null));
+  });
+  if (lastText < 0 && info) children.push(info);
   return (
     <div className={styles.text} data-testid="message-text">
-      {parts.map((part, i) => {
-        if (i % 2 === 1) {
-          return (
-            <Linkify key={i} as={Fragment} options={linkOptions(ctx)}>
-              {part}
-            </Linkify>
-          );
-        }
-        if (!part) return null;
-        return textBlock(i, part, ctx, i === lastText ? info : null);
-      })}
-      {lastText < 0 && info}
+      {/* most texts are one block: a single child keeps no array */}
+      {children.length === 1 ? children[0] : children}
     </div>
   );
+}
+
+/** The text of a bubble that has links: it alone holds the previews' state. */
+function PreviewedText(p: TextMessageProps & { text: string }) {
+  return textBody(p, p.text, usePreviews(p.text));
+}
+
+/**
+ * A text with its links as cards, its mentions and emoji; the time floats at the end of the last block.
+ * No hooks of its own, so a bubble may call it as a plain function; only a text with links mounts a part
+ * that asks for previews.
+ */
+export function TextMessage(p: TextMessageProps) {
+  const text = p.text ?? p.message.text;
+  return mayPreview(text) ? <PreviewedText {...p} text={text} /> : textBody(p, text, NO_PREVIEWS);
 }
