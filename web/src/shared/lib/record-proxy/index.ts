@@ -3,54 +3,15 @@ type Getters<D> = { [K in keyof D]: () => D[K] };
 /**
  * A read-only view over a server record: derived fields are computed on every read (those named
  * in `cached` once, until a write goes through the proxy), every other field reads through to the
- * record, and JSON.stringify gives the plain record back.
- * The proxy's own target is a fresh object so that frozen (immer) records work as well.
+ * record, and JSON.stringify gives the plain record back. Its derived fields are closures over the
+ * record; where thousands of proxies are kept, a `recordProxyKind` costs less.
  */
 export function createRecordProxy<R extends object, D extends object>(
   record: R,
   derived: Getters<D>,
   options: { writable?: boolean; cached?: ReadonlySet<keyof D> } = {},
 ): R & Readonly<D> {
-  const isDerived = (key: PropertyKey) => Object.prototype.hasOwnProperty.call(derived, key);
-  const getters = derived as Record<PropertyKey, () => unknown>;
-  let known: Map<PropertyKey, unknown> | null = null;
-  const once = options.cached?.size ? (options.cached as ReadonlySet<PropertyKey>) : null;
-  const read = once
-    ? (key: PropertyKey) => {
-        if (!once.has(key)) return getters[key]();
-        known ??= new Map();
-        if (known.has(key)) return known.get(key);
-        const value = getters[key]();
-        known.set(key, value);
-        return value;
-      }
-    : (key: PropertyKey) => getters[key]();
-  const toJSON = () => record;
-  return new Proxy({} as R & D, {
-    get(_t, key) {
-      if (key === 'toJSON') return toJSON;
-      if (isDerived(key)) return read(key);
-      return Reflect.get(record, key);
-    },
-    set(_t, key, value) {
-      if (!options.writable || isDerived(key)) return false;
-      known = null;
-      return Reflect.set(record, key, value);
-    },
-    has(_t, key) {
-      return isDerived(key) || Reflect.has(record, key);
-    },
-    ownKeys() {
-      return Reflect.ownKeys(record);
-    },
-    getOwnPropertyDescriptor(_t, key) {
-      const desc = Reflect.getOwnPropertyDescriptor(record, key);
-      return desc ? { ...desc, configurable: true } : undefined;
-    },
-    deleteProperty() {
-      return false;
-    },
-  });
+  return recordProxyKind<R, null, D>(derived, options)(record, null);
 }
 
 /** The record behind a proxy of a kind, read without going through `toJSON`. */
@@ -61,6 +22,7 @@ export type KindState<R, X> = { readonly record: R; readonly extra: X };
 type KindGetters<R, X, D> = { [K in keyof D]: (state: KindState<R, X>, self: R & Readonly<D>) => D[K] };
 
 const UNSET = Symbol('unset');
+const NO_PLACES: ReadonlyMap<PropertyKey, number> = new Map();
 
 class State<R, X> implements KindState<R, X> {
   /** the cached fields' values, by their place in the kind's list */
@@ -77,8 +39,9 @@ function kindToJSON(this: { [RECORD]: unknown }) {
 }
 
 /**
- * A kind of record proxy: the same reads and writes as `createRecordProxy`, but its derived fields are
- * written once, as functions of the proxy's state, and every proxy of the kind shares one handler.
+ * A kind of record proxy: its derived fields are written once, as functions of the proxy's state, and
+ * every proxy of the kind shares one handler. The proxy's own target is a state object of its own, so
+ * that frozen (immer) records work as well.
  * A proxy then costs one small object besides itself instead of a closure per field, which counts
  * where thousands of them are kept (each one the engine's collector copies while it is young).
  */
@@ -88,7 +51,8 @@ export function recordProxyKind<R extends object, X, D extends object>(
 ): (record: R, extra: X) => R & Readonly<D> {
   const getters = derived as unknown as Record<PropertyKey, (state: State<R, X>, self: unknown) => unknown>;
   const isDerived = (key: PropertyKey) => Object.prototype.hasOwnProperty.call(getters, key);
-  const place = new Map<PropertyKey, number>([...((options.cached ?? []) as Iterable<PropertyKey>)].map((key, i) => [key, i]));
+  const cached = [...((options.cached ?? []) as Iterable<PropertyKey>)];
+  const place: ReadonlyMap<PropertyKey, number> = cached.length ? new Map(cached.map((key, i) => [key, i])) : NO_PLACES;
   const handler: ProxyHandler<State<R, X>> = {
     get(state, key, self) {
       if (key === RECORD) return state.record;
