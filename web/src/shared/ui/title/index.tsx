@@ -25,8 +25,6 @@ export type TitleProps = Omit<HTMLAttributes<HTMLDivElement>, 'color'> & {
   overflow?: CSSProperties['overflow'];
   replaceEmoji?: boolean;
   animateTrigger?: unknown;
-  /** the caller's class sets the alignment, width and overflow: no inline style (a list of many rows sets fewer properties) */
-  cssOnly?: boolean;
 };
 
 /** Draws each emoji of the text as a picture over the invisible character, which keeps its width. */
@@ -79,23 +77,11 @@ function Title({
   overflow = 'hidden',
   replaceEmoji,
   animateTrigger,
-  cssOnly,
   className,
   style,
   ...rest
 }: TitleProps) {
-  const classes = cn(
-    styles.title,
-    variant && styles[variant],
-    {
-      [styles.secondary]: !primary,
-      [styles.textWrap]: textWrap,
-      [styles.wordBreak]: wordBreak,
-    },
-    color && styles[color],
-    { [styles.active]: active },
-    className,
-  );
+  const classes = cn(titleClass({ variant, primary, color, active, textWrap, wordBreak }), className);
   const content = replaceEmoji && typeof children === 'string' ? <EmojiText text={children} /> : children;
   const css: CSSProperties = { textAlign, width, overflow, ...style };
   if (animateTrigger !== undefined) {
@@ -114,7 +100,7 @@ function Title({
     );
   }
   return (
-    <div className={classes} style={cssOnly ? style : css} {...rest}>
+    <div className={classes} style={css} {...rest}>
       {content}
     </div>
   );
