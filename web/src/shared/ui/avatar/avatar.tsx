@@ -77,6 +77,8 @@ function pictureClass(src: string): string | null {
   return name;
 }
 
+const PICTURE_PENDING = cn(styles.picture, styles.pending);
+
 type Presence = 'first' | 'later' | null;
 
 /**
@@ -92,18 +94,47 @@ function usePresence({ networkStatus, employeeStatuses }: AvatarProps): Presence
   return presence;
 }
 
+// The common sizes draw through classes: a page of bubbles keeps no style object or inline style per avatar.
+const SIZE_CLASSES: Record<number, string | undefined> = { 52: styles.size52, 80: styles.size80 };
+
+// the frame's classes, joined once per combination: rows share the string instead of each joining its own
+const frameClasses = new Map<string, string[]>();
+function frameClass(size: number, circle: boolean, clickable: boolean, className = '') {
+  let list = frameClasses.get(className);
+  if (!list) frameClasses.set(className, (list = []));
+  const sized = SIZE_CLASSES[size];
+  const key = (circle ? 0 : 1) + (clickable ? 2 : 0) + (size > 160 ? 4 : 0) + (sized ? (size === 52 ? 8 : 16) : 0);
+  return (list[key] ??= cn(styles.avatar, sized, { [styles.square]: !circle, [styles.clickable]: clickable, [styles.big]: size > 160 }, className));
+}
+
+/** A picture drawn by the frame itself: the class of its shared rule, or an inline background. */
+type Backdrop = { rule: string | null; src: string; name: string | null | undefined };
+
 /** The box of every avatar and its status dot, around what it draws inside. */
-function frame({ size = 80, circle = true, networkStatus, employeeStatuses, clickAvatar, opacity = 1, className }: AvatarProps, presence: Presence, inner: ReactNode) {
+function frame(
+  { size = 80, circle = true, networkStatus, employeeStatuses, clickAvatar, opacity = 1, className }: AvatarProps,
+  presence: Presence,
+  clip: ReactNode,
+  picture: ReactNode,
+  backdrop?: Backdrop,
+) {
   const dot = statusDotColor(networkStatus, employeeStatuses);
   const dotSize = Math.min(24, size / 5);
+  const sized = opacity === 1 && SIZE_CLASSES[size] !== undefined;
+  const classes = frameClass(sized ? size : 0, circle, !!clickAvatar, className);
+  const look = backdrop ? (backdrop.rule ? `${classes} ${styles.backdrop} ${backdrop.rule}` : `${classes} ${styles.backdrop}`) : classes;
+  const drawn = backdrop && !backdrop.rule ? { backgroundImage: `url("${backdrop.src}")` } : undefined;
   return (
     <div
-      className={cn(styles.avatar, { [styles.square]: !circle, [styles.clickable]: clickAvatar, [styles.big]: size > 160 }, className)}
-      style={{ width: size, height: size, opacity, fontSize: size / 2 }}
+      className={look}
+      style={sized ? drawn : { width: size, height: size, opacity, fontSize: size / 2, ...drawn }}
       onClick={clickAvatar}
+      role={backdrop ? 'img' : undefined}
+      aria-label={backdrop ? (backdrop.name ?? '') : undefined}
       data-testid="avatar"
     >
-      {inner}
+      {clip}
+      {picture}
       {/* a dot already there when the avatar appears (every card of a new page) shows at once:
           only a status that changes fades, so a page of cards starts no animations. The fading
           machinery is mounted only from the first dot on: most avatars (every bubble's) never
@@ -125,20 +156,11 @@ function frame({ size = 80, circle = true, networkStatus, employeeStatuses, clic
 }
 
 /**
- * A picture another view has loaded, drawn as the clip's background: an <img> per avatar costs a
- * load and its events for every bubble of a page, for bytes already decoded.
+ * A picture another view has loaded, drawn as the frame's own background: an <img> per avatar costs
+ * a load and its events for every bubble of a page, for bytes already decoded, and a box inside the
+ * frame is one more element per bubble.
  */
-function backdropOf(src: string, name: string | null | undefined) {
-  const rule = pictureClass(src);
-  return (
-    <div
-      className={rule ? cn(styles.clip, styles.backdrop, rule) : cn(styles.clip, styles.backdrop)}
-      style={rule ? undefined : { backgroundImage: `url("${src}")` }}
-      role="img"
-      aria-label={name ?? ''}
-    />
-  );
-}
+const backdropOf = (src: string, name: string | null | undefined): Backdrop => ({ rule: pictureClass(src), src, name });
 
 function useAvatarBody(props: AvatarProps, { src, isLoading, error, shared = false }: { src: string; isLoading: boolean; error: unknown; shared?: boolean }) {
   const { img, name, size = 80, photoIcon, loading } = props;
@@ -151,13 +173,12 @@ function useAvatarBody(props: AvatarProps, { src, isLoading, error, shared = fal
   const waiting = loading || (!!img && !error && state !== 'failed' && (isLoading || state === 'loading'));
   const initials = avatarInitials(name);
 
-  return frame(
-    props,
-    usePresence(props),
-    shared && hasPicture && state === 'ready' && !loading ? (
-      backdropOf(src, name)
-    ) : (
-      <div className={styles.clip} style={{ background: hasPicture || waiting ? undefined : avatarGradient(name) }}>
+  const presence = usePresence(props);
+  if (shared && hasPicture && state === 'ready' && !loading) return frame(props, presence, null, null, backdropOf(src, name));
+  // a shown picture is round by itself; the clip is only for what stands in for it
+  const clip =
+    !hasPicture || waiting ? (
+      <div className={styles.clip} style={hasPicture || waiting ? undefined : { background: avatarGradient(name) }}>
         {!hasPicture &&
           !waiting &&
           (initials ? (
@@ -169,30 +190,30 @@ function useAvatarBody(props: AvatarProps, { src, isLoading, error, shared = fal
           ) : (
             <PersonOutline size={size} />
           ))}
-        {img && src && !error && state !== 'failed' && (
-          <img
-            className={cn(styles.picture, { [styles.pending]: state !== 'ready' || loading })}
-            ref={pictureRef}
-            alt={name ?? ''}
-            draggable={false}
-            onLoad={() => {
-              rememberLoaded(src);
-              if (state !== 'ready') setLoaded({ src, ok: true });
-            }}
-            onError={() => {
-              loadedPictures.delete(src);
-              setLoaded({ src, ok: false });
-            }}
-          />
-        )}
         {waiting && (
           <div className={styles.spinner}>
             <LoadingIndicator size={Math.max(16, Math.min(40, size / 2.5))} />
           </div>
         )}
       </div>
-    ),
+    ) : null;
+  const picture = img && src && !error && state !== 'failed' && (
+    <img
+      className={state !== 'ready' || loading ? PICTURE_PENDING : styles.picture}
+      ref={pictureRef}
+      alt={name ?? ''}
+      draggable={false}
+      onLoad={() => {
+        rememberLoaded(src);
+        if (state !== 'ready') setLoaded({ src, ok: true });
+      }}
+      onError={() => {
+        loadedPictures.delete(src);
+        setLoaded({ src, ok: false });
+      }}
+    />
   );
+  return frame(props, presence, clip, picture || null);
 }
 
 function FetchedAvatar(props: AvatarProps) {
@@ -211,7 +232,7 @@ function HeldAvatar(props: AvatarProps) {
   // let go before this view could take its hold: it fetches as any view
   if (src === null) return <FetchedAvatar {...props} />;
   // loaded before: the common avatar of a long page keeps no load state of its own
-  if (src && props.img && !props.loading && loadedPictures.has(src)) return frame(props, presence, backdropOf(src, props.name));
+  if (src && props.img && !props.loading && loadedPictures.has(src)) return frame(props, presence, null, null, backdropOf(src, props.name));
   return <LoadingHeldAvatar {...props} src={src} />;
 }
 
