@@ -194,7 +194,23 @@ describe('the menu', () => {
     expect(await ivan.page.evaluate(() => navigator.clipboard.readText())).toBe('Я беру');
 
     // with a word of it selected the menu offers to copy just that
-    await row(ivan.page, mine).getByText('Я беру').dblclick();
+    // a double click on the last word, next to the time
+    const word = await row(ivan.page, mine)
+      .getByTestId('message-text')
+      .evaluate((box) => {
+        const walker = document.createTreeWalker(box, NodeFilter.SHOW_TEXT);
+        for (let t = walker.nextNode() as Text | null; t; t = walker.nextNode() as Text | null) {
+          const at = t.data.indexOf('беру');
+          if (at < 0) continue;
+          const range = document.createRange();
+          range.setStart(t, at);
+          range.setEnd(t, at + 4);
+          const r = range.getBoundingClientRect();
+          return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+        }
+        throw new Error('no word');
+      });
+    await ivan.page.mouse.dblclick(word.x, word.y);
     expect(await ivan.page.evaluate(() => window.getSelection()?.toString())).toBe('беру');
     await openMenu(ivan.page, mine, 'text=Я беру');
     expect(await menuTitles(ivan.page)).toContain('Копировать выделенное');

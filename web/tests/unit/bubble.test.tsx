@@ -118,7 +118,7 @@ describe('ticks', () => {
       expect(ticks(sent.container)).toEqual(['sent']);
       act(() => vi.advanceTimersByTime(200));
       expect(ticks(sent.container)).toEqual(['read']);
-      expect(sent.container.querySelector('[data-tick]')?.className).toMatch(/tickIn/);
+      expect(sent.container.querySelector('[data-tick]')?.getAttribute('class')).toMatch(/tickIn/);
     } finally {
       vi.useRealTimers();
     }

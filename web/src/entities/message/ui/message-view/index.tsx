@@ -10,6 +10,8 @@ import { messageKey } from '../../lib/mock';
 import type { MessageProxy } from '../../model/types';
 import type { InfoProps } from './info';
 import { ForwardMessage, KindContent, ReplyMessage } from './quote-messages';
+import { Info } from './info';
+import { TextMessage } from './text-message';
 import styles from './message-view.module.css';
 
 export { Info } from './info';
@@ -132,6 +134,8 @@ function OpenMenu({ message, MessageMenu, voiceRecordingInProgress, clearDownloa
 const ROW = [styles.bubbleRow, cn(styles.bubbleRow, styles.mine)];
 const GAP_ROW = [cn(styles.bubbleRow, styles.avatarGap), cn(styles.bubbleRow, styles.avatarGap, styles.narrow)];
 const BUBBLE = [styles.bubble, cn(styles.bubble, styles.mine), cn(styles.bubble, styles.active), cn(styles.bubble, styles.mine, styles.active)];
+// a plain text is its own bubble: its box and the bubble's are one element
+const TEXT_BUBBLE = BUBBLE.map((c) => cn(c, styles.text));
 const AUTHOR = [cn(titleClass({ variant: 'H3S', active: true }), styles.author), cn(titleClass({ variant: 'H4S', active: true }), styles.author)];
 
 function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voiceRecordingInProgress, clickMessageReply, menuMessageId, clearDownloadFile, active }: MessageViewProps) {
@@ -168,40 +172,53 @@ function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voi
     date: message.date,
     checked: !!message.users_have_read?.length,
   };
+  const look = (message.isMy ? 1 : 0) + (active ? 2 : 0);
   const content = { message, chat, openChatProfileModal, infoProps, selected: active };
   const quoteTitle = narrow ? 'caption1S' : 'H4S';
-  const body = message.reply_to_message?.id ? (
-    <ReplyMessage {...content} clickMessageReply={clickMessageReply} titleVariant={quoteTitle} />
+  const bubble = message.reply_to_message?.id ? (
+    <div className={BUBBLE[look]} data-active={active || undefined}>
+      <ReplyMessage {...content} clickMessageReply={clickMessageReply} titleVariant={quoteTitle} />
+    </div>
   ) : message.forwarded_from_message?.id ? (
-    <ForwardMessage {...content} titleVariant={quoteTitle} />
+    <div className={BUBBLE[look]} data-active={active || undefined}>
+      <ForwardMessage {...content} titleVariant={quoteTitle} />
+    </div>
+  ) : message.type === 'text' ? (
+    TextMessage({ message, chat, openChatProfileModal, info: Info(infoProps), className: TEXT_BUBBLE[look], active })
   ) : (
-    // a plain call, not a component: a page of bubbles makes fewer fibers
-    KindContent({ type: message.type, ...content })
+    <div className={BUBBLE[look]} data-active={active || undefined}>
+      {/* a plain call, not a component: a page of bubbles makes fewer fibers */}
+      {KindContent({ type: message.type, ...content })}
+    </div>
   );
+  const failed = message.sendingError && message.isMock;
 
   const rowClass = inGroup && !avatar ? GAP_ROW[narrow ? 1 : 0] : ROW[message.isMy ? 1 : 0];
   return (
     <div className={rowClass} onContextMenu={onContextMenu} data-testid="message-bubble">
       {avatar && <Avatar className={styles.avatarColumn} size={narrow ? 40 : 52} img={message.authorAvatar} name={message.authorName} clickAvatar={openAuthor} />}
       {menuOpen && <OpenMenu message={message} MessageMenu={MessageMenu} voiceRecordingInProgress={voiceRecordingInProgress} clearDownloadFile={clearDownloadFile} />}
-      <div className={styles.content}>
-        {author && (
-          <div
-            className={AUTHOR[narrow ? 1 : 0]}
-            onClick={(e) => {
-              e.stopPropagation();
-              openAuthor?.();
-            }}
-            data-testid="message-author"
-          >
-            {message.authorName}
-          </div>
-        )}
-        <div className={BUBBLE[(message.isMy ? 1 : 0) + (active ? 2 : 0)]} data-active={active || undefined}>
-          {body}
+      {/* the column of author, bubble and failure line; a bubble alone needs none */}
+      {author || failed ? (
+        <div className={styles.content}>
+          {author && (
+            <div
+              className={AUTHOR[narrow ? 1 : 0]}
+              onClick={(e) => {
+                e.stopPropagation();
+                openAuthor?.();
+              }}
+              data-testid="message-author"
+            >
+              {message.authorName}
+            </div>
+          )}
+          {bubble}
+          {failed && <FailedSend chatId={chat.id} message={message} />}
         </div>
-        {message.sendingError && message.isMock && <FailedSend chatId={chat.id} message={message} />}
-      </div>
+      ) : (
+        bubble
+      )}
     </div>
   );
 }

@@ -44,29 +44,23 @@ function Tick({ tick }: { tick: TickState | null }) {
   }, [leaving, tick, shown.tick]);
   if (!shown.tick) return null;
   return (
-    <span
+    <Icons
       key={shown.tick}
-      className={cn(styles.tick, leaving ? styles.tickOut : shown.fresh && styles.tickIn)}
+      variant={ICONS[shown.tick]}
+      size={18}
+      className={leaving ? styles.tickOut : shown.fresh ? styles.tickIn : undefined}
       data-tick={shown.tick}
+      role="img"
+      aria-hidden={undefined}
       aria-label={LABELS[shown.tick]}
-    >
-      <Icons variant={ICONS[shown.tick]} size={18} />
-    </span>
+    />
   );
 }
 
-// plain elements with the look of titles, their classes joined once for every bubble
+// the edit mark is a plain element with the look of a title, its classes joined once for every bubble
 const LOOK = {
-  plain: {
-    info: styles.info,
-    edited: cn(titleClass({ variant: 'Body14', primary: false }), styles.edited),
-    time: cn(titleClass({ variant: 'H4R', primary: false }), styles.time),
-  },
-  bg: {
-    info: cn(styles.info, styles.infoBg),
-    edited: cn(titleClass({ variant: 'Body14', color: 'fixed' }), styles.edited),
-    time: cn(titleClass({ variant: 'H4R', color: 'fixed' }), styles.time),
-  },
+  plain: { info: styles.info, edited: cn(titleClass({ variant: 'Body14', primary: false }), styles.edited) },
+  bg: { info: cn(styles.info, styles.infoBg), edited: cn(titleClass({ variant: 'Body14', color: 'fixed' }), styles.edited) },
 };
 const READ = [1];
 const UNREAD: number[] = [];
@@ -85,11 +79,7 @@ function tickView(id: number | undefined, tick: TickState | null) {
   }
   if (changingTicks.has(id)) return <Tick tick={tick} />;
   // one element for every such bubble
-  readTick ??= (
-    <span className={styles.tick} data-tick="read" aria-label={LABELS.read}>
-      <Icons variant={ICONS.read} size={18} />
-    </span>
-  );
+  readTick ??= <Icons variant={ICONS.read} size={18} data-tick="read" role="img" aria-hidden={undefined} aria-label={LABELS.read} />;
   return readTick;
 }
 
@@ -101,9 +91,8 @@ export function Info({ id, sending, sendingError, isMy, is_edited, date, checked
     // keyed: it may end a children array of the text
     <span key="info" className={look.info} data-testid="message-info">
       {is_edited && <div className={look.edited}>Изменено</div>}
-      <div className={look.time} data-testid="message-time">
-        {date}
-      </div>
+      {/* the time is the block's own text: one element less in every bubble */}
+      {date}
       {/* other people's messages never show a tick: no component waits for one */}
       {(isMy || tick) && tickView(id, tick)}
     </span>

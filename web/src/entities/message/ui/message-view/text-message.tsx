@@ -125,19 +125,14 @@ function linkOptions({ chat, previews, openChatProfileModal }: RenderCtx) {
 }
 
 /**
- * One text block: emoji as pictures, each other piece once, through the link renderer when it holds "@".
- * A plain call, not a component, and plain text as it is: a page of bubbles makes fewer fibers.
+ * What one text block holds: emoji as pictures, each other piece once, through the link renderer when
+ * it holds "@"; a single piece of plain text as it is. A plain call, not a component: a page of bubbles
+ * makes fewer fibers.
  */
-function textBlock(key: number, part: string, ctx: RenderCtx, info?: ReactNode) {
+function blockContent(part: string, ctx: RenderCtx, info?: ReactNode): ReactNode {
   const pieces = part.split(regex.emoji);
   // one piece of plain text and no time: the text itself is the only child
-  if (pieces.length === 1 && !info && !part.includes('@')) {
-    return (
-      <span key={key} className={styles.textBlock}>
-        {part}
-      </span>
-    );
-  }
+  if (pieces.length === 1 && !info && !part.includes('@')) return part;
   // one children array, not an array beside other children: no fragment fiber
   const children: ReactNode[] = [];
   pieces.forEach((piece, i) => {
@@ -152,11 +147,7 @@ function textBlock(key: number, part: string, ctx: RenderCtx, info?: ReactNode) 
     else children.push(piece);
   });
   if (info) children.push(info);
-  return (
-    <span key={key} className={styles.textBlock}>
-      {children}
-    </span>
-  );
+  return children;
 }
 
 /** Previews are asked once per mounted text, for the text it was mounted with. */
@@ -177,31 +168,53 @@ function usePreviews(text: string): LinkPreview[] {
 /** A link the preview service may know; every one holds "://", which most texts do not. */
 const mayPreview = (text: string | undefined): text is string => !!text && text.includes('://') && previewWords(text).length > 0;
 
-export type TextMessageProps = { message: MessageProxy; chat: ChatProxy; openChatProfileModal?: OpenProfile; info?: ReactNode; text?: string };
+export type TextMessageProps = {
+  message: MessageProxy;
+  chat: ChatProxy;
+  openChatProfileModal?: OpenProfile;
+  info?: ReactNode;
+  text?: string;
+  /** the classes of the text's box, when it is the bubble itself */
+  className?: string;
+  /** the bubble is marked as selected */
+  active?: boolean;
+};
 
 const NO_PREVIEWS: LinkPreview[] = [];
 
-function textBody({ chat, openChatProfileModal, info }: TextMessageProps, text: string | undefined, previews: LinkPreview[]) {
+function textBody({ chat, openChatProfileModal, info, className, active }: TextMessageProps, text: string | undefined, previews: LinkPreview[]) {
   const ctx: RenderCtx = { chat, previews, openChatProfileModal };
   const parts = (text ?? '').split(regex.urlHTTPS);
   // the time floats at the end of the text when a text block ends it, else it follows the last card
   const last = parts.reduce((at, p, i) => (p ? i : at), -1);
   const lastText = last % 2 === 0 ? last : -1;
-  const children: ReactNode[] = [];
-  parts.forEach((part, i) => {
-    if (i % 2 === 1)
-      children.push(
-        <Linkify key={i} as={Fragment} options={linkOptions(ctx)}>
-          {part}
-        </Linkify>,
-      );
-    else if (part) children.push(textBlock(i, part, ctx, i === lastText ? info : null));
-  });
-  if (lastText < 0 && info) children.push(info);
+  let content: ReactNode;
+  if (parts.length === 1) {
+    // most texts are one block and no link: it needs no box of its own inside the text's
+    content = parts[0] ? blockContent(parts[0], ctx, info) : info;
+  } else {
+    const children: ReactNode[] = [];
+    parts.forEach((part, i) => {
+      if (i % 2 === 1)
+        children.push(
+          <Linkify key={i} as={Fragment} options={linkOptions(ctx)}>
+            {part}
+          </Linkify>,
+        );
+      else if (part)
+        children.push(
+          <span key={i} className={styles.textBlock}>
+            {blockContent(part, ctx, i === lastText ? info : null)}
+          </span>,
+        );
+    });
+    if (lastText < 0 && info) children.push(info);
+    // a single child keeps no array
+    content = children.length === 1 ? children[0] : children;
+  }
   return (
-    <div className={styles.text} data-testid="message-text">
-      {/* most texts are one block: a single child keeps no array */}
-      {children.length === 1 ? children[0] : children}
+    <div className={className ?? styles.text} data-testid="message-text" data-active={active || undefined}>
+      {content}
     </div>
   );
 }
