@@ -62,6 +62,8 @@ const LOOK = {
   plain: { info: styles.info, edited: cn(titleClass({ variant: 'Body14', primary: false }), styles.edited) },
   bg: { info: cn(styles.info, styles.infoBg), edited: cn(titleClass({ variant: 'Body14', color: 'fixed' }), styles.edited) },
 };
+// with no icon the block is only text: it needs no flex box, nor one for the text inside it
+const TEXT_ONLY = { plain: cn(LOOK.plain.info, styles.textOnly), bg: cn(LOOK.bg.info, styles.textOnly) };
 const READ = [1];
 const UNREAD: number[] = [];
 
@@ -87,14 +89,15 @@ function tickView(id: number | undefined, tick: TickState | null) {
 export function Info({ id, sending, sendingError, isMy, is_edited, date, checked, bg }: InfoProps) {
   const tick = tickOf({ sending, sendingError, isMy, users_have_read: checked ? READ : UNREAD });
   const look = bg ? LOOK.bg : LOOK.plain;
+  // other people's messages never show a tick: no component waits for one
+  const ticked = isMy || !!tick;
   return (
     // keyed: it may end a children array of the text
-    <span key="info" className={look.info} data-testid="message-info">
+    <span key="info" className={ticked ? look.info : TEXT_ONLY[bg ? 'bg' : 'plain']} data-testid="message-info">
       {is_edited && <div className={look.edited}>Изменено</div>}
       {/* the time is the block's own text: one element less in every bubble */}
       {date}
-      {/* other people's messages never show a tick: no component waits for one */}
-      {(isMy || tick) && tickView(id, tick)}
+      {ticked && tickView(id, tick)}
     </span>
   );
 }
