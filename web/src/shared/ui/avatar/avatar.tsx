@@ -107,6 +107,15 @@ function frameClass(size: number, circle: boolean, clickable: boolean, className
   return (list[key] ??= cn(styles.avatar, sized, { [styles.square]: !circle, [styles.clickable]: clickable, [styles.big]: size > 160 }, className));
 }
 
+const backdropClasses = new Map<string, Map<string | null, string>>();
+function backdropClass(frame: string, rule: string | null) {
+  let byRule = backdropClasses.get(frame);
+  if (!byRule) backdropClasses.set(frame, (byRule = new Map()));
+  let classes = byRule.get(rule);
+  if (classes === undefined) byRule.set(rule, (classes = cn(frame, styles.backdrop, rule)));
+  return classes;
+}
+
 /** A picture drawn by the frame itself: the class of its shared rule, or an inline background. */
 type Backdrop = { rule: string | null; src: string; name: string | null | undefined };
 
@@ -122,7 +131,7 @@ function frame(
   const dotSize = Math.min(24, size / 5);
   const sized = opacity === 1 && SIZE_CLASSES[size] !== undefined;
   const classes = frameClass(sized ? size : 0, circle, !!clickAvatar, className);
-  const look = backdrop ? (backdrop.rule ? `${classes} ${styles.backdrop} ${backdrop.rule}` : `${classes} ${styles.backdrop}`) : classes;
+  const look = backdrop ? backdropClass(classes, backdrop.rule) : classes;
   const drawn = backdrop && !backdrop.rule ? { backgroundImage: `url("${backdrop.src}")` } : undefined;
   return (
     <div

@@ -91,6 +91,14 @@ export function Info({ id, sending, sendingError, isMy, is_edited, date, checked
   const look = bg ? LOOK.bg : LOOK.plain;
   // other people's messages never show a tick: no component waits for one
   const ticked = isMy || !!tick;
+  // the time alone is the block's only child: no node of its own to keep
+  if (!ticked && !is_edited) {
+    return (
+      <span key="info" className={TEXT_ONLY[bg ? 'bg' : 'plain']} data-testid="message-info">
+        {date}
+      </span>
+    );
+  }
   return (
     // keyed: it may end a children array of the text
     <span key="info" className={ticked ? look.info : TEXT_ONLY[bg ? 'bg' : 'plain']} data-testid="message-info">
