@@ -25,6 +25,19 @@ async function say(user: number, text: string): Promise<number> {
   return data.id;
 }
 
+/** The colour of the page's pixel at (x, y), as drawn. */
+async function pixel(page: Page, x: number, y: number): Promise<number[]> {
+  const png = (await page.screenshot({ clip: { x, y, width: 1, height: 1 } })).toString('base64');
+  return page.evaluate(async (src) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${src}`;
+    await image.decode();
+    const canvas = new OffscreenCanvas(1, 1).getContext('2d')!;
+    canvas.drawImage(image, 0, 0);
+    return [...canvas.getImageData(0, 0, 1, 1).data.slice(0, 3)];
+  }, png);
+}
+
 /** The titles of the open message menu, in order. */
 const menuTitles = (page: Page) => page.getByTestId('message-menu').getByRole('menuitem').allTextContents();
 
@@ -129,6 +142,21 @@ describe('a block of one author', () => {
     expect(new Set(texts.map((t) => t.x)).size).toBe(1);
     const rows = await Promise.all(ids.slice(1).map(async (id) => (await row(ivan.page, id).boundingBox())!.height));
     expect(rows[0]).toBe(rows[1]);
+    // the picture, once shown, is round: the corner of its square shows the list behind it
+    const avatar = row(ivan.page, ids[2]).getByTestId('avatar');
+    await expect
+      .poll(() =>
+        avatar.evaluate((el) => {
+          const img = el.querySelector('img');
+          return img ? img.complete && img.naturalWidth > 0 && !img.className.includes('pending') : el.getAttribute('role') === 'img';
+        }),
+      )
+      .toBe(true);
+    await avatar.scrollIntoViewIfNeeded();
+    const box = (await avatar.boundingBox())!;
+    const [x, y] = [Math.round(box.x), Math.round(box.y)];
+    const [corner, behind] = [await pixel(ivan.page, x + 1, y + 1), await pixel(ivan.page, x + 1, y - 4)];
+    expect(corner.map((c, i) => Math.abs(c - behind[i])).every((d) => d <= 8)).toBe(true);
     await done(ivan);
   });
 });
