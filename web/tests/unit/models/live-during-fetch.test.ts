@@ -98,3 +98,15 @@ describe('socket frames and own changes while a request of the open chat runs', 
     expect(items<Message>(qc, ['get-messages', 1])![0][0].users_have_read).toEqual([5]);
   });
 });
+
+describe('pages of the open chat as kept', () => {
+  it('hold one instance of an author that every message of every page names', async () => {
+    await answerNext();
+    void observer.fetchNextPage();
+    await vi.waitFor(() => expect(asked).toHaveLength(1));
+    await answerNext();
+    const authors = items<Message>(qc, ['get-messages', 1])!.flat().map((m) => m.author);
+    expect(authors).toHaveLength(6);
+    expect(new Set(authors).size).toBe(1);
+  });
+});

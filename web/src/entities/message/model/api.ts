@@ -16,6 +16,7 @@ import { getRandomString } from '@/shared/lib/helpers';
 import type { Envelope, PagedEnvelope as PageEnvelope, ResponseRecord } from '@/shared/lib/axios-client';
 import type { User } from '@/entities/user';
 import { messageService } from '../lib/service';
+import { shareAuthors } from '../lib/shared-authors';
 import { isLocalId, messageKey, mockMessage } from '../lib/mock';
 import { failedSends, restoreFailedSends } from '../lib/failed-sends';
 import { messageKeys, messages_limit } from '../lib/constants';
@@ -38,11 +39,15 @@ function pagedFromStart<T>(
   path: string,
   perPage: number,
   { chatId, initialPage }: GetMessagesInput,
+  received?: (items: T[]) => void,
 ) {
   return infiniteQueryOptions({
     queryKey: key,
-    queryFn: async ({ pageParam }) =>
-      record(await axiosClient.get<PageEnvelope<T>>(path, { params: { page: pageParam, per_page: perPage } })),
+    queryFn: async ({ pageParam }) => {
+      const page = record(await axiosClient.get<PageEnvelope<T>>(path, { params: { page: pageParam, per_page: perPage } }));
+      received?.(page.data?.data);
+      return page;
+    },
     initialPageParam: Number(initialPage ?? 1),
     getNextPageParam: nextPageOf,
     getPreviousPageParam: previousPageOf,
@@ -52,7 +57,7 @@ function pagedFromStart<T>(
 
 export const messageQueries = {
   messages: (input: GetMessagesInput) => ({
-    ...pagedFromStart<Message>(messageKeys.messages(Number(input.chatId)), `${C}/${input.chatId}/messages`, messages_limit, input),
+    ...pagedFromStart<Message>(messageKeys.messages(Number(input.chatId)), `${C}/${input.chatId}/messages`, messages_limit, input, shareAuthors),
     staleTime: Infinity,
   }),
   search: ({ chatId, text }: { chatId: number | null | undefined; text: string }) =>
