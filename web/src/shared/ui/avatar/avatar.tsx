@@ -108,11 +108,12 @@ function frameClass(size: number, circle: boolean, clickable: boolean, className
 }
 
 const backdropClasses = new Map<string, Map<string | null, string>>();
-function backdropClass(frame: string, rule: string | null) {
-  let byRule = backdropClasses.get(frame);
-  if (!byRule) backdropClasses.set(frame, (byRule = new Map()));
+function backdropClass(frame: string, rule: string | null, bare: boolean) {
+  const at = bare ? `${frame} ` : frame;
+  let byRule = backdropClasses.get(at);
+  if (!byRule) backdropClasses.set(at, (byRule = new Map()));
   let classes = byRule.get(rule);
-  if (classes === undefined) byRule.set(rule, (classes = cn(frame, styles.backdrop, rule)));
+  if (classes === undefined) byRule.set(rule, (classes = cn(frame, styles.backdrop, rule, bare && styles.bare)));
   return classes;
 }
 
@@ -131,7 +132,8 @@ function frame(
   const dotSize = Math.min(24, size / 5);
   const sized = opacity === 1 && SIZE_CLASSES[size] !== undefined;
   const classes = frameClass(sized ? size : 0, circle, !!clickAvatar, className);
-  const look = backdrop ? backdropClass(classes, backdrop.rule) : classes;
+  // a picture with nothing over it places no child: it needs no layer of its own
+  const look = backdrop ? backdropClass(classes, backdrop.rule, !presence) : classes;
   const drawn = backdrop && !backdrop.rule ? { backgroundImage: `url("${backdrop.src}")` } : undefined;
   return (
     <div
