@@ -139,7 +139,8 @@ function frame(
     <div
       className={look}
       style={sized ? drawn : { width: size, height: size, opacity, fontSize: size / 2, ...drawn }}
-      onClick={clickAvatar}
+      // in the capture phase: the same order for bubbling handlers, and no native listener per avatar
+      onClickCapture={clickAvatar}
       role={backdrop ? 'img' : undefined}
       aria-label={backdrop ? (backdrop.name ?? '') : undefined}
       data-testid="avatar"

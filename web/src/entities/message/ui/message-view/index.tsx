@@ -206,7 +206,8 @@ function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voi
       {author && (
         <div
           className={AUTHOR[narrow ? 1 : 0]}
-          onClick={(e) => {
+          // in the capture phase: it stops the click all the same, and keeps no native listener per row
+          onClickCapture={(e) => {
             e.stopPropagation();
             openAuthor?.();
           }}
