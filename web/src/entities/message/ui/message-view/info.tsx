@@ -66,6 +66,7 @@ const LOOK = {
 };
 // with no icon the block is only text: it needs no flex box, nor one for the text inside it
 const TEXT_ONLY = { plain: cn(LOOK.plain.info, styles.textOnly), bg: cn(LOOK.bg.info, styles.textOnly) };
+const READ_INFO = cn(LOOK.plain.info, styles.readInfo);
 const READ = [1];
 const UNREAD: number[] = [];
 
@@ -97,6 +98,22 @@ export function Info({ id, sending, sendingError, isMy, is_edited, date, checked
   if (!ticked && !is_edited) {
     return (
       <span key="info" className={TEXT_ONLY[bg ? 'bg' : 'plain']} data-testid="message-info">
+        {date}
+      </span>
+    );
+  }
+  // a settled read tick is the block's own picture: no element of its own in most of the viewer's bubbles
+  if (tick === 'read' && !bg && id !== undefined && !changingTicks.has(id)) {
+    return (
+      <span
+        key="info"
+        className={READ_INFO}
+        data-testid="message-info"
+        data-tick="read"
+        role="img"
+        aria-label={is_edited ? `Изменено ${date} ${LABELS.read}` : `${date} ${LABELS.read}`}
+      >
+        {is_edited && <div className={look.edited}>Изменено</div>}
         {date}
       </span>
     );
