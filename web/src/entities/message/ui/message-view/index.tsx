@@ -134,10 +134,7 @@ function OpenMenu({ message, MessageMenu, voiceRecordingInProgress, clearDownloa
 const ROW = [styles.bubbleRow, cn(styles.bubbleRow, styles.mine)];
 const GAP_ROW = [cn(styles.bubbleRow, styles.avatarGap), cn(styles.bubbleRow, styles.avatarGap, styles.narrow)];
 // the author's name above the bubble, beside the avatar's place: the row is their column, no box of its own
-const AUTHOR_ROW = [
-  [cn(styles.bubbleRow, styles.authorRow), cn(styles.bubbleRow, styles.authorRow, styles.withAvatar)],
-  [cn(styles.bubbleRow, styles.authorRow, styles.narrow), cn(styles.bubbleRow, styles.authorRow, styles.narrow, styles.withAvatar)],
-];
+const AUTHOR_ROW = [cn(styles.bubbleRow, styles.authorRow), cn(styles.bubbleRow, styles.authorRow, styles.narrow)];
 const BUBBLE = [styles.bubble, cn(styles.bubble, styles.mine), cn(styles.bubble, styles.active), cn(styles.bubble, styles.mine, styles.active)];
 // a plain text is its own bubble: its box and the bubble's are one element
 const TEXT_BUBBLE = BUBBLE.map((c) => cn(c, styles.text));
@@ -198,7 +195,7 @@ function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voi
   );
   const failed = message.sendingError && message.isMock;
 
-  const rowClass = author ? AUTHOR_ROW[narrow ? 1 : 0][avatar ? 1 : 0] : inGroup && !avatar ? GAP_ROW[narrow ? 1 : 0] : ROW[message.isMy ? 1 : 0];
+  const rowClass = author ? AUTHOR_ROW[narrow ? 1 : 0] : inGroup && !avatar ? GAP_ROW[narrow ? 1 : 0] : ROW[message.isMy ? 1 : 0];
   return (
     <div className={rowClass} onContextMenu={onContextMenu} data-testid="message-bubble">
       {avatar && <Avatar className={styles.avatarColumn} size={narrow ? 40 : 52} img={message.authorAvatar} name={message.authorName} clickAvatar={openAuthor} />}
