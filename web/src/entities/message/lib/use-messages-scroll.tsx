@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, type RefObject } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, type RefObject, type WheelEvent } from 'react';
 import styles from './use-messages-scroll.module.css';
 
 /** How far one wheel event moves the list: a mouse notch 60 px, a touchpad's small deltas four times their size. */
@@ -81,12 +81,7 @@ function barStore() {
   };
 }
 
-/**
- * The list's own scrolling: wheel steps of a fixed size and a thin bar that shows while the list moves.
- * The root scrolls natively (so the engine moves its drawn content instead of painting it again each
- * step), and the wheel handler cancels the engine's own step: it must be a listener of its own,
- * as React's wheel listeners are passive.
- */
+/** The list's own scrolling: wheel steps of a fixed size and a thin bar that shows while the list moves. */
 export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
   const store = useMemo(barStore, []);
   const captured = useRef(false);
@@ -100,13 +95,10 @@ export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
     [store],
   );
 
-  useEffect(() => {
-    const el = rootRef.current;
-    if (!el) return;
-    const onWheel = (e: globalThis.WheelEvent) => {
-      if (!e.deltaY) return;
-      // a pinch or ctrl+wheel stays the page's zoom
-      if (!e.ctrlKey) e.preventDefault();
+  const onWheel = useCallback(
+    (e: WheelEvent<HTMLElement>) => {
+      const el = rootRef.current;
+      if (!el || !e.deltaY) return;
       // every read before the write, so the step forces no second layout
       const top = el.scrollTop;
       const viewHeight = el.clientHeight;
@@ -114,10 +106,9 @@ export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
       const step = wheelStep(e.deltaY);
       el.scrollTop = e.deltaY < 0 ? top - step : top + step;
       showAt(viewHeight, contentHeight, Math.max(0, -top));
-    };
-    el.addEventListener('wheel', onWheel, { passive: false });
-    return () => el.removeEventListener('wheel', onWheel);
-  }, [rootRef, showAt]);
+    },
+    [rootRef, showAt],
+  );
 
   useEffect(() => {
     const onMove = (e: MouseEvent) => {
@@ -164,5 +155,5 @@ export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
     [store],
   );
 
-  return { Scrollbar };
+  return { onWheel, Scrollbar };
 }

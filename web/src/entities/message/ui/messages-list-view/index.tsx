@@ -321,7 +321,7 @@ export function MessagesListView(props: MessagesListViewProps) {
   const { chat, messages, foundMessage, initialOpenChat, highlightedMessages } = props;
   const rootRef = useRef<HTMLDivElement | null>(null);
   const bottomRef = useRef<HTMLDivElement | null>(null);
-  const { Scrollbar } = useMessagesScroll(rootRef);
+  const { onWheel, Scrollbar } = useMessagesScroll(rootRef);
   const { width } = useSize(rootRef);
   const narrow = width > 0 && width < 450;
   const { ref: bottomSentinel, inView: bottomInView } = useInView(SENTINEL);
@@ -454,6 +454,7 @@ export function MessagesListView(props: MessagesListViewProps) {
       <div
         ref={setRoot}
         className={cn(styles.list, { [styles.drag]: props.isFileDrag })}
+        onWheel={onWheel}
         data-testid="messages-list"
         data-fetching={props.isFetching || undefined}
       >
