@@ -160,14 +160,18 @@ describe('a block of one author', () => {
     await done(ivan);
   });
 
-  it('a message alone in its block: the name right above the bubble, the avatar beside both at the bottom, wide and narrow', async () => {
+  it('a message alone in its block: the name right above the bubble, the avatar beside both at the bottom, wide and narrow and wide again', async () => {
     await say(IVAN, 'Кто со мной?');
     const id = await say(MARIA, 'Я');
     const ivan = await openChat(IVAN);
     const box = async (testId: string) => (await row(ivan.page, id).getByTestId(testId).first().boundingBox())!;
+    // the list takes its new width after the window's, once the panes beside it have followed
     for (const [width, avatarSize] of [
       [1024, 52],
       [500, 40],
+      [1024, 52],
+      [500, 40],
+      [1024, 52],
     ]) {
       await ivan.page.setViewportSize({ width, height: 720 });
       await expect.poll(async () => (await box('avatar')).width).toBe(avatarSize);

@@ -5,6 +5,7 @@ import { scrollHelpers } from './use-scroll';
 import { useCallbackRef } from './use-callback-ref';
 import { useWindowMouseClick } from './use-window-mouse-click';
 import { useAudioRecorder } from './use-audio-recorder';
+import { useSize } from './use-size';
 
 describe('useStyles', () => {
   const styles = { card: 'card_x1', active: 'active_x2' };
@@ -76,6 +77,36 @@ describe('element hooks', () => {
     rerender({ disabled: true });
     act(() => void window.dispatchEvent(new MouseEvent('click', { clientX: 9, clientY: 9 })));
     expect(result.current).toEqual({ x: 5, y: 7 });
+  });
+
+  it("useSize follows the element's own size, which may change after the window's resize event", () => {
+    const observers: (() => void)[] = [];
+    vi.stubGlobal(
+      'ResizeObserver',
+      class {
+        constructor(private readonly report: () => void) {}
+        observe() {
+          observers.push(this.report);
+        }
+        disconnect() {
+          observers.splice(observers.indexOf(this.report), 1);
+        }
+      },
+    );
+    const el = document.createElement('div');
+    let width = 408;
+    Object.defineProperties(el, { offsetWidth: { get: () => width }, offsetHeight: { get: () => 300 } });
+    const ref = { current: el };
+    const { result, unmount } = renderHook(() => useSize(ref));
+    expect(result.current).toEqual({ width: 408, height: 300 });
+    // the window has widened, the panes beside the element have not followed yet
+    act(() => void window.dispatchEvent(new Event('resize')));
+    width = 557;
+    act(() => observers.forEach((report) => report()));
+    expect(result.current).toEqual({ width: 557, height: 300 });
+    unmount();
+    expect(observers).toEqual([]);
+    vi.unstubAllGlobals();
   });
 });
 
