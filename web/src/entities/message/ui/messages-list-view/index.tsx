@@ -108,7 +108,10 @@ type ItemProps = {
   clearDownloadFile: () => void;
 };
 
-/** One message with its separator lines above it and, at its place, a page sentinel. */
+/**
+ * One message with its separator lines above it and, at its place, a page sentinel. Its props are
+ * compared one by one (the list hands every row the same callbacks): a plain memo is one fiber per row, not two.
+ */
 const MessageItem = memo(
   function MessageItem(p: ItemProps) {
     const { message } = p;
@@ -160,17 +163,6 @@ const MessageItem = memo(
       </>
     );
   },
-  (a, b) =>
-    a.message === b.message &&
-    a.chat === b.chat &&
-    a.newerSentinel === b.newerSentinel &&
-    a.olderSentinel === b.olderSentinel &&
-    a.found === b.found &&
-    a.active === b.active &&
-    a.selecting === b.selecting &&
-    a.menuMessageId === b.menuMessageId &&
-    a.voiceRecordingInProgress === b.voiceRecordingInProgress &&
-    a.MessageMenu === b.MessageMenu,
 );
 
 type Shared = Pick<
@@ -388,7 +380,15 @@ export function MessagesListView(props: MessagesListViewProps) {
   }).current;
 
   // the rows change with the messages and the marks on them, not with the list's other state
-  const { getNextPage, getPrevPage, clickMessageReply, openChatProfileModal, clearDownloadFile, menuMessageId, voiceRecordingInProgress, MessageMenu } = props;
+  // the rows' callbacks never change: a parent handing new ones leaves every row as it is
+  const { getNextPage, getPrevPage, clickMessageReply, openChatProfileModal, clearDownloadFile } = useRef({
+    getNextPage: () => latest.current.getNextPage(),
+    getPrevPage: () => latest.current.getPrevPage(),
+    clickMessageReply: (m: MessageProxy) => latest.current.clickMessageReply(m),
+    openChatProfileModal: (who: { user?: unknown; employee?: unknown }) => latest.current.openChatProfileModal(who),
+    clearDownloadFile: () => latest.current.clearDownloadFile(),
+  }).current;
+  const { menuMessageId, voiceRecordingInProgress, MessageMenu } = props;
   const foundId = foundMessage?.id ?? null;
   // the rows read the chat's kind and members alone: a chat record new for any other reason (its last
   // message, its counts, with each message that arrives) leaves every row as it is
@@ -397,7 +397,8 @@ export function MessagesListView(props: MessagesListViewProps) {
   const chatForRows = rowChat.current;
   const shared = useMemo<Shared>(
     () => ({ chat: chatForRows, busyFlag: busy, foundId, highlightedMessages, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readFirstUnread, clickMessageReply, openChatProfileModal, clearDownloadFile }),
-    [chatForRows, busy, foundId, highlightedMessages, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readFirstUnread, clickMessageReply, openChatProfileModal, clearDownloadFile],
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the callbacks above never change
+    [chatForRows, busy, foundId, highlightedMessages, menuMessageId, voiceRecordingInProgress, MessageMenu],
   );
   // each message stays in the run it first joined, so no row ever moves to another box and remounts;
   // a run whose messages and sentinels are unchanged hands React the element it had, which it skips at once
