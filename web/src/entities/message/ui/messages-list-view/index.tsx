@@ -87,16 +87,10 @@ function FirstUnreadLine({ text, onVisible, found, unread }: { text: string; onV
   );
 }
 
-type ItemProps = {
+/** What every row is handed alike: one object, so that each row's props stay small. */
+type RowShared = {
   chat: ChatProxy;
-  /** the same proxy as long as the message and its neighbours are unchanged */
-  message: MessageProxy;
-  newerSentinel: boolean;
-  olderSentinel: boolean;
   busyFlag: BusyFlag;
-  found: boolean;
-  active: boolean;
-  selecting: boolean;
   menuMessageId: number | null;
   voiceRecordingInProgress: boolean | null;
   MessageMenu?: ComponentType<{ message: MessageProxy }>;
@@ -108,20 +102,32 @@ type ItemProps = {
   clearDownloadFile: () => void;
 };
 
+type ItemProps = {
+  row: RowShared;
+  /** the same proxy as long as the message and its neighbours are unchanged */
+  message: MessageProxy;
+  newerSentinel: boolean;
+  olderSentinel: boolean;
+  found: boolean;
+  active: boolean;
+  selecting: boolean;
+};
+
 /**
  * One message with its separator lines above it and, at its place, a page sentinel. Its props are
- * compared one by one (the list hands every row the same callbacks): a plain memo is one fiber per row, not two.
+ * compared one by one (what every row is handed alike is one object that changes only with what it
+ * holds): a plain memo is one fiber per row, not two.
  */
 const MessageItem = memo(
   function MessageItem(p: ItemProps) {
-    const { message } = p;
+    const { message, row: r } = p;
     const lines = message.systemMessages;
     // the list reads the pointer's way over rows and lines: an unread one names its message
     const unread = message.is_read ? undefined : message.id;
     const isRow = message.type !== 'system';
     return (
       <>
-        {p.newerSentinel && <Sentinel kind="newer" busyFlag={p.busyFlag} onVisible={p.getPrevPage} />}
+        {p.newerSentinel && <Sentinel kind="newer" busyFlag={r.busyFlag} onVisible={r.getPrevPage} />}
         {isRow && (
           <div
             className={cn(styles.row, { [styles.mine]: message.isMy, [styles.selecting]: p.selecting })}
@@ -130,14 +136,14 @@ const MessageItem = memo(
             data-unread={unread}
           >
             <MessageView
-              chat={p.chat}
+              chat={r.chat}
               message={message}
-              MessageMenu={p.MessageMenu}
-              openChatProfileModal={p.openChatProfileModal}
-              voiceRecordingInProgress={p.voiceRecordingInProgress}
-              clickMessageReply={p.clickMessageReply}
-              menuMessageId={p.menuMessageId}
-              clearDownloadFile={p.clearDownloadFile}
+              MessageMenu={r.MessageMenu}
+              openChatProfileModal={r.openChatProfileModal}
+              voiceRecordingInProgress={r.voiceRecordingInProgress}
+              clickMessageReply={r.clickMessageReply}
+              menuMessageId={r.menuMessageId}
+              clearDownloadFile={r.clearDownloadFile}
               active={p.active}
             />
           </div>
@@ -147,7 +153,7 @@ const MessageItem = memo(
           lines.map((text, i) => {
             const top = i === lines.length - 1;
             if (top && message.isFirstUnread)
-              return <FirstUnreadLine key={`u${message.id}`} text={text} found={p.found} onVisible={p.readFirstUnread} unread={unread} />;
+              return <FirstUnreadLine key={`u${message.id}`} text={text} found={p.found} onVisible={r.readFirstUnread} unread={unread} />;
             return (
               <div
                 key={i}
@@ -159,26 +165,13 @@ const MessageItem = memo(
               </div>
             );
           })}
-        {p.olderSentinel && <Sentinel kind="older" busyFlag={p.busyFlag} onVisible={p.getNextPage} />}
+        {p.olderSentinel && <Sentinel kind="older" busyFlag={r.busyFlag} onVisible={r.getNextPage} />}
       </>
     );
   },
 );
 
-type Shared = Pick<
-  ItemProps,
-  | 'chat'
-  | 'busyFlag'
-  | 'menuMessageId'
-  | 'voiceRecordingInProgress'
-  | 'MessageMenu'
-  | 'getNextPage'
-  | 'getPrevPage'
-  | 'readFirstUnread'
-  | 'clickMessageReply'
-  | 'openChatProfileModal'
-  | 'clearDownloadFile'
-> & { foundId: number | null; highlightedMessages: MessageProxy[] };
+type Shared = { row: RowShared; foundId: number | null; highlightedMessages: MessageProxy[] };
 
 /** What the rows read of a chat: its id, kind and members. */
 export function sameForRows(a: ChatProxy, b: ChatProxy): boolean {
@@ -200,7 +193,7 @@ const ROW_ESTIMATE = 64;
  */
 const Chunk = memo(
   function Chunk({ items, newestAt, newerAt, olderAt, shared }: { items: MessageProxy[]; newestAt: boolean; newerAt: number; olderAt: number; shared: Shared }) {
-    const { foundId, highlightedMessages, ...rest } = shared;
+    const { foundId, highlightedMessages, row } = shared;
     const selected = new Set(highlightedMessages.map((m) => m.id));
     // A box out of view is left out of the browser's drawing, which otherwise walks every row of a
     // long list for each page added. Never a box with a marker: its positioning needs it drawn.
@@ -238,7 +231,7 @@ const Chunk = memo(
           return (
             <MessageItem
               key={id}
-              {...rest}
+              row={row}
               message={message}
               newerSentinel={i === newerAt}
               olderSentinel={i === olderAt}
@@ -395,11 +388,12 @@ export function MessagesListView(props: MessagesListViewProps) {
   const rowChat = useRef(chat);
   if (!sameForRows(rowChat.current, chat)) rowChat.current = chat;
   const chatForRows = rowChat.current;
-  const shared = useMemo<Shared>(
-    () => ({ chat: chatForRows, busyFlag: busy, foundId, highlightedMessages, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readFirstUnread, clickMessageReply, openChatProfileModal, clearDownloadFile }),
+  const row = useMemo<RowShared>(
+    () => ({ chat: chatForRows, busyFlag: busy, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readFirstUnread, clickMessageReply, openChatProfileModal, clearDownloadFile }),
     // eslint-disable-next-line react-hooks/exhaustive-deps -- the callbacks above never change
-    [chatForRows, busy, foundId, highlightedMessages, menuMessageId, voiceRecordingInProgress, MessageMenu],
+    [chatForRows, busy, menuMessageId, voiceRecordingInProgress, MessageMenu],
   );
+  const shared = useMemo<Shared>(() => ({ row, foundId, highlightedMessages }), [row, foundId, highlightedMessages]);
   // each message stays in the run it first joined, so no row ever moves to another box and remounts;
   // a run whose messages and sentinels are unchanged hands React the element it had, which it skips at once
   const runsOf = useMemo(() => runGrouping<MessageProxy>(CHUNK), []);
