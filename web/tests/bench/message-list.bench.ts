@@ -13,7 +13,7 @@ import { launch } from '../e2e/browser';
 import { chatIdByName, openChat } from '../e2e/chat';
 import { control } from '../e2e/control';
 // @ts-expect-error a plain script shared with the chat-list bench
-import { startProfile, startTaskTimes } from './profile.mjs';
+import { printMarkedFrames, startProfile, startTaskTimes } from './profile.mjs';
 
 const IVAN = 2;
 const MARIA = 3;
@@ -91,7 +91,9 @@ async function main() {
     const box = (await page.getByTestId('messages-list').boundingBox())!;
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     // a string, so that the loader's helpers do not follow the function into the page
+    // profiled, a late frame leaves a mark in the trace, so that what ran in it can be told
     await page.evaluate(`(() => {
+      window.marks_ = ${process.env.PROFILE ? 'true' : 'false'};
       window.frames_ = [];
       window.long_ = [];
       new PerformanceObserver((list) => list.getEntries().forEach((e) => window.long_.push(e.duration))).observe({ type: 'longtask' });
@@ -99,6 +101,7 @@ async function main() {
       let last = performance.now();
       const tick = (t) => {
         window.frames_.push(t - last);
+        if (window.marks_ && t - last > 17.5 && window.frames_.length > 1) performance.mark('late-frame ' + (t - last).toFixed(1));
         last = t;
         if (!window.stop_) requestAnimationFrame(tick);
       };
@@ -111,7 +114,7 @@ async function main() {
     for (let i = 0; i < wheels; i++) await page.mouse.wheel(0, 120);
     await nextFrame(page);
     const m1 = await metrics(cdp);
-    await stopScrollProfile?.();
+    const scrollEvents = await stopScrollProfile?.();
     const { frames, long } = (await page.evaluate(`(() => {
       window.stop_ = true;
       return { frames: window.frames_.slice(1), long: window.long_ };
@@ -136,6 +139,12 @@ async function main() {
     console.log('  frame intervals ms', summary(frames), `longer than one frame (over 17.5 ms): ${frames.filter((f) => f > 17.5).length}`);
     console.log(`  tasks over 50 ms: ${long.length}`, long.map((d) => d.toFixed(0)).join(' '));
     console.log(`  main-thread tasks ${((m1.TaskDuration - m0.TaskDuration) * 1000).toFixed(1)} ms, per frame ${(((m1.TaskDuration - m0.TaskDuration) * 1000) / Math.max(1, frames.length)).toFixed(2)} ms`);
+    // per frame depends on how many frames the wheel events were spread over; per notch does not
+    console.log(`  main-thread per wheel notch ${(((m1.TaskDuration - m0.TaskDuration) * 1000) / wheels).toFixed(2)} ms`);
+    if (scrollEvents) {
+      console.log('  frames over 17.5 ms while profiled, what ran in each (ms; + nested):');
+      printMarkedFrames(scrollEvents, 'late-frame');
+    }
 
     // BENCH_LIVE=1: back at the newest end, what a message that another member writes costs with every
     // message loaded, from the socket frame to the drawn row

@@ -15,7 +15,8 @@ export async function startProfile(cdp, label) {
   }
   await cdp.send('Tracing.start', {
     // PROFILE_CATEGORIES adds trace categories, e.g. disabled-by-default-devtools.timeline.invalidationTracking
-    categories: ['devtools.timeline,v8,blink,disabled-by-default-devtools.timeline', process.env.PROFILE_CATEGORIES].filter(Boolean).join(','),
+    // blink.user_timing: the page's own marks (the message-list bench marks its long frames)
+    categories: ['devtools.timeline,v8,blink,blink.user_timing,disabled-by-default-devtools.timeline', process.env.PROFILE_CATEGORIES].filter(Boolean).join(','),
     transferMode: 'ReportEvents',
   });
   return async () => {
@@ -36,6 +37,7 @@ export async function startProfile(cdp, label) {
     }
     printTrace(label, events);
     if (profile) printProfile(label, profile);
+    return events;
   };
 }
 
@@ -159,4 +161,34 @@ export function taskStats(times) {
     p99: (sorted[Math.floor(0.99 * sorted.length)] ?? 0).toFixed(1),
     max: (sorted.at(-1) ?? 0).toFixed(1),
   };
+}
+
+/**
+ * For each performance mark named `prefix` and a frame's length in ms (made by the page when a
+ * frame came late), one line: that length and the main thread's events in the
+ * frame, the longest first (nested ones indented by one step, down to two levels).
+ */
+export function printMarkedFrames(events, prefix, limit = 12) {
+  const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+  if (!main) return;
+  const list = events.filter((e) => e.pid === main.pid && e.tid === main.tid && e.ph === 'X' && typeof e.dur === 'number').sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const marks = events.filter((e) => e.name?.startsWith(`${prefix} `) && e.pid === main.pid && e.tid === main.tid).sort((a, b) => a.ts - b.ts);
+  for (const m of marks.slice(0, limit)) {
+    const length = Number(m.name.slice(prefix.length + 1)) || 0;
+    const from = m.ts - length * 1000;
+    const parts = new Map();
+    const open = [];
+    for (const e of list) {
+      if (e.ts + e.dur < from || e.ts > m.ts) continue;
+      while (open.length && open[open.length - 1] <= e.ts) open.pop();
+      if (open.length < 3) {
+        const d = e.args?.data ?? {};
+        const k = `${open.length ? '+' : ''}${e.name}${d.type ? ' ' + d.type : d.functionName ? ' ' + d.functionName : ''}`;
+        parts.set(k, (parts.get(k) ?? 0) + Math.min(e.ts + e.dur, m.ts) - Math.max(e.ts, from));
+      }
+      open.push(e.ts + e.dur);
+    }
+    const top = [...parts].filter(([, us]) => us >= 500).sort((a, b) => b[1] - a[1]).slice(0, 8);
+    console.log(`  ${length.toFixed(1)} ms: ${top.map(([k, us]) => `${k} ${(us / 1000).toFixed(1)}`).join(', ')}`);
+  }
 }

@@ -239,7 +239,10 @@ describe('paging and scrolling', () => {
       await ivan.page.mouse.wheel(0, delta);
       await expect.poll(() => scrollTopOf(ivan.page), { message: `after a delta of ${delta}` }).toBe(expected);
     }
-    await expect.poll(() => ivan.page.getByTestId('messages-scrollbar').evaluate((el) => getComputedStyle(el).opacity)).toBe('1');
+    const opacity = () => ivan.page.getByTestId('messages-scrollbar').evaluate((el) => getComputedStyle(el).opacity);
+    await expect.poll(opacity).toBe('1');
+    // and it hides once the list stands still
+    await expect.poll(opacity, { timeout: 5000 }).toBe('0');
     await ivan.close();
   });
 });
@@ -258,6 +261,12 @@ describe('the scrollbar', () => {
     // and then the row that was on top gets its neighbour and may lose a few pixels)
     const released = await scrollTopOf(ivan.page);
     expect(-released).toBeGreaterThanOrEqual(scrollable - 20);
+    // the thumb follows: at the top of its track
+    const scrollbar = ivan.page.getByTestId('messages-scrollbar');
+    expect(await scrollbar.getAttribute('data-position')).toBe('100');
+    const thumb = (await scrollbar.locator('div').boundingBox())!;
+    expect(thumb.height).toBeGreaterThan(0);
+    expect(thumb.y - bar.y).toBeLessThan(1);
     await ivan.page.mouse.move(bar.x - 200, bar.y + bar.height - 10, { steps: 5 });
     // a drag still held would follow the pointer all the way down; an older page arriving at the
     // top may reshape the row there by a few pixels

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useSyncExternalStore, type RefObject, type WheelEvent } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, type RefObject, type WheelEvent } from 'react';
 import styles from './use-messages-scroll.module.css';
 
 /** How far one wheel event moves the list: a mouse notch 60 px, a touchpad's small deltas four times their size. */
@@ -34,49 +34,63 @@ const HIDE_AFTER = 2000;
 const scrolledUpOf = (el: HTMLElement) => Math.max(0, -el.scrollTop);
 const scrollableOf = (el: HTMLElement) => Math.max(0, el.scrollHeight - el.clientHeight);
 
+/**
+ * The bar's state, written straight to its two elements: it changes with nearly every wheel event,
+ * and a render per event would be garbage and script in the frames of a scroll.
+ */
 function barStore() {
-  let state: BarState = { visible: false, thumbHeight: 0, trackHeight: 0, position: 0 };
-  const listeners = new Set<() => void>();
+  let bar: HTMLElement | null = null;
+  let thumb: HTMLElement | null = null;
+  let visible = false;
+  let thumbHeight = 0;
+  let trackHeight = 0;
+  let position = 0;
+  let hideTimer: ReturnType<typeof setTimeout> | undefined;
+  const hide = () => {
+    visible = false;
+    if (bar) bar.style.opacity = '0';
+  };
+  const draw = () => {
+    if (!bar || !thumb) return;
+    bar.style.opacity = visible ? '1' : '0';
+    bar.dataset.position = String(position);
+    thumb.style.height = `${thumbHeight}px`;
+    thumb.style.bottom = `${(position / 100) * trackHeight}px`;
+  };
   return {
-    get: () => state,
-    set(next: Partial<BarState>) {
-      const merged = { ...state, ...next };
-      if (
-        merged.visible === state.visible &&
-        merged.thumbHeight === state.thumbHeight &&
-        merged.trackHeight === state.trackHeight &&
-        merged.position === state.position
-      )
-        return;
-      state = merged;
-      listeners.forEach((l) => l());
+    attach(barEl: HTMLElement | null, thumbEl: HTMLElement | null) {
+      bar = barEl;
+      thumb = thumbEl;
+      draw();
     },
-    subscribe(listener: () => void) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
+    /** Shows the bar at a position; the hiding restarts only when the thumb moved or was hidden. */
+    show(nextThumb: number, nextTrack: number, nextPosition: number) {
+      const moved = nextPosition !== position || !visible;
+      if (!moved && nextThumb === thumbHeight && nextTrack === trackHeight) return;
+      visible = true;
+      thumbHeight = nextThumb;
+      trackHeight = nextTrack;
+      position = nextPosition;
+      draw();
+      if (moved) {
+        clearTimeout(hideTimer);
+        hideTimer = setTimeout(hide, HIDE_AFTER);
+      }
     },
+    stop: () => clearTimeout(hideTimer),
   };
 }
 
-/**
- * The list's own scrolling: wheel steps of a fixed size and a thin bar that shows while the list moves.
- * The bar keeps its state outside React's tree of the list, so moving it renders the bar alone.
- */
+/** The list's own scrolling: wheel steps of a fixed size and a thin bar that shows while the list moves. */
 export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
   const store = useMemo(barStore, []);
-  const hideTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const captured = useRef(false);
 
   const showAt = useCallback(
-    (el: HTMLElement, scrolledUp: number) => {
-      if (el.scrollHeight <= el.clientHeight) return;
-      const bar = barOf(el.clientHeight, el.scrollHeight, scrolledUp);
-      const moved = bar.position !== store.get().position || !store.get().visible;
-      store.set({ visible: true, ...bar });
-      if (moved) {
-        clearTimeout(hideTimer.current);
-        hideTimer.current = setTimeout(() => store.set({ visible: false }), HIDE_AFTER);
-      }
+    (viewHeight: number, contentHeight: number, scrolledUp: number, position?: number) => {
+      if (contentHeight <= viewHeight) return;
+      const bar = barOf(viewHeight, contentHeight, scrolledUp);
+      store.show(bar.thumbHeight, bar.trackHeight, position ?? bar.position);
     },
     [store],
   );
@@ -85,10 +99,13 @@ export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
     (e: WheelEvent<HTMLElement>) => {
       const el = rootRef.current;
       if (!el || !e.deltaY) return;
-      const before = scrolledUpOf(el);
+      // every read before the write, so the step forces no second layout
+      const top = el.scrollTop;
+      const viewHeight = el.clientHeight;
+      const contentHeight = el.scrollHeight;
       const step = wheelStep(e.deltaY);
-      el.scrollTop = e.deltaY < 0 ? el.scrollTop - step : el.scrollTop + step;
-      showAt(el, before);
+      el.scrollTop = e.deltaY < 0 ? top - step : top + step;
+      showAt(viewHeight, contentHeight, Math.max(0, -top));
     },
     [rootRef, showAt],
   );
@@ -99,8 +116,8 @@ export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
       if (!captured.current || !el) return;
       const share = dragShare(el.clientHeight, e.clientY);
       el.scrollTop = -((share / 100) * scrollableOf(el));
-      store.set({ position: share });
-      showAt(el, scrolledUpOf(el));
+      // the pointer's share places the thumb, not the offset the engine rounded it to
+      showAt(el.clientHeight, el.scrollHeight, scrolledUpOf(el), share);
     };
     const release = () => (captured.current = false);
     window.addEventListener('mousemove', onMove);
@@ -108,27 +125,30 @@ export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
     return () => {
       window.removeEventListener('mousemove', onMove);
       window.removeEventListener('mouseup', release);
-      clearTimeout(hideTimer.current);
+      store.stop();
     };
   }, [rootRef, showAt, store]);
 
   const Scrollbar = useMemo(
     () =>
       function Scrollbar() {
-        const bar = useSyncExternalStore(store.subscribe, store.get);
-        const bottom = (bar.position / 100) * bar.trackHeight;
+        const barRef = useRef<HTMLDivElement>(null);
+        const thumbRef = useRef<HTMLDivElement>(null);
+        useLayoutEffect(() => {
+          store.attach(barRef.current, thumbRef.current);
+          return () => store.attach(null, null);
+        }, []);
         return (
           <div
+            ref={barRef}
             className={styles.bar}
-            style={{ opacity: bar.visible ? 1 : 0 }}
             data-testid="messages-scrollbar"
-            data-position={bar.position}
             onMouseDown={(e) => {
               e.preventDefault();
               captured.current = true;
             }}
           >
-            <div className={styles.thumb} style={{ height: bar.thumbHeight, bottom }} />
+            <div ref={thumbRef} className={styles.thumb} />
           </div>
         );
       },
