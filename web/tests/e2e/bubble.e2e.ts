@@ -159,6 +159,27 @@ describe('a block of one author', () => {
     expect(corner.map((c, i) => Math.abs(c - behind[i])).every((d) => d <= 8)).toBe(true);
     await done(ivan);
   });
+
+  it('a message alone in its block: the name right above the bubble, the avatar beside both at the bottom, wide and narrow', async () => {
+    await say(IVAN, 'Кто со мной?');
+    const id = await say(MARIA, 'Я');
+    const ivan = await openChat(IVAN);
+    const box = async (testId: string) => (await row(ivan.page, id).getByTestId(testId).first().boundingBox())!;
+    for (const [width, avatarSize] of [
+      [1024, 52],
+      [500, 40],
+    ]) {
+      await ivan.page.setViewportSize({ width, height: 720 });
+      await expect.poll(async () => (await box('avatar')).width).toBe(avatarSize);
+      const [author, text, avatar, whole] = [await box('message-author'), await box('message-text'), await box('avatar'), await box('message-bubble')];
+      expect(text.y - (author.y + author.height)).toBeCloseTo(2, 0);
+      expect(avatar.y + avatar.height).toBeCloseTo(text.y + text.height, 0);
+      expect(text.x - (avatar.x + avatar.width)).toBeCloseTo(12, 0);
+      expect(author.x).toBeCloseTo(text.x, 0);
+      expect(whole.height).toBeCloseTo(Math.max(avatarSize, author.height + 2 + text.height), 0);
+    }
+    await done(ivan);
+  });
 });
 
 describe('a failed send', () => {

@@ -52,14 +52,15 @@ export const isMediaHeld = (url: string | null | undefined): boolean => !!url &&
 export function useHeldMediaContent(url: string): string | null {
   const [src, setSrc] = useState<string | null>(() => knownSrc(url));
   useEffect(() => {
-    const entry = shownUrls.get(url);
-    if (!entry) {
-      setSrc(null);
-      return undefined;
-    }
-    const held = take(entry, url);
-    setSrc(held.url);
-    return held.release;
+    const held = holdShown(url);
+    setSrc(held?.url ?? null);
+    return held?.release;
   }, [url]);
   return src;
+}
+
+/** The hook's hold without its state, for a view that keeps the address in a state of its own. */
+export function holdShown(url: string): { url: string; release: () => void } | null {
+  const entry = shownUrls.get(url);
+  return entry ? take(entry, url) : null;
 }

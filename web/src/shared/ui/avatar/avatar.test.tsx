@@ -13,7 +13,11 @@ vi.mock('@/shared/hooks/use-fetch-media-content', () => ({
 }));
 vi.mock('@/shared/hooks/use-fetch-media-content/held', () => ({
   isMediaHeld: (url: string) => media.held.has(url),
-  useHeldMediaContent: (url: string) => media.held.get(url) ?? null,
+  knownSrc: (url: string) => media.held.get(url) ?? '',
+  holdShown: (url: string) => {
+    const src = media.held.get(url);
+    return src ? { url: src, release: () => {} } : null;
+  },
 }));
 
 

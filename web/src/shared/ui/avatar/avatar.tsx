@@ -1,12 +1,12 @@
 import { AnimatePresence, motion } from 'framer-motion';
 import cn from 'classnames';
-import { memo, useState, type ReactNode } from 'react';
+import { memo, useEffect, useState, type ReactNode } from 'react';
 import { animationVariants } from '../animation';
 import LoadingIndicator from '../loading-indicator';
 import { avatarGradient, avatarInitials } from './colors';
 import { statusDotColor } from './statuses';
 import { useFetchMediaContent } from '@/shared/hooks/use-fetch-media-content';
-import { isMediaHeld, useHeldMediaContent } from '@/shared/hooks/use-fetch-media-content/held';
+import { holdShown, isMediaHeld, knownSrc } from '@/shared/hooks/use-fetch-media-content/held';
 import { useImgSrc } from '@/shared/hooks/use-img-src';
 import styles from './avatar.module.css';
 
@@ -108,11 +108,12 @@ function frameClass(size: number, circle: boolean, clickable: boolean, className
 }
 
 const backdropClasses = new Map<string, Map<string | null, string>>();
-function backdropClass(frame: string, rule: string | null) {
-  let byRule = backdropClasses.get(frame);
-  if (!byRule) backdropClasses.set(frame, (byRule = new Map()));
+function backdropClass(frame: string, rule: string | null, bare: boolean) {
+  const at = bare ? `${frame} ` : frame;
+  let byRule = backdropClasses.get(at);
+  if (!byRule) backdropClasses.set(at, (byRule = new Map()));
   let classes = byRule.get(rule);
-  if (classes === undefined) byRule.set(rule, (classes = cn(frame, styles.backdrop, rule)));
+  if (classes === undefined) byRule.set(rule, (classes = cn(frame, styles.backdrop, rule, bare && styles.bare)));
   return classes;
 }
 
@@ -131,13 +132,15 @@ function frame(
   const dotSize = Math.min(24, size / 5);
   const sized = opacity === 1 && SIZE_CLASSES[size] !== undefined;
   const classes = frameClass(sized ? size : 0, circle, !!clickAvatar, className);
-  const look = backdrop ? backdropClass(classes, backdrop.rule) : classes;
+  // a picture with nothing over it places no child: it needs no layer of its own
+  const look = backdrop ? backdropClass(classes, backdrop.rule, !presence) : classes;
   const drawn = backdrop && !backdrop.rule ? { backgroundImage: `url("${backdrop.src}")` } : undefined;
   return (
     <div
       className={look}
       style={sized ? drawn : { width: size, height: size, opacity, fontSize: size / 2, ...drawn }}
-      onClick={clickAvatar}
+      // in the capture phase: the same order for bubbling handlers, and no native listener per avatar
+      onClickCapture={clickAvatar}
       role={backdrop ? 'img' : undefined}
       aria-label={backdrop ? (backdrop.name ?? '') : undefined}
       data-testid="avatar"
@@ -235,26 +238,39 @@ function LoadingHeldAvatar({ src, ...props }: AvatarProps & { src: string }) {
   return useAvatarBody(props, { src, isLoading: false, error: null, shared: true });
 }
 
-function HeldAvatar(props: AvatarProps) {
-  const src = useHeldMediaContent(props.img ?? '');
-  const presence = usePresence(props);
-  // let go before this view could take its hold: it fetches as any view
-  if (src === null) return <FetchedAvatar {...props} />;
-  // loaded before: the common avatar of a long page keeps no load state of its own
-  if (src && props.img && !props.loading && loadedPictures.has(src)) return frame(props, presence, null, null, backdropOf(src, props.name));
-  return <LoadingHeldAvatar {...props} src={src} />;
-}
+/** What an avatar decided for its address: shared bytes or a fetch of its own, and the status dot. */
+type Mode = { img: string; held: boolean; src: string | null; presence: Presence };
+
+const modeOf = (img: string, presence: Presence): Mode => {
+  const held = isMediaHeld(img);
+  return { img, held, src: held ? knownSrc(img) : '', presence };
+};
 
 /**
  * A picture whose bytes another view already shows (the same author on every bubble of a page) is
- * shared without a query of its own; the choice is made when the avatar shows a new address.
+ * shared without a query of its own; the choice is made when the avatar shows a new address. The
+ * common shared picture keeps one state and one hold, and draws its frame itself.
  */
 function AvatarView(props: AvatarProps) {
   const img = props.img ?? '';
-  const [mode, setMode] = useState(() => ({ img, held: isMediaHeld(img) }));
-  if (mode.img !== img) setMode({ img, held: isMediaHeld(img) });
-  // each held address its own view: its first render already shows that address
-  return mode.held && mode.img === img ? <HeldAvatar key={img} {...props} /> : <FetchedAvatar {...props} />;
+  const [kept, setMode] = useState<Mode>(() => modeOf(img, statusDotColor(props.networkStatus, props.employeeStatuses) ? 'first' : null));
+  let mode = kept;
+  if (mode.img !== img) setMode((mode = modeOf(img, mode.presence)));
+  // a dot that comes after the first render fades in (see frame)
+  if (!mode.presence && statusDotColor(props.networkStatus, props.employeeStatuses)) setMode((mode = { ...mode, presence: 'later' }));
+  const { held } = mode;
+  useEffect(() => {
+    if (!held) return undefined;
+    const hold = holdShown(img);
+    const src = hold?.url ?? null;
+    setMode((m) => (m.img !== img || m.src === src ? m : { ...m, src }));
+    return hold?.release;
+  }, [held, img]);
+  // let go before this view could take its hold: it fetches as any view
+  if (!held || mode.src === null) return <FetchedAvatar {...props} />;
+  // loaded before: the common avatar of a long page keeps no load state of its own
+  if (mode.src && img && !props.loading && loadedPictures.has(mode.src)) return frame(props, mode.presence, null, null, backdropOf(mode.src, props.name));
+  return <LoadingHeldAvatar key={img} {...props} src={mode.src} />;
 }
 
 export const Avatar = memo(AvatarView);

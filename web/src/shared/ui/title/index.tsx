@@ -35,7 +35,7 @@ export const EmojiText = memo(function EmojiText({ text }: { text: string }) {
       {text.split(regex.emoji).map((part, i) =>
         part && isPictureEmoji(part) ? (
           <span key={i} className={styles.emoji}>
-            <span className={styles.emojiChar}>{part}</span>
+            {part}
             <EmojiItem emoji={part} size={18} className={styles.emojiPicture} />
           </span>
         ) : (

@@ -133,6 +133,8 @@ function OpenMenu({ message, MessageMenu, voiceRecordingInProgress, clearDownloa
 // classes by state, joined once
 const ROW = [styles.bubbleRow, cn(styles.bubbleRow, styles.mine)];
 const GAP_ROW = [cn(styles.bubbleRow, styles.avatarGap), cn(styles.bubbleRow, styles.avatarGap, styles.narrow)];
+// the author's name above the bubble, beside the avatar's place: the row is their column, no box of its own
+const AUTHOR_ROW = [cn(styles.bubbleRow, styles.authorRow), cn(styles.bubbleRow, styles.authorRow, styles.narrow)];
 const BUBBLE = [styles.bubble, cn(styles.bubble, styles.mine), cn(styles.bubble, styles.active), cn(styles.bubble, styles.mine, styles.active)];
 // a plain text is its own bubble: its box and the bubble's are one element
 const TEXT_BUBBLE = BUBBLE.map((c) => cn(c, styles.text));
@@ -193,28 +195,29 @@ function MessageViewBase({ chat, message, MessageMenu, openChatProfileModal, voi
   );
   const failed = message.sendingError && message.isMock;
 
-  const rowClass = inGroup && !avatar ? GAP_ROW[narrow ? 1 : 0] : ROW[message.isMy ? 1 : 0];
+  const rowClass = author ? AUTHOR_ROW[narrow ? 1 : 0] : inGroup && !avatar ? GAP_ROW[narrow ? 1 : 0] : ROW[message.isMy ? 1 : 0];
   return (
     <div className={rowClass} onContextMenu={onContextMenu} data-testid="message-bubble">
       {avatar && <Avatar className={styles.avatarColumn} size={narrow ? 40 : 52} img={message.authorAvatar} name={message.authorName} clickAvatar={openAuthor} />}
       {menuOpen && <OpenMenu message={message} MessageMenu={MessageMenu} voiceRecordingInProgress={voiceRecordingInProgress} clearDownloadFile={clearDownloadFile} />}
-      {/* the column of author, bubble and failure line; a bubble alone needs none */}
-      {author || failed ? (
+      {author && (
+        <div
+          className={AUTHOR[narrow ? 1 : 0]}
+          // in the capture phase: it stops the click all the same, and keeps no native listener per row
+          onClickCapture={(e) => {
+            e.stopPropagation();
+            openAuthor?.();
+          }}
+          data-testid="message-author"
+        >
+          {message.authorName}
+        </div>
+      )}
+      {/* the column of a bubble and its failure line; a bubble alone needs none */}
+      {failed ? (
         <div className={styles.content}>
-          {author && (
-            <div
-              className={AUTHOR[narrow ? 1 : 0]}
-              onClick={(e) => {
-                e.stopPropagation();
-                openAuthor?.();
-              }}
-              data-testid="message-author"
-            >
-              {message.authorName}
-            </div>
-          )}
           {bubble}
-          {failed && <FailedSend chatId={chat.id} message={message} />}
+          <FailedSend chatId={chat.id} message={message} />
         </div>
       ) : (
         bubble

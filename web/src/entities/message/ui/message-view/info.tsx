@@ -1,6 +1,5 @@
 import { useEffect, useState, type ReactElement } from 'react';
 import cn from 'classnames';
-import Icons from '@/shared/ui/icons';
 import { titleClass } from '@/shared/ui/title';
 import { tickOf, type TickState } from '../../lib/bubble';
 import styles from './message-view.module.css';
@@ -19,7 +18,13 @@ export type InfoProps = {
   bg?: boolean;
 };
 
-const ICONS = { sending: 'clock', error: 'error', read: 'double-check', sent: 'check' } as const;
+// the icons are pictures of the stylesheet: an inline drawing costs a page of bubbles its own tree per tick
+const TICK = {
+  sending: cn(styles.tick, styles.tickSending),
+  error: cn(styles.tick, styles.tickError),
+  read: cn(styles.tick, styles.tickRead),
+  sent: cn(styles.tick, styles.tickSent),
+} as const;
 const LABELS = { sending: 'Отправляется', error: 'Не отправлено', read: 'Прочитано', sent: 'Отправлено' } as const;
 
 /** How long the old icon fades out before the new one fades in. */
@@ -44,14 +49,11 @@ function Tick({ tick }: { tick: TickState | null }) {
   }, [leaving, tick, shown.tick]);
   if (!shown.tick) return null;
   return (
-    <Icons
+    <span
       key={shown.tick}
-      variant={ICONS[shown.tick]}
-      size={18}
-      className={leaving ? styles.tickOut : shown.fresh ? styles.tickIn : undefined}
+      className={cn(TICK[shown.tick], leaving ? styles.tickOut : shown.fresh && styles.tickIn)}
       data-tick={shown.tick}
       role="img"
-      aria-hidden={undefined}
       aria-label={LABELS[shown.tick]}
     />
   );
@@ -64,6 +66,7 @@ const LOOK = {
 };
 // with no icon the block is only text: it needs no flex box, nor one for the text inside it
 const TEXT_ONLY = { plain: cn(LOOK.plain.info, styles.textOnly), bg: cn(LOOK.bg.info, styles.textOnly) };
+const READ_INFO = cn(LOOK.plain.info, styles.readInfo);
 const READ = [1];
 const UNREAD: number[] = [];
 
@@ -81,7 +84,7 @@ function tickView(id: number | undefined, tick: TickState | null) {
   }
   if (changingTicks.has(id)) return <Tick tick={tick} />;
   // one element for every such bubble
-  readTick ??= <Icons variant={ICONS.read} size={18} data-tick="read" role="img" aria-hidden={undefined} aria-label={LABELS.read} />;
+  readTick ??= <span className={TICK.read} data-tick="read" role="img" aria-label={LABELS.read} />;
   return readTick;
 }
 
@@ -95,6 +98,22 @@ export function Info({ id, sending, sendingError, isMy, is_edited, date, checked
   if (!ticked && !is_edited) {
     return (
       <span key="info" className={TEXT_ONLY[bg ? 'bg' : 'plain']} data-testid="message-info">
+        {date}
+      </span>
+    );
+  }
+  // a settled read tick is the block's own picture: no element of its own in most of the viewer's bubbles
+  if (tick === 'read' && !bg && id !== undefined && !changingTicks.has(id)) {
+    return (
+      <span
+        key="info"
+        className={READ_INFO}
+        data-testid="message-info"
+        data-tick="read"
+        role="img"
+        aria-label={is_edited ? `Изменено ${date} ${LABELS.read}` : `${date} ${LABELS.read}`}
+      >
+        {is_edited && <div className={look.edited}>Изменено</div>}
         {date}
       </span>
     );
