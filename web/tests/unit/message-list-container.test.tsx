@@ -177,15 +177,17 @@ describe('read marks', () => {
     ['the bottom in view, hover, then the answer', ['bottom', 'hover', 'answer'] as const],
     ['the first-unread line, a hover of the same message, the bottom, the answer', ['line', 'hover', 'bottom', 'answer'] as const],
     ['hover, the bottom, the answer, a second hover', ['hover', 'bottom', 'answer', 'hover'] as const],
+    ['a hover of its "Непрочитанные" line, the bottom, the answer', ['hoverLine', 'bottom', 'answer'] as const],
   ])('an unread newest message is told once: %s', async (_name, steps) => {
     await openUnread();
     for (const step of steps) {
       if (step === 'hover') await settled(() => fireEvent.mouseEnter(row(12)!));
+      if (step === 'hoverLine') await settled(() => fireEvent.mouseEnter(line()));
       if (step === 'line') await see(line, true);
       if (step === 'answer') await answer(12, 0);
       if (step === 'bottom') await see(bottom, true);
     }
-    await waitFor(() => expect(listening().at(-1)).toEqual({ sub: 1 }));console.log(JSON.stringify(frames), JSON.stringify(qc.getQueryData(["get-chat",1])));
+    await waitFor(() => expect(listening().at(-1)).toEqual({ sub: 1 }));
     expect(reads()).toEqual([12]);
   });
 

@@ -1,4 +1,4 @@
-import { memo, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type ComponentType, type Ref } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type ComponentType, type ReactElement, type Ref } from 'react';
 import { AnimatePresence, motion } from 'framer-motion';
 import { useInView } from 'react-intersection-observer';
 import cn from 'classnames';
@@ -11,6 +11,7 @@ import { useMessagesScroll } from '../../lib/use-messages-scroll';
 import type { MessageProxy } from '../../model/types';
 import { MessageView, NarrowListContext, SystemMessage } from '../message-view';
 import { useSize } from '@/shared/hooks';
+import { runGrouping, type Run } from './grouping';
 import styles from './messages-list-view.module.css';
 
 /** Sentinels are observed with at least 200 ms between two reports of one target. */
@@ -77,67 +78,72 @@ function Sentinel({ onVisible, kind, busyFlag: flag }: { onVisible: () => void; 
   return <div ref={ref} className={styles.sentinel} data-sentinel={kind} />;
 }
 
-function FirstUnreadLine({ text, onVisible, found, onEnter }: { text: string; onVisible: () => void; found: boolean; onEnter: () => void }) {
+function FirstUnreadLine({ text, onVisible, found, unread }: { text: string; onVisible: () => void; found: boolean; unread: number | undefined }) {
   const { ref } = useInView({ ...SENTINEL, onChange: (inView) => inView && onVisible() });
   return (
-    <div ref={ref} className={styles.line} data-first-unread-marker="" data-found-marker={found ? '' : undefined} onMouseEnter={onEnter}>
+    <div ref={ref} className={styles.line} data-first-unread-marker="" data-found-marker={found ? '' : undefined} data-unread={unread}>
       <SystemMessage text={text} />
     </div>
   );
 }
 
-type ItemProps = {
+/** What every row is handed alike: one object, so that each row's props stay small. */
+type RowShared = {
   chat: ChatProxy;
-  /** the same proxy as long as the message and its neighbours are unchanged */
-  message: MessageProxy;
-  newerSentinel: boolean;
-  olderSentinel: boolean;
   busyFlag: BusyFlag;
-  found: boolean;
-  active: boolean;
-  selecting: boolean;
   menuMessageId: number | null;
   voiceRecordingInProgress: boolean | null;
   MessageMenu?: ComponentType<{ message: MessageProxy }>;
   getNextPage: () => void;
   getPrevPage: () => void;
-  readMessage: (id: number) => void;
   readFirstUnread: () => void;
-  clickRow: (message: MessageProxy) => void;
   clickMessageReply: (message: MessageProxy) => void;
   openChatProfileModal: (who: { user?: unknown; employee?: unknown }) => void;
   clearDownloadFile: () => void;
 };
 
-/** One message with its separator lines above it and, at its place, a page sentinel. */
+type ItemProps = {
+  row: RowShared;
+  /** the same proxy as long as the message and its neighbours are unchanged */
+  message: MessageProxy;
+  newerSentinel: boolean;
+  olderSentinel: boolean;
+  found: boolean;
+  active: boolean;
+  selecting: boolean;
+};
+
+/**
+ * One message with its separator lines above it and, at its place, a page sentinel. Its props are
+ * compared one by one (what every row is handed alike is one object that changes only with what it
+ * holds): a plain memo is one fiber per row, not two.
+ */
 const MessageItem = memo(
   function MessageItem(p: ItemProps) {
-    const { message } = p;
+    const { message, row: r } = p;
     const lines = message.systemMessages;
-    const enter = () => {
-      if (!message.is_read) p.readMessage(message.id);
-    };
+    // the list reads the pointer's way over rows and lines: an unread one names its message
+    const unread = message.is_read ? undefined : message.id;
     const isRow = message.type !== 'system';
     return (
       <>
-        {p.newerSentinel && <Sentinel kind="newer" busyFlag={p.busyFlag} onVisible={p.getPrevPage} />}
+        {p.newerSentinel && <Sentinel kind="newer" busyFlag={r.busyFlag} onVisible={r.getPrevPage} />}
         {isRow && (
           <div
             className={cn(styles.row, { [styles.mine]: message.isMy, [styles.selecting]: p.selecting })}
             data-message-id={message.id}
             data-found-marker={p.found && !lines.length ? '' : undefined}
-            onMouseEnter={enter}
-            onClick={() => p.clickRow(message)}
+            data-unread={unread}
           >
             <MessageView
-              chat={p.chat}
+              chat={r.chat}
               message={message}
-              MessageMenu={p.MessageMenu}
-              openChatProfileModal={p.openChatProfileModal}
-              voiceRecordingInProgress={p.voiceRecordingInProgress}
-              clickMessageReply={p.clickMessageReply}
-              menuMessageId={p.menuMessageId}
-              clearDownloadFile={p.clearDownloadFile}
+              MessageMenu={r.MessageMenu}
+              openChatProfileModal={r.openChatProfileModal}
+              voiceRecordingInProgress={r.voiceRecordingInProgress}
+              clickMessageReply={r.clickMessageReply}
+              menuMessageId={r.menuMessageId}
+              clearDownloadFile={r.clearDownloadFile}
               active={p.active}
             />
           </div>
@@ -147,51 +153,25 @@ const MessageItem = memo(
           lines.map((text, i) => {
             const top = i === lines.length - 1;
             if (top && message.isFirstUnread)
-              return <FirstUnreadLine key={`u${message.id}`} text={text} found={p.found} onVisible={p.readFirstUnread} onEnter={enter} />;
+              return <FirstUnreadLine key={`u${message.id}`} text={text} found={p.found} onVisible={r.readFirstUnread} unread={unread} />;
             return (
               <div
                 key={i}
                 className={styles.line}
                 data-found-marker={top && p.found ? '' : undefined}
-                onMouseEnter={enter}
+                data-unread={unread}
               >
                 <SystemMessage text={text} />
               </div>
             );
           })}
-        {p.olderSentinel && <Sentinel kind="older" busyFlag={p.busyFlag} onVisible={p.getNextPage} />}
+        {p.olderSentinel && <Sentinel kind="older" busyFlag={r.busyFlag} onVisible={r.getNextPage} />}
       </>
     );
   },
-  (a, b) =>
-    a.message === b.message &&
-    a.chat === b.chat &&
-    a.newerSentinel === b.newerSentinel &&
-    a.olderSentinel === b.olderSentinel &&
-    a.found === b.found &&
-    a.active === b.active &&
-    a.selecting === b.selecting &&
-    a.menuMessageId === b.menuMessageId &&
-    a.voiceRecordingInProgress === b.voiceRecordingInProgress &&
-    a.MessageMenu === b.MessageMenu,
 );
 
-type Shared = Pick<
-  ItemProps,
-  | 'chat'
-  | 'busyFlag'
-  | 'menuMessageId'
-  | 'voiceRecordingInProgress'
-  | 'MessageMenu'
-  | 'getNextPage'
-  | 'getPrevPage'
-  | 'readMessage'
-  | 'readFirstUnread'
-  | 'clickRow'
-  | 'clickMessageReply'
-  | 'openChatProfileModal'
-  | 'clearDownloadFile'
-> & { foundId: number | null; highlightedMessages: MessageProxy[] };
+type Shared = { row: RowShared; foundId: number | null; highlightedMessages: MessageProxy[] };
 
 /** What the rows read of a chat: its id, kind and members. */
 export function sameForRows(a: ChatProxy, b: ChatProxy): boolean {
@@ -202,54 +182,10 @@ export function sameForRows(a: ChatProxy, b: ChatProxy): boolean {
 }
 
 const CHUNK = 30;
+
+type DrawnRun = { newerAt: number; olderAt: number; shared: Shared; el: ReactElement };
 /** a row's height as a box of rows not yet drawn assumes it */
 const ROW_ESTIMATE = 64;
-
-type Group = { key: number; size: number };
-
-/**
- * Splits the displayed list into runs of at most 30 neighbours. A message keeps the group it joined
- * first: a new message joins the run of its newer or older neighbour while that run has room, else it
- * opens a run of its own.
- */
-function runGrouping() {
-  const groups = new Map<number, Group>();
-  // a proxy seen before finds its group without reading its id: a page added reads the new ones alone
-  const known = new WeakMap<MessageProxy, Group>();
-  let next = 0;
-  const groupOf = (m: MessageProxy) => {
-    let group = known.get(m);
-    if (!group) {
-      group = groups.get(m.id);
-      if (group) known.set(m, group);
-    }
-    return group;
-  };
-  return (messages: MessageProxy[]) => {
-    const runs: { key: string; group: Group; start: number; items: MessageProxy[] }[] = [];
-    const used = new Map<Group, number>();
-    messages.forEach((m, i) => {
-      let group = groupOf(m);
-      if (!group) {
-        const newer = i > 0 ? groupOf(messages[i - 1]) : undefined;
-        const older = i + 1 < messages.length ? groupOf(messages[i + 1]) : undefined;
-        group = newer && newer.size < CHUNK ? newer : older && older.size < CHUNK ? older : { key: next++, size: 0 };
-        group.size += 1;
-        groups.set(m.id, group);
-        known.set(m, group);
-      }
-      const last = runs[runs.length - 1];
-      if (last?.group === group) {
-        last.items.push(m);
-        return;
-      }
-      const seen = used.get(group) ?? 0;
-      used.set(group, seen + 1);
-      runs.push({ key: seen ? `${group.key}-${seen}` : String(group.key), group, start: i, items: [m] });
-    });
-    return runs;
-  };
-}
 
 /**
  * A run of up to 30 rows in a box of its own: it renders again only when one of its messages or the
@@ -257,7 +193,7 @@ function runGrouping() {
  */
 const Chunk = memo(
   function Chunk({ items, newestAt, newerAt, olderAt, shared }: { items: MessageProxy[]; newestAt: boolean; newerAt: number; olderAt: number; shared: Shared }) {
-    const { foundId, highlightedMessages, ...rest } = shared;
+    const { foundId, highlightedMessages, row } = shared;
     const selected = new Set(highlightedMessages.map((m) => m.id));
     // A box out of view is left out of the browser's drawing, which otherwise walks every row of a
     // long list for each page added. Never a box with a marker: its positioning needs it drawn.
@@ -295,7 +231,7 @@ const Chunk = memo(
           return (
             <MessageItem
               key={id}
-              {...rest}
+              row={row}
               message={message}
               newerSentinel={i === newerAt}
               olderSentinel={i === olderAt}
@@ -313,8 +249,7 @@ const Chunk = memo(
     a.newerAt === b.newerAt &&
     a.olderAt === b.olderAt &&
     a.shared === b.shared &&
-    a.items.length === b.items.length &&
-    a.items.every((m, i) => m === b.items[i]),
+    (a.items === b.items || (a.items.length === b.items.length && a.items.every((m, i) => m === b.items[i]))),
 );
 
 export function MessagesListView(props: MessagesListViewProps) {
@@ -423,29 +358,64 @@ export function MessagesListView(props: MessagesListViewProps) {
   const busy = useMemo(busyFlag, []);
   useEffect(() => busy.set(props.isFetching), [busy, props.isFetching]);
 
+  // one listener for every row: hovering an unread row or its lines tells it, a click selects while selecting
+  const hover = useRef((e: { target: EventTarget }) => {
+    const el = (e.target as Element).closest?.('[data-unread]');
+    if (el && rootRef.current?.contains(el)) readOnce(Number(el.getAttribute('data-unread')));
+  }).current;
+  const click = useRef((e: { target: EventTarget }) => {
+    const { messages: list, clickRow } = latest.current;
+    const el = (e.target as Element).closest?.('[data-message-id]');
+    if (!el || !rootRef.current?.contains(el)) return;
+    const id = Number(el.getAttribute('data-message-id'));
+    const message = list.find((m) => m.id === id);
+    if (message) clickRow(message);
+  }).current;
+
   // the rows change with the messages and the marks on them, not with the list's other state
-  const readMessage = readOnce;
-  const { getNextPage, getPrevPage, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile, menuMessageId, voiceRecordingInProgress, MessageMenu } = props;
+  // the rows' callbacks never change: a parent handing new ones leaves every row as it is
+  const { getNextPage, getPrevPage, clickMessageReply, openChatProfileModal, clearDownloadFile } = useRef({
+    getNextPage: () => latest.current.getNextPage(),
+    getPrevPage: () => latest.current.getPrevPage(),
+    clickMessageReply: (m: MessageProxy) => latest.current.clickMessageReply(m),
+    openChatProfileModal: (who: { user?: unknown; employee?: unknown }) => latest.current.openChatProfileModal(who),
+    clearDownloadFile: () => latest.current.clearDownloadFile(),
+  }).current;
+  const { menuMessageId, voiceRecordingInProgress, MessageMenu } = props;
   const foundId = foundMessage?.id ?? null;
   // the rows read the chat's kind and members alone: a chat record new for any other reason (its last
   // message, its counts, with each message that arrives) leaves every row as it is
   const rowChat = useRef(chat);
   if (!sameForRows(rowChat.current, chat)) rowChat.current = chat;
   const chatForRows = rowChat.current;
-  const shared = useMemo<Shared>(
-    () => ({ chat: chatForRows, busyFlag: busy, foundId, highlightedMessages, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readMessage, readFirstUnread, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile }),
-    [chatForRows, busy, foundId, highlightedMessages, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readMessage, readFirstUnread, clickRow, clickMessageReply, openChatProfileModal, clearDownloadFile],
+  const row = useMemo<RowShared>(
+    () => ({ chat: chatForRows, busyFlag: busy, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readFirstUnread, clickMessageReply, openChatProfileModal, clearDownloadFile }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the callbacks above never change
+    [chatForRows, busy, menuMessageId, voiceRecordingInProgress, MessageMenu],
   );
-  // each message stays in the run it first joined, so no row ever moves to another box and remounts
-  const runsOf = useMemo(runGrouping, []);
+  const shared = useMemo<Shared>(() => ({ row, foundId, highlightedMessages }), [row, foundId, highlightedMessages]);
+  // each message stays in the run it first joined, so no row ever moves to another box and remounts;
+  // a run whose messages and sentinels are unchanged hands React the element it had, which it skips at once
+  const runsOf = useMemo(() => runGrouping<MessageProxy>(CHUNK), []);
+  const drawnRuns = useMemo(() => new WeakMap<Run<MessageProxy>, DrawnRun>(), []);
   const chunks = useMemo(() => {
     const newerAt = Math.min(10, messages.length - 1);
     const olderAt = Math.max(0, messages.length - 10);
-    return runsOf(messages).map(({ key, start, items }) => {
+    let start = 0;
+    return runsOf(messages).map((run) => {
+      const { key, items } = run;
       const local = (at: number) => (at >= start && at < start + items.length ? at - start : -1);
-      return <Chunk key={key} items={items} newestAt={start === 0} newerAt={local(newerAt)} olderAt={local(olderAt)} shared={shared} />;
+      const newer = local(newerAt);
+      const older = local(olderAt);
+      let drawn = drawnRuns.get(run);
+      if (!drawn || drawn.newerAt !== newer || drawn.olderAt !== older || drawn.shared !== shared) {
+        drawn = { newerAt: newer, olderAt: older, shared, el: <Chunk key={key} items={items} newestAt={start === 0} newerAt={newer} olderAt={older} shared={shared} /> };
+        drawnRuns.set(run, drawn);
+      }
+      start += items.length;
+      return drawn.el;
     });
-  }, [messages, shared, runsOf]);
+  }, [messages, shared, runsOf, drawnRuns]);
 
   const ends = !initialOpenChat && !props.loading && messages.length > 0;
 
@@ -455,6 +425,8 @@ export function MessagesListView(props: MessagesListViewProps) {
         ref={setRoot}
         className={cn(styles.list, { [styles.drag]: props.isFileDrag })}
         onWheel={onWheel}
+        onMouseOver={hover}
+        onClick={click}
         data-testid="messages-list"
         data-fetching={props.isFetching || undefined}
       >
