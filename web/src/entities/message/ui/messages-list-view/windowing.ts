@@ -1,0 +1,171 @@
+import { flushSync } from 'react-dom';
+import { startTransition } from 'react';
+
+/** In view heights: an empty box nearer to the view than this is drawn again, ahead of the scroll. */
+export const NEAR = 2;
+/** In view heights: a drawn box farther from the view than this is emptied; the gap between is the hysteresis. */
+export const FAR = 3;
+
+type Edges = { top: number; bottom: number };
+
+/** How far a box stands from the view, 0 when they overlap. */
+export function gapOf(box: Edges, view: Edges): number {
+  return Math.max(0, box.top - view.bottom, view.top - box.bottom);
+}
+
+/** Whether a box is drawn next, from whether it is drawn now and how far it stands from a view of this height. */
+export function drawnNext(drawn: boolean, gap: number, viewHeight: number, kept: boolean): boolean {
+  return kept || gap <= (drawn ? FAR : NEAR) * viewHeight;
+}
+
+type Keepable = { id: number; isFirstUnread?: boolean; isMock?: boolean; sending?: boolean; sendingError?: boolean };
+
+/**
+ * A box that must stay drawn wherever it stands: the list finds its markers and sentinels in the page,
+ * a menu is open on one of its messages, or a send of one of them is still running or failed.
+ */
+export function keepsBox(items: readonly Keepable[], marks: { foundId: number | null; menuMessageId: number | null; sentinel: boolean }): boolean {
+  if (marks.sentinel) return true;
+  return items.some((m) => m.id === marks.foundId || m.id === marks.menuMessageId || m.isFirstUnread || m.isMock || m.sending || m.sendingError);
+}
+
+/** What the list knows of one box. */
+export type Box = {
+  el: HTMLElement | null;
+  drawn: boolean;
+  kept: boolean;
+  /** the box's height when it was emptied, which its empty stand-in keeps */
+  height: number;
+  gap: number;
+  set: (drawn: boolean) => void;
+};
+
+const idle: (cb: (d: IdleDeadline) => void) => number =
+  typeof requestIdleCallback === 'function' ? requestIdleCallback : (cb) => window.setTimeout(() => cb({ didTimeout: false, timeRemaining: () => 50 }), 50);
+const cancelIdle: (h: number) => void = typeof cancelIdleCallback === 'function' ? cancelIdleCallback : (h) => clearTimeout(h);
+/** Emptying a box of 30 rows tears its layout down: only in an idle stretch long enough for it. */
+const EMPTY_NEEDS_MS = 8;
+
+/**
+ * Keeps the boxes of rows near the view drawn and empties the far ones. Two observers tell when a box
+ * crosses the near and the far distance; drawing again happens at once (a box that is already in view
+ * urgently, others in a transition that React slices), emptying one box per idle callback and never
+ * while a page is being fetched.
+ */
+export function boxWindow(isBusy: () => boolean) {
+  let root: HTMLElement | null = null;
+  let observers: IntersectionObserver[] = [];
+  const boxes = new Map<Element, Box>();
+  const toEmpty = new Set<Box>();
+  let pending = 0;
+  let viewHeight = 0;
+
+  const decide = (box: Box) => {
+    const next = drawnNext(box.drawn, box.gap, viewHeight, box.kept);
+    if (next) toEmpty.delete(box);
+    if (next && !box.drawn) {
+      box.drawn = true;
+      if (box.gap === 0) box.set(true);
+      else startTransition(() => box.set(true));
+    } else if (!next && box.drawn) {
+      toEmpty.add(box);
+      schedule();
+    }
+  };
+  const seen = (entries: IntersectionObserverEntry[]) => {
+    if (!root) return;
+    const view = root.getBoundingClientRect();
+    viewHeight = view.height;
+    for (const e of entries) {
+      const box = boxes.get(e.target);
+      if (!box) continue;
+      box.gap = gapOf(e.boundingClientRect, view);
+      decide(box);
+    }
+  };
+  const emptyOne = (deadline: IdleDeadline) => {
+    pending = 0;
+    if (!root || isBusy()) return;
+    if (deadline.timeRemaining() < EMPTY_NEEDS_MS) return schedule();
+    const [box] = toEmpty;
+    if (!box) return;
+    toEmpty.delete(box);
+    if (box.el && box.drawn && !drawnNext(true, box.gap, viewHeight, box.kept)) {
+      box.height = box.el.getBoundingClientRect().height;
+      box.drawn = false;
+      flushSync(() => box.set(false));
+    }
+    schedule();
+  };
+  function schedule() {
+    if (!pending && toEmpty.size && !isBusy()) pending = idle(emptyOne);
+  }
+  const watch = (el: Element) => observers.forEach((o) => o.observe(el));
+
+  return {
+    attach(el: HTMLElement | null) {
+      observers.forEach((o) => o.disconnect());
+      observers = [];
+      root = el;
+      if (!el) return;
+      observers = [NEAR, FAR].map((n) => new IntersectionObserver(seen, { root: el, rootMargin: `${n * 100}% 0px` }));
+      boxes.forEach((_, box) => watch(box));
+    },
+    add(box: Box) {
+      if (!box.el) return;
+      boxes.set(box.el, box);
+      if (root) watch(box.el);
+    },
+    remove(box: Box) {
+      toEmpty.delete(box);
+      if (!box.el) return;
+      boxes.delete(box.el);
+      observers.forEach((o) => o.unobserve(box.el!));
+    },
+    /** The box's marks changed: looked at afresh, as the observers report where it stands now. */
+    recheck(box: Box) {
+      if (!box.el || !root) return;
+      const el = box.el;
+      observers.forEach((o) => {
+        o.unobserve(el);
+        o.observe(el);
+      });
+    },
+    /** A fetch ended: the boxes waiting may be emptied now. */
+    resume: () => schedule(),
+    stop() {
+      if (pending) cancelIdle(pending);
+      pending = 0;
+      observers.forEach((o) => o.disconnect());
+    },
+    /**
+     * Boxes drawn again in this commit, with the heights they stood at: a box below the view that came
+     * back taller or shorter (the list was resized meanwhile) would move what is in view, so the view
+     * follows it before the frame is drawn.
+     */
+    grew: (() => {
+      let grown: Array<{ el: HTMLElement; was: number }> = [];
+      const settle = () => {
+        const list = grown;
+        grown = [];
+        if (!root) return;
+        const view = root.getBoundingClientRect();
+        // bottom-up, so that each box's place before the change is known from what grew below it
+        const measured = list.map(({ el, was }) => ({ was, box: el.getBoundingClientRect() })).sort((a, b) => b.box.bottom - a.box.bottom);
+        let below = 0;
+        let shift = 0;
+        for (const { was, box } of measured) {
+          const change = box.height - was;
+          if (box.bottom + below - was >= view.top) shift += change;
+          below += change;
+        }
+        if (Math.abs(shift) > 0.01) root.scrollTop -= shift;
+      };
+      return (el: HTMLElement, was: number) => {
+        if (!grown.length) queueMicrotask(settle);
+        grown.push({ el, was });
+      };
+    })(),
+  };
+}
+export type BoxWindow = ReturnType<typeof boxWindow>;
