@@ -169,7 +169,8 @@ const walk = (page: Page, from: 'here' | 'top', to: 'top' | 0, andBack = true) =
         const [top, offset] = [row.getBoundingClientRect().top, el.scrollTop];
         el.scrollTop = target;
         await frames();
-        drift = Math.max(drift, Math.abs(row.getBoundingClientRect().top - top - (offset - el.scrollTop)));
+        // against the step asked for: the engine's scroll anchoring may move the offset further, unseen
+        drift = Math.max(drift, Math.abs(row.getBoundingClientRect().top - top - (offset - target)));
         steps += 1;
       };
       el.scrollTop = a;
@@ -298,6 +299,17 @@ describe('rows far from the view', () => {
     expect(down.drift).toBeLessThanOrEqual(1);
     const after = await places(ivan.page, near);
     after.forEach((place, i) => expect(Math.abs(place - before[i]), `№${near[i]}`).toBeLessThanOrEqual(1));
+
+    // up again, then the window narrows: the boxes drawn again below the view come back taller than
+    // they were emptied at, and the view follows them
+    // the box of rows it stands in (some rows wrap when narrower)
+    const height = () => numbered(ivan.page, 2955).evaluate((row) => row.parentElement!.getBoundingClientRect().height);
+    const wide = await height();
+    await walk(ivan.page, 'here', 'top', false);
+    await ivan.page.setViewportSize({ width: 600, height: 720 });
+    const narrowed = await walk(ivan.page, 'top', 0, false);
+    expect(narrowed.drift).toBeLessThanOrEqual(1);
+    expect(await height()).toBeGreaterThan(wide);
     expect(ivan.errors).toEqual([]);
     await ivan.close();
   });

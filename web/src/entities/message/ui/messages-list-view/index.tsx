@@ -1,4 +1,4 @@
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type ComponentType, type ReactElement, type Ref } from 'react';
+import { memo, startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type ComponentType, type ReactElement, type Ref } from 'react';
 import { AnimatePresence, motion } from 'framer-motion';
 import { useInView } from 'react-intersection-observer';
 import cn from 'classnames';
@@ -187,6 +187,9 @@ const CHUNK = 30;
 type DrawnRun = { newerAt: number; olderAt: number; shared: Shared; el: ReactElement };
 /** a row's height as a box of rows not yet drawn assumes it */
 const ROW_ESTIMATE = 64;
+/** rows drawn again per frame */
+const STEP = 10;
+type Shown = 'all' | number;
 /** more boxes than this joining in one go (a jump fetched every loaded page again) start empty, bar the newest */
 const BULK = 3;
 
@@ -199,34 +202,51 @@ const Chunk = memo(
   function Chunk({ items, newestAt, newerAt, olderAt, shared, bulk }: { items: MessageProxy[]; newestAt: boolean; newerAt: number; olderAt: number; shared: Shared; bulk: boolean }) {
     const { foundId, highlightedMessages, row, win } = shared;
     const kept = keepsBox(items, { foundId, menuMessageId: row.menuMessageId, sentinel: newerAt >= 0 || olderAt >= 0 });
-    const [drawn, setDrawn] = useState(() => kept || newestAt || !bulk);
-    // a mark landing on an empty box draws it in this very render
-    if (kept && !drawn) setDrawn(true);
-    const [box] = useState<Box>(() => ({ el: null, drawn, kept, height: drawn ? 0 : items.length * (ROW_ESTIMATE + 4), gap: 0, set: setDrawn }));
+    // all rows, none, or the first so many being drawn again from the side that faces the view
+    const [shown, setShown] = useState<Shown>(() => (kept || newestAt || !bulk ? 'all' : 0));
+    // a mark landing on a box not fully drawn draws it in this very render
+    if (kept && shown !== 'all') setShown('all');
+    const [box] = useState<Box>(() => ({
+      el: null,
+      drawn: shown !== 0,
+      kept,
+      height: shown === 0 ? items.length * (ROW_ESTIMATE + 4) : 0,
+      gap: 0,
+      below: false,
+      set: (drawn, atOnce) => setShown(drawn ? (atOnce ? 'all' : STEP) : 0),
+    }));
     const boxRef = useRef<HTMLDivElement | null>(null);
     useLayoutEffect(() => {
       box.el = boxRef.current;
       win.add(box);
       return () => win.remove(box);
     }, [box, win]);
-    const wasDrawn = useRef(drawn);
+    // a box below the view that comes back at another height (the list was resized meanwhile) would
+    // move what is in view: the engine's scroll anchoring holds it, as it does for new messages
     useLayoutEffect(() => {
-      box.drawn = drawn;
-      if (drawn && !wasDrawn.current && box.el) win.grew(box.el, box.height);
-      wasDrawn.current = drawn;
-    }, [box, win, drawn]);
+      box.drawn = shown !== 0;
+      if (typeof shown !== 'number' || shown === 0) return undefined;
+      // one step a frame, each rendered in slices, so that drawing a box never holds a frame up
+      const frame = requestAnimationFrame(() => startTransition(() => setShown((n) => (typeof n !== 'number' || n === 0 ? n : n + STEP >= items.length ? 'all' : n + STEP))));
+      return () => cancelAnimationFrame(frame);
+    }, [box, shown, items.length]);
     const wasKept = useRef(kept);
     useLayoutEffect(() => {
       box.kept = kept;
       if (wasKept.current && !kept) win.recheck(box);
       wasKept.current = kept;
     }, [box, win, kept]);
-    if (!drawn) return <div ref={boxRef} className={styles.chunk} style={{ height: `${box.height}px` }} data-empty="" />;
+    if (shown === 0) return <div ref={boxRef} className={styles.chunk} style={{ height: `${box.height}px` }} data-empty="" />;
+    // until all are drawn the box keeps the height it stood at, and nothing moves; the rows drawn stand
+    // at their own places, the oldest at its top when it is below the view
+    const partial = shown !== 'all';
+    const drawnItems = !partial ? items : box.below ? items.slice(Math.max(0, items.length - shown)) : items.slice(0, shown);
     const selected = new Set(highlightedMessages.map((m) => m.id));
     return (
-      <div ref={boxRef} className={styles.chunk}>
-        {items.map((message, i) => {
+      <div ref={boxRef} className={styles.chunk} style={partial ? { height: `${box.height}px`, justifyContent: box.below ? 'flex-end' : undefined } : undefined}>
+        {drawnItems.map((message, at) => {
           const id = message.id;
+          const i = partial && box.below ? at + items.length - drawnItems.length : at;
           return (
             <MessageItem
               key={id}

@@ -37,7 +37,10 @@ export type Box = {
   /** the box's height when it was emptied, which its empty stand-in keeps */
   height: number;
   gap: number;
-  set: (drawn: boolean) => void;
+  /** it stands below the view, so its oldest rows face the view */
+  below: boolean;
+  /** draws the box again (at once, or in steps from the side facing the view) or empties it */
+  set: (drawn: boolean, atOnce?: boolean) => void;
 };
 
 const idle: (cb: (d: IdleDeadline) => void) => number =
@@ -65,7 +68,7 @@ export function boxWindow(isBusy: () => boolean) {
     if (next) toEmpty.delete(box);
     if (next && !box.drawn) {
       box.drawn = true;
-      if (box.gap === 0) box.set(true);
+      if (box.gap === 0) box.set(true, true);
       else startTransition(() => box.set(true));
     } else if (!next && box.drawn) {
       toEmpty.add(box);
@@ -80,6 +83,7 @@ export function boxWindow(isBusy: () => boolean) {
       const box = boxes.get(e.target);
       if (!box) continue;
       box.gap = gapOf(e.boundingClientRect, view);
+      box.below = e.boundingClientRect.top >= view.bottom;
       decide(box);
     }
   };
@@ -138,34 +142,6 @@ export function boxWindow(isBusy: () => boolean) {
       pending = 0;
       observers.forEach((o) => o.disconnect());
     },
-    /**
-     * Boxes drawn again in this commit, with the heights they stood at: a box below the view that came
-     * back taller or shorter (the list was resized meanwhile) would move what is in view, so the view
-     * follows it before the frame is drawn.
-     */
-    grew: (() => {
-      let grown: Array<{ el: HTMLElement; was: number }> = [];
-      const settle = () => {
-        const list = grown;
-        grown = [];
-        if (!root) return;
-        const view = root.getBoundingClientRect();
-        // bottom-up, so that each box's place before the change is known from what grew below it
-        const measured = list.map(({ el, was }) => ({ was, box: el.getBoundingClientRect() })).sort((a, b) => b.box.bottom - a.box.bottom);
-        let below = 0;
-        let shift = 0;
-        for (const { was, box } of measured) {
-          const change = box.height - was;
-          if (box.bottom + below - was >= view.top) shift += change;
-          below += change;
-        }
-        if (Math.abs(shift) > 0.01) root.scrollTop -= shift;
-      };
-      return (el: HTMLElement, was: number) => {
-        if (!grown.length) queueMicrotask(settle);
-        grown.push({ el, was });
-      };
-    })(),
   };
 }
 export type BoxWindow = ReturnType<typeof boxWindow>;
