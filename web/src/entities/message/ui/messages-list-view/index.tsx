@@ -213,6 +213,7 @@ const Chunk = memo(
       height: shown === 0 ? items.length * (ROW_ESTIMATE + 4) : 0,
       gap: 0,
       below: false,
+      fromBelow: false,
       set: (drawn, atOnce) => setShown(drawn ? (atOnce ? 'all' : STEP) : 0),
     }));
     const boxRef = useRef<HTMLDivElement | null>(null);
@@ -240,13 +241,13 @@ const Chunk = memo(
     // until all are drawn the box keeps the height it stood at, and nothing moves; the rows drawn stand
     // at their own places, the oldest at its top when it is below the view
     const partial = shown !== 'all';
-    const drawnItems = !partial ? items : box.below ? items.slice(Math.max(0, items.length - shown)) : items.slice(0, shown);
+    const drawnItems = !partial ? items : box.fromBelow ? items.slice(Math.max(0, items.length - shown)) : items.slice(0, shown);
     const selected = new Set(highlightedMessages.map((m) => m.id));
     return (
-      <div ref={boxRef} className={styles.chunk} style={partial ? { height: `${box.height}px`, justifyContent: box.below ? 'flex-end' : undefined } : undefined}>
+      <div ref={boxRef} className={styles.chunk} style={partial ? { height: `${box.height}px`, justifyContent: box.fromBelow ? 'flex-end' : undefined } : undefined}>
         {drawnItems.map((message, at) => {
           const id = message.id;
-          const i = partial && box.below ? at + items.length - drawnItems.length : at;
+          const i = partial && box.fromBelow ? at + items.length - drawnItems.length : at;
           return (
             <MessageItem
               key={id}

@@ -39,6 +39,8 @@ export type Box = {
   gap: number;
   /** it stands below the view, so its oldest rows face the view */
   below: boolean;
+  /** the side it is being drawn again from, kept until it is whole */
+  fromBelow: boolean;
   /** draws the box again (at once, or in steps from the side facing the view) or empties it */
   set: (drawn: boolean, atOnce?: boolean) => void;
 };
@@ -68,6 +70,7 @@ export function boxWindow(isBusy: () => boolean) {
     if (next) toEmpty.delete(box);
     if (next && !box.drawn) {
       box.drawn = true;
+      box.fromBelow = box.below;
       if (box.gap === 0) box.set(true, true);
       else startTransition(() => box.set(true));
     } else if (!next && box.drawn) {
