@@ -1,4 +1,4 @@
-import { memo, startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type ComponentType, type ReactElement, type Ref } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type ComponentType, type ReactElement, type Ref } from 'react';
 import { AnimatePresence, motion } from 'framer-motion';
 import { useInView } from 'react-intersection-observer';
 import cn from 'classnames';
@@ -206,6 +206,8 @@ const Chunk = memo(
     const [shown, setShown] = useState<Shown>(() => (kept || newestAt || !bulk ? 'all' : 0));
     // a mark landing on a box not fully drawn draws it in this very render
     if (kept && shown !== 'all') setShown('all');
+    const size = useRef(items.length);
+    size.current = items.length;
     const [box] = useState<Box>(() => ({
       el: null,
       drawn: shown !== 0,
@@ -214,7 +216,7 @@ const Chunk = memo(
       gap: 0,
       below: false,
       fromBelow: false,
-      set: (drawn, atOnce) => setShown(drawn ? (atOnce ? 'all' : STEP) : 0),
+      set: (drawn, atOnce) => setShown((n) => (!drawn ? 0 : atOnce ? 'all' : n === 'all' ? n : n + STEP >= size.current ? 'all' : n + STEP)),
     }));
     const boxRef = useRef<HTMLDivElement | null>(null);
     useLayoutEffect(() => {
@@ -226,11 +228,9 @@ const Chunk = memo(
     // move what is in view: the engine's scroll anchoring holds it, as it does for new messages
     useLayoutEffect(() => {
       box.drawn = shown !== 0;
-      if (typeof shown !== 'number' || shown === 0) return undefined;
-      // one step a frame, each rendered in slices, so that drawing a box never holds a frame up
-      const frame = requestAnimationFrame(() => startTransition(() => setShown((n) => (typeof n !== 'number' || n === 0 ? n : n + STEP >= items.length ? 'all' : n + STEP))));
-      return () => cancelAnimationFrame(frame);
-    }, [box, shown, items.length]);
+      // a few rows at a time, so that drawing a box never holds a frame up
+      if (typeof shown === 'number' && shown > 0) win.more(box);
+    }, [box, win, shown]);
     const wasKept = useRef(kept);
     useLayoutEffect(() => {
       box.kept = kept;

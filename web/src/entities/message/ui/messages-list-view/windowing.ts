@@ -1,5 +1,4 @@
 import { flushSync } from 'react-dom';
-import { startTransition } from 'react';
 
 /** In view heights: an empty box nearer to the view than this is drawn again, ahead of the scroll. */
 export const NEAR = 2;
@@ -41,7 +40,7 @@ export type Box = {
   below: boolean;
   /** the side it is being drawn again from, kept until it is whole */
   fromBelow: boolean;
-  /** draws the box again (at once, or in steps from the side facing the view) or empties it */
+  /** draws the box again (at once, or its next rows from the side facing the view) or empties it */
   set: (drawn: boolean, atOnce?: boolean) => void;
 };
 
@@ -50,18 +49,20 @@ const idle: (cb: (d: IdleDeadline) => void) => number =
 const cancelIdle: (h: number) => void = typeof cancelIdleCallback === 'function' ? cancelIdleCallback : (h) => clearTimeout(h);
 /** Emptying a box of 30 rows tears its layout down: only in an idle stretch long enough for it. */
 const EMPTY_NEEDS_MS = 8;
+/** Ten rows drawn again and laid out. */
+const DRAW_NEEDS_MS = 6;
 
 /**
  * Keeps the boxes of rows near the view drawn and empties the far ones. Two observers tell when a box
- * crosses the near and the far distance; drawing again happens at once (a box that is already in view
- * urgently, others in a transition that React slices), emptying one box per idle callback and never
- * while a page is being fetched.
+ * crosses the near and the far distance. A box already in view is drawn again at once, others ten rows
+ * per idle callback; emptying is one box per idle callback and never while a page is being fetched.
  */
 export function boxWindow(isBusy: () => boolean) {
   let root: HTMLElement | null = null;
   let observers: IntersectionObserver[] = [];
   const boxes = new Map<Element, Box>();
   const toEmpty = new Set<Box>();
+  const toDraw = new Set<Box>();
   let pending = 0;
   let viewHeight = 0;
 
@@ -72,7 +73,7 @@ export function boxWindow(isBusy: () => boolean) {
       box.drawn = true;
       box.fromBelow = box.below;
       if (box.gap === 0) box.set(true, true);
-      else startTransition(() => box.set(true));
+      else more(box);
     } else if (!next && box.drawn) {
       toEmpty.add(box);
       schedule();
@@ -90,9 +91,21 @@ export function boxWindow(isBusy: () => boolean) {
       decide(box);
     }
   };
-  const emptyOne = (deadline: IdleDeadline) => {
+  const work = (deadline: IdleDeadline) => {
     pending = 0;
-    if (!root || isBusy()) return;
+    if (!root) return;
+    // drawing ahead comes first: its rows are rendered and laid out here, so the frames after only paint them
+    const [drawing] = toDraw;
+    if (drawing) {
+      if (deadline.timeRemaining() < DRAW_NEEDS_MS) return schedule();
+      toDraw.delete(drawing);
+      if (drawing.el && drawing.drawn) {
+        flushSync(() => drawing.set(true));
+        drawing.el.getBoundingClientRect();
+      }
+      return schedule();
+    }
+    if (isBusy()) return;
     if (deadline.timeRemaining() < EMPTY_NEEDS_MS) return schedule();
     const [box] = toEmpty;
     if (!box) return;
@@ -105,7 +118,12 @@ export function boxWindow(isBusy: () => boolean) {
     schedule();
   };
   function schedule() {
-    if (!pending && toEmpty.size && !isBusy()) pending = idle(emptyOne);
+    if (!pending && (toDraw.size || (toEmpty.size && !isBusy()))) pending = idle(work);
+  }
+  /** the box's next rows, in the next idle stretch */
+  function more(box: Box) {
+    toDraw.add(box);
+    schedule();
   }
   const watch = (el: Element) => observers.forEach((o) => o.observe(el));
 
@@ -123,8 +141,11 @@ export function boxWindow(isBusy: () => boolean) {
       boxes.set(box.el, box);
       if (root) watch(box.el);
     },
+    /** A box drawn in part asks for its next rows. */
+    more,
     remove(box: Box) {
       toEmpty.delete(box);
+      toDraw.delete(box);
       if (!box.el) return;
       boxes.delete(box.el);
       observers.forEach((o) => o.unobserve(box.el!));
