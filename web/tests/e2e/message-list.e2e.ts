@@ -239,6 +239,11 @@ describe('paging and scrolling', () => {
       await ivan.page.mouse.wheel(0, delta);
       await expect.poll(() => scrollTopOf(ivan.page), { message: `after a delta of ${delta}` }).toBe(expected);
     }
+    // once the wheel rests, what it brought under the resting pointer is hovered, and nothing moved for it
+    const underPointer = () =>
+      ivan.page.evaluate(([x, y]) => document.elementFromPoint(x, y)?.matches(':hover') ?? false, [box.x + box.width / 2, box.y + box.height / 2]);
+    await expect.poll(underPointer).toBe(true);
+    expect(await scrollTopOf(ivan.page)).toBe(-60);
     const opacity = () => ivan.page.getByTestId('messages-scrollbar').evaluate((el) => getComputedStyle(el).opacity);
     await expect.poll(opacity).toBe('1');
     // and it hides once the list stands still

@@ -29,6 +29,8 @@ export function dragShare(listHeight: number, clientY: number): number {
 }
 
 const HIDE_AFTER = 2000;
+/** How long after the last wheel event the rows take the pointer again. */
+export const WHEEL_SETTLE = 150;
 
 // The list is a reversed column: its scroll offset is 0 at the newest end and negative above it.
 const scrolledUpOf = (el: HTMLElement) => Math.max(0, -el.scrollTop);
@@ -81,9 +83,55 @@ function barStore() {
   };
 }
 
+/**
+ * While the wheel turns, the rows let the pointer through to the list: each step moves another row
+ * under a pointer at rest, and the engine's hover update and the four pointer events it sends for it
+ * were half of what a step allocates. Once the wheel rests, the row under the pointer is entered.
+ */
+function wheelingMark(className: string) {
+  let el: HTMLElement | null = null;
+  let last = 0;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const settle = () => {
+    const left = last + WHEEL_SETTLE - performance.now();
+    if (left > 0) {
+      timer = setTimeout(settle, left);
+      return;
+    }
+    timer = undefined;
+    const root = el;
+    el = null;
+    if (!root) return;
+    root.classList.remove(className);
+    // the engine looks again for what is under the pointer after a scroll, not after a change of
+    // style: a step there and back moves nothing in view and has the row under the pointer entered
+    const top = root.scrollTop;
+    root.scrollTop = top < 0 ? top + 1 : top - 1;
+    root.scrollTop = top;
+  };
+  return {
+    turn(root: HTMLElement) {
+      last = performance.now();
+      if (timer !== undefined && el === root) return;
+      clearTimeout(timer);
+      el?.classList.remove(className);
+      el = root;
+      root.classList.add(className);
+      timer = setTimeout(settle, WHEEL_SETTLE);
+    },
+    stop() {
+      clearTimeout(timer);
+      timer = undefined;
+      el?.classList.remove(className);
+      el = null;
+    },
+  };
+}
+
 /** The list's own scrolling: wheel steps of a fixed size and a thin bar that shows while the list moves. */
 export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
   const store = useMemo(barStore, []);
+  const wheeling = useMemo(() => wheelingMark(styles.wheeling), []);
   const captured = useRef(false);
 
   const showAt = useCallback(
@@ -106,8 +154,10 @@ export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
       const step = wheelStep(e.deltaY);
       el.scrollTop = e.deltaY < 0 ? top - step : top + step;
       showAt(viewHeight, contentHeight, Math.max(0, -top));
+      // a held button may be extending a selection over the rows: they keep the pointer
+      if (e.buttons === 0 && contentHeight > viewHeight) wheeling.turn(el);
     },
-    [rootRef, showAt],
+    [rootRef, showAt, wheeling],
   );
 
   useEffect(() => {
@@ -126,8 +176,9 @@ export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
       window.removeEventListener('mousemove', onMove);
       window.removeEventListener('mouseup', release);
       store.stop();
+      wheeling.stop();
     };
-  }, [rootRef, showAt, store]);
+  }, [rootRef, showAt, store, wheeling]);
 
   const Scrollbar = useMemo(
     () =>
