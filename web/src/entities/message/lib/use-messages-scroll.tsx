@@ -84,54 +84,48 @@ function barStore() {
 }
 
 /**
- * While the wheel turns, the rows let the pointer through to the list: each step moves another row
- * under a pointer at rest, and the engine's hover update and the four pointer events it sends for it
- * were half of what a step allocates. Once the wheel rests, the row under the pointer is entered.
+ * While the wheel turns under a pointer at rest, a clear cover over the rows takes the pointer: each
+ * step moves another row under it, and the engine's hover update with its four pointer events was
+ * half of what a step allocated. Any move of the pointer lifts it at once, and so does the wheel's rest;
+ * then the row under the pointer is entered.
  */
-function wheelingMark(className: string) {
-  let el: HTMLElement | null = null;
+function wheelCover() {
+  let cover: HTMLElement | null = null;
+  let shown = false;
   let last = 0;
   let timer: ReturnType<typeof setTimeout> | undefined;
+  const lift = () => {
+    if (!shown) return;
+    shown = false;
+    clearTimeout(timer);
+    // the box under the pointer goes: the engine enters the row beneath it
+    if (cover) cover.style.display = '';
+  };
   const settle = () => {
     const left = last + WHEEL_SETTLE - performance.now();
-    if (left > 0) {
-      timer = setTimeout(settle, left);
-      return;
-    }
-    timer = undefined;
-    const root = el;
-    el = null;
-    if (!root) return;
-    root.classList.remove(className);
-    // the engine looks again for what is under the pointer after a scroll, not after a change of
-    // style: a step there and back moves nothing in view and has the row under the pointer entered
-    const top = root.scrollTop;
-    root.scrollTop = top < 0 ? top + 1 : top - 1;
-    root.scrollTop = top;
+    if (left > 0) timer = setTimeout(settle, left);
+    else lift();
   };
   return {
-    turn(root: HTMLElement) {
+    attach(el: HTMLElement | null) {
+      lift();
+      cover = el;
+    },
+    turn() {
       last = performance.now();
-      if (timer !== undefined && el === root) return;
-      clearTimeout(timer);
-      el?.classList.remove(className);
-      el = root;
-      root.classList.add(className);
+      if (shown || !cover) return;
+      shown = true;
+      cover.style.display = 'block';
       timer = setTimeout(settle, WHEEL_SETTLE);
     },
-    stop() {
-      clearTimeout(timer);
-      timer = undefined;
-      el?.classList.remove(className);
-      el = null;
-    },
+    lift,
   };
 }
 
 /** The list's own scrolling: wheel steps of a fixed size and a thin bar that shows while the list moves. */
 export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
   const store = useMemo(barStore, []);
-  const wheeling = useMemo(() => wheelingMark(styles.wheeling), []);
+  const cover = useMemo(wheelCover, []);
   const captured = useRef(false);
 
   const showAt = useCallback(
@@ -155,13 +149,14 @@ export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
       el.scrollTop = e.deltaY < 0 ? top - step : top + step;
       showAt(viewHeight, contentHeight, Math.max(0, -top));
       // a held button may be extending a selection over the rows: they keep the pointer
-      if (e.buttons === 0 && contentHeight > viewHeight) wheeling.turn(el);
+      if (e.buttons === 0 && contentHeight > viewHeight) cover.turn();
     },
-    [rootRef, showAt, wheeling],
+    [rootRef, showAt, cover],
   );
 
   useEffect(() => {
     const onMove = (e: MouseEvent) => {
+      cover.lift();
       const el = rootRef.current;
       if (!captured.current || !el) return;
       const share = dragShare(el.clientHeight, e.clientY);
@@ -176,21 +171,28 @@ export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
       window.removeEventListener('mousemove', onMove);
       window.removeEventListener('mouseup', release);
       store.stop();
-      wheeling.stop();
+      cover.lift();
     };
-  }, [rootRef, showAt, store, wheeling]);
+  }, [rootRef, showAt, store, cover]);
 
   const Scrollbar = useMemo(
     () =>
       function Scrollbar() {
         const barRef = useRef<HTMLDivElement>(null);
         const thumbRef = useRef<HTMLDivElement>(null);
+        const coverRef = useRef<HTMLDivElement>(null);
         useLayoutEffect(() => {
           store.attach(barRef.current, thumbRef.current);
-          return () => store.attach(null, null);
+          cover.attach(coverRef.current);
+          return () => {
+            store.attach(null, null);
+            cover.attach(null);
+          };
         }, []);
         return (
-          <div
+          <>
+            <div ref={coverRef} className={styles.cover} />
+            <div
             ref={barRef}
             className={styles.bar}
             data-testid="messages-scrollbar"
@@ -199,11 +201,12 @@ export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
               captured.current = true;
             }}
           >
-            <div ref={thumbRef} className={styles.thumb} />
-          </div>
+              <div ref={thumbRef} className={styles.thumb} />
+            </div>
+          </>
         );
       },
-    [store],
+    [store, cover],
   );
 
   return { onWheel, Scrollbar };
