@@ -9,20 +9,50 @@ const KEEP = 256;
  * collector copies and marks again and again. Equal records are given one instance instead; the
  * records are never changed in place (the cache makes new versions), so sharing them is safe.
  */
+/** Equal as JSON would write them: records as received, with no cycles. */
+function sameRecord(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
+  if (Array.isArray(a) !== Array.isArray(b)) return false;
+  const x = a as Record<string, unknown>;
+  const y = b as Record<string, unknown>;
+  let count = 0;
+  for (const key in x) {
+    if (!Object.prototype.hasOwnProperty.call(x, key)) continue;
+    count++;
+    if (!Object.prototype.hasOwnProperty.call(y, key) || !sameRecord(x[key], y[key])) return false;
+  }
+  for (const key in y) if (Object.prototype.hasOwnProperty.call(y, key)) count--;
+  return count === 0;
+}
+
 export function authorSharer(keep = KEEP) {
-  const known = new Map<string, object>();
+  // by the record's id, the versions met of it, most recently met last: matching one needs no text of it
+  const known = new Map<unknown, object[]>();
+  let size = 0;
   const shared = <T>(value: T): T => {
     if (typeof value !== 'object' || value === null) return value;
-    const key = JSON.stringify(value);
-    const held = known.get(key);
-    if (held !== undefined) {
+    const id = (value as { id?: unknown }).id;
+    const versions = known.get(id);
+    const held = versions?.find((v) => sameRecord(v, value));
+    if (versions && held !== undefined) {
       // most recently met last: the oldest is the first to go
-      known.delete(key);
-      known.set(key, held);
+      known.delete(id);
+      known.set(id, versions);
       return held as T;
     }
-    if (known.size >= keep) known.delete(known.keys().next().value!);
-    known.set(key, value);
+    if (size >= keep) {
+      const [oldId, oldest] = known.entries().next().value!;
+      oldest.shift();
+      if (!oldest.length) known.delete(oldId);
+      size--;
+    }
+    if (versions) {
+      versions.push(value);
+      known.delete(id);
+      known.set(id, versions);
+    } else known.set(id, [value]);
+    size++;
     return value;
   };
   const shareOne = (m: Message | null | undefined) => {
