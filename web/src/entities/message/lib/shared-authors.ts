@@ -3,13 +3,7 @@ import type { Message } from '../model/types';
 // Enough for every author a few open chats show; older ones fall out first.
 const KEEP = 256;
 
-/**
- * Each message of a page carries its author's whole record, as a copy of its own. Thousands of
- * kept messages then hold thousands of equal copies (half a kilobyte each) that the engine's
- * collector copies and marks again and again. Equal records are given one instance instead; the
- * records are never changed in place (the cache makes new versions), so sharing them is safe.
- */
-/** Equal as JSON would write them: records as received, with no cycles. */
+/** Equal in every field: plain records as received, with no cycles. */
 function sameRecord(a: unknown, b: unknown): boolean {
   if (a === b) return true;
   if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
@@ -26,6 +20,12 @@ function sameRecord(a: unknown, b: unknown): boolean {
   return count === 0;
 }
 
+/**
+ * Each message of a page carries its author's whole record, as a copy of its own. Thousands of
+ * kept messages then hold thousands of equal copies (half a kilobyte each) that the engine's
+ * collector copies and marks again and again. Equal records are given one instance instead; the
+ * records are never changed in place (the cache makes new versions), so sharing them is safe.
+ */
 export function authorSharer(keep = KEEP) {
   // by the record's id, the versions met of it, most recently met last: matching one needs no text of it
   const known = new Map<unknown, object[]>();
@@ -34,7 +34,8 @@ export function authorSharer(keep = KEEP) {
     if (typeof value !== 'object' || value === null) return value;
     const id = (value as { id?: unknown }).id;
     const versions = known.get(id);
-    const held = versions?.find((v) => sameRecord(v, value));
+    let held: object | undefined;
+    for (const v of versions ?? []) if (sameRecord(v, value)) held = v;
     if (versions && held !== undefined) {
       // most recently met last: the oldest is the first to go
       known.delete(id);

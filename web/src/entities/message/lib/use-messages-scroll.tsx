@@ -30,7 +30,7 @@ export function dragShare(listHeight: number, clientY: number): number {
 
 const HIDE_AFTER = 2000;
 /** How long after the last wheel event the rows take the pointer again. */
-export const WHEEL_SETTLE = 150;
+const WHEEL_SETTLE = 150;
 
 // The list is a reversed column: its scroll offset is 0 at the newest end and negative above it.
 const scrolledUpOf = (el: HTMLElement) => Math.max(0, -el.scrollTop);
@@ -193,14 +193,14 @@ export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
           <>
             <div ref={coverRef} className={styles.cover} />
             <div
-            ref={barRef}
-            className={styles.bar}
-            data-testid="messages-scrollbar"
-            onMouseDown={(e) => {
-              e.preventDefault();
-              captured.current = true;
-            }}
-          >
+              ref={barRef}
+              className={styles.bar}
+              data-testid="messages-scrollbar"
+              onMouseDown={(e) => {
+                e.preventDefault();
+                captured.current = true;
+              }}
+            >
               <div ref={thumbRef} className={styles.thumb} />
             </div>
           </>
