@@ -228,7 +228,8 @@ describe('profiles opened from a group, and a failed edit', () => {
     expect(edits).toEqual([]);
     await page.getByRole('button', { name: 'Установить', exact: true }).click();
     await poll(async () => (await anna.get(`/api/v2/chats/${group.id}`)).avatar).toMatch(/\S/);
-    expect(edits).toEqual(['POST']);
+    // the browser's request event reaches the test on its own channel, possibly after the backend's answer
+    await poll(() => edits).toEqual(['POST']);
     await page.keyboard.press('Escape');
     await poll(() => edit.count()).toBe(0);
 

@@ -259,6 +259,22 @@ describe('paging and scrolling', () => {
       await ivan.page.mouse.wheel(0, delta);
       await expect.poll(() => scrollTopOf(ivan.page), { message: `after a delta of ${delta}` }).toBe(expected);
     }
+    // once the wheel rests, what it brought under the resting pointer is hovered, and nothing moved for it
+    const underPointer = () =>
+      ivan.page.evaluate(([x, y]) => document.elementFromPoint(x, y)?.matches(':hover') ?? false, [box.x + box.width / 2, box.y + box.height / 2]);
+    await expect.poll(underPointer).toBe(true);
+    expect(await scrollTopOf(ivan.page)).toBe(-60);
+    // and a pointer that moves on right after a step reaches the bubbles at once
+    await ivan.page.mouse.wheel(0, -120);
+    const bubble = await list(ivan.page)
+      .getByTestId('message-bubble')
+      .nth(3)
+      .evaluate((el) => {
+        const r = el.getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+      });
+    await ivan.page.mouse.click(bubble.x, bubble.y, { button: 'right' });
+    await ivan.page.getByTestId('message-menu').waitFor();
     const opacity = () => ivan.page.getByTestId('messages-scrollbar').evaluate((el) => getComputedStyle(el).opacity);
     await expect.poll(opacity).toBe('1');
     // and it hides once the list stands still

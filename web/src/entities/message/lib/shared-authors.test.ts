@@ -57,6 +57,22 @@ describe('authors shared between received messages', () => {
     expect((before.author as unknown as { name: string }).name).toBe('User 10');
   });
 
+  it.each([
+    ['a nested value', { companies: [{ id: 1, name: 'Маяк 2' }] }],
+    ['one more company', { companies: [{ id: 1, name: 'Маяк' }, { id: 2, name: 'Берег' }] }],
+    ['a field more', { middle_name: 'Иванович' }],
+    ['a field empty', { companies: null }],
+  ])('keeps apart a record of the same id differing in %s', (_, change) => {
+    const share = authorSharer();
+    const a = message(1, 10, { author_employee: employee(5) as never });
+    const b = message(2, 10, { author_employee: { ...employee(5), ...change } as never });
+    const c = message(3, 10, { author_employee: employee(5) as never });
+    share([a, b, c]);
+    expect(b.author_employee).not.toBe(a.author_employee);
+    expect(b.author_employee).toEqual({ ...employee(5), ...change });
+    expect(c.author_employee).toBe(a.author_employee);
+  });
+
   it('forgets the record met longest ago once it holds its limit', () => {
     const share = authorSharer(2);
     const a = message(1, 10);

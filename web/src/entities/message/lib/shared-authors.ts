@@ -3,6 +3,23 @@ import type { Message } from '../model/types';
 // Enough for every author a few open chats show; older ones fall out first.
 const KEEP = 256;
 
+/** Equal in every field: plain records as received, with no cycles. */
+function sameRecord(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
+  if (Array.isArray(a) !== Array.isArray(b)) return false;
+  const x = a as Record<string, unknown>;
+  const y = b as Record<string, unknown>;
+  let count = 0;
+  for (const key in x) {
+    if (!Object.prototype.hasOwnProperty.call(x, key)) continue;
+    count++;
+    if (!Object.prototype.hasOwnProperty.call(y, key) || !sameRecord(x[key], y[key])) return false;
+  }
+  for (const key in y) if (Object.prototype.hasOwnProperty.call(y, key)) count--;
+  return count === 0;
+}
+
 /**
  * Each message of a page carries its author's whole record, as a copy of its own. Thousands of
  * kept messages then hold thousands of equal copies (half a kilobyte each) that the engine's
@@ -10,19 +27,33 @@ const KEEP = 256;
  * records are never changed in place (the cache makes new versions), so sharing them is safe.
  */
 export function authorSharer(keep = KEEP) {
-  const known = new Map<string, object>();
+  // by the record's id, the versions met of it, most recently met last: matching one needs no text of it
+  const known = new Map<unknown, object[]>();
+  let size = 0;
   const shared = <T>(value: T): T => {
     if (typeof value !== 'object' || value === null) return value;
-    const key = JSON.stringify(value);
-    const held = known.get(key);
-    if (held !== undefined) {
+    const id = (value as { id?: unknown }).id;
+    const versions = known.get(id);
+    let held: object | undefined;
+    for (const v of versions ?? []) if (sameRecord(v, value)) held = v;
+    if (versions && held !== undefined) {
       // most recently met last: the oldest is the first to go
-      known.delete(key);
-      known.set(key, held);
+      known.delete(id);
+      known.set(id, versions);
       return held as T;
     }
-    if (known.size >= keep) known.delete(known.keys().next().value!);
-    known.set(key, value);
+    if (size >= keep) {
+      const [oldId, oldest] = known.entries().next().value!;
+      oldest.shift();
+      if (!oldest.length) known.delete(oldId);
+      size--;
+    }
+    if (versions) {
+      versions.push(value);
+      known.delete(id);
+      known.set(id, versions);
+    } else known.set(id, [value]);
+    size++;
     return value;
   };
   const shareOne = (m: Message | null | undefined) => {

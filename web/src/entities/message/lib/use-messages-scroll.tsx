@@ -29,6 +29,8 @@ export function dragShare(listHeight: number, clientY: number): number {
 }
 
 const HIDE_AFTER = 2000;
+/** How long after the last wheel event the rows take the pointer again. */
+const WHEEL_SETTLE = 150;
 
 // The list is a reversed column: its scroll offset is 0 at the newest end and negative above it.
 const scrolledUpOf = (el: HTMLElement) => Math.max(0, -el.scrollTop);
@@ -81,9 +83,49 @@ function barStore() {
   };
 }
 
+/**
+ * While the wheel turns under a pointer at rest, a clear cover over the rows takes the pointer: each
+ * step moves another row under it, and the engine's hover update with its four pointer events was
+ * half of what a step allocated. Any move of the pointer lifts it at once, and so does the wheel's rest;
+ * then the row under the pointer is entered.
+ */
+function wheelCover() {
+  let cover: HTMLElement | null = null;
+  let shown = false;
+  let last = 0;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const lift = () => {
+    if (!shown) return;
+    shown = false;
+    clearTimeout(timer);
+    // the box under the pointer goes: the engine enters the row beneath it
+    if (cover) cover.style.display = '';
+  };
+  const settle = () => {
+    const left = last + WHEEL_SETTLE - performance.now();
+    if (left > 0) timer = setTimeout(settle, left);
+    else lift();
+  };
+  return {
+    attach(el: HTMLElement | null) {
+      lift();
+      cover = el;
+    },
+    turn() {
+      last = performance.now();
+      if (shown || !cover) return;
+      shown = true;
+      cover.style.display = 'block';
+      timer = setTimeout(settle, WHEEL_SETTLE);
+    },
+    lift,
+  };
+}
+
 /** The list's own scrolling: wheel steps of a fixed size and a thin bar that shows while the list moves. */
 export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
   const store = useMemo(barStore, []);
+  const cover = useMemo(wheelCover, []);
   const captured = useRef(false);
 
   const showAt = useCallback(
@@ -106,12 +148,15 @@ export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
       const step = wheelStep(e.deltaY);
       el.scrollTop = e.deltaY < 0 ? top - step : top + step;
       showAt(viewHeight, contentHeight, Math.max(0, -top));
+      // a held button may be extending a selection over the rows: they keep the pointer
+      if (e.buttons === 0 && contentHeight > viewHeight) cover.turn();
     },
-    [rootRef, showAt],
+    [rootRef, showAt, cover],
   );
 
   useEffect(() => {
     const onMove = (e: MouseEvent) => {
+      cover.lift();
       const el = rootRef.current;
       if (!captured.current || !el) return;
       const share = dragShare(el.clientHeight, e.clientY);
@@ -126,33 +171,42 @@ export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
       window.removeEventListener('mousemove', onMove);
       window.removeEventListener('mouseup', release);
       store.stop();
+      cover.lift();
     };
-  }, [rootRef, showAt, store]);
+  }, [rootRef, showAt, store, cover]);
 
   const Scrollbar = useMemo(
     () =>
       function Scrollbar() {
         const barRef = useRef<HTMLDivElement>(null);
         const thumbRef = useRef<HTMLDivElement>(null);
+        const coverRef = useRef<HTMLDivElement>(null);
         useLayoutEffect(() => {
           store.attach(barRef.current, thumbRef.current);
-          return () => store.attach(null, null);
+          cover.attach(coverRef.current);
+          return () => {
+            store.attach(null, null);
+            cover.attach(null);
+          };
         }, []);
         return (
-          <div
-            ref={barRef}
-            className={styles.bar}
-            data-testid="messages-scrollbar"
-            onMouseDown={(e) => {
-              e.preventDefault();
-              captured.current = true;
-            }}
-          >
-            <div ref={thumbRef} className={styles.thumb} />
-          </div>
+          <>
+            <div ref={coverRef} className={styles.cover} />
+            <div
+              ref={barRef}
+              className={styles.bar}
+              data-testid="messages-scrollbar"
+              onMouseDown={(e) => {
+                e.preventDefault();
+                captured.current = true;
+              }}
+            >
+              <div ref={thumbRef} className={styles.thumb} />
+            </div>
+          </>
         );
       },
-    [store],
+    [store, cover],
   );
 
   return { onWheel, Scrollbar };
