@@ -25,7 +25,14 @@ async function metrics(cdp: CDPSession): Promise<Metrics> {
   return Object.fromEntries(list.map((m) => [m.name, m.value]));
 }
 
-const rows = (page: Page) => page.evaluate(`document.querySelectorAll('[data-testid="messages-list"] [data-message-id]').length`) as Promise<number>;
+// the messages the list holds: it says so itself, as far rows are not in the page (a build that does not
+// say has every loaded row in the page)
+const LOADED = `(() => {
+  const list = document.querySelector('[data-testid="messages-list"]');
+  const said = list?.getAttribute('data-loaded');
+  return said == null ? document.querySelectorAll('[data-testid="messages-list"] [data-message-id]').length : Number(said);
+})()`;
+const rows = (page: Page) => page.evaluate(LOADED) as Promise<number>;
 const settled = (page: Page) =>
   page.waitForFunction(`!document.querySelector('[data-testid="messages-list"]')?.hasAttribute('data-fetching')`, undefined, { timeout: 30000, polling: 100 });
 const nextFrame = (page: Page) => page.evaluate('new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
@@ -44,7 +51,7 @@ async function main() {
     const chatId = await chatIdByName(backend.url, IVAN, 'Архив проекта «Маяк»');
     const chat = await openChat(browser, backend.url, IVAN, chatId);
     const { page } = chat;
-    await page.waitForFunction(`document.querySelectorAll('[data-testid="messages-list"] [data-message-id]').length >= 30`);
+    await page.waitForFunction(`${LOADED} >= 30`);
     await settled(page);
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });

@@ -133,6 +133,58 @@ async function goToNewest(page: Page) {
     .toBe(true);
 }
 
+/** Brings the older page sentinel into view until page `upTo` has been asked for. */
+async function loadOlderPages(opened: Opened, upTo: number) {
+  while (!opened.pages.includes(upTo)) {
+    const asked = opened.pages.length;
+    await list(opened.page).evaluate((el) => el.querySelector('[data-sentinel="older"]')!.scrollIntoView({ block: 'center' }));
+    await expect.poll(() => opened.pages.length).toBeGreaterThan(asked);
+  }
+  await expect.poll(() => list(opened.page).getAttribute('data-fetching')).toBeNull();
+}
+
+/**
+ * Scrolls half a view at a time from `from` to `to` (scroll offsets, 0 at the newest end) and, unless
+ * told not to, back; the largest drift of a row in view against the step, and whether a page was asked meanwhile.
+ */
+const walk = (page: Page, from: 'here' | 'top', to: 'top' | 0, andBack = true) =>
+  list(page).evaluate(
+    async (el, [start, end, back]) => {
+      const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      const middleRow = () => {
+        const view = el.getBoundingClientRect();
+        return Array.from(el.querySelectorAll<HTMLElement>('[data-message-id]')).find((row) => {
+          const box = row.getBoundingClientRect();
+          return box.top > view.top && box.bottom < view.bottom;
+        });
+      };
+      const nearTop = -(el.scrollHeight - el.clientHeight) + 3 * el.clientHeight;
+      const a = start === 'here' ? el.scrollTop : nearTop;
+      const b = end === 'top' ? nearTop : end;
+      const step = (Math.sign(b - a) * el.clientHeight) / 2;
+      let drift = 0;
+      let steps = 0;
+      const go = async (target: number) => {
+        const row = middleRow()!;
+        const [top, offset] = [row.getBoundingClientRect().top, el.scrollTop];
+        el.scrollTop = target;
+        await frames();
+        // against the step asked for: the engine's scroll anchoring may move the offset further, unseen
+        drift = Math.max(drift, Math.abs(row.getBoundingClientRect().top - top - (offset - target)));
+        steps += 1;
+      };
+      el.scrollTop = a;
+      await frames();
+      for (let at = a + step; Math.sign(b - at) === Math.sign(step); at += step) await go(at);
+      if (back) {
+        for (let at = b - step; Math.sign(at - a) === Math.sign(step); at -= step) await go(at);
+        await go(a);
+      } else await go(b);
+      return { drift, steps, busy: el.hasAttribute('data-fetching') };
+    },
+    [from, to, andBack] as const,
+  );
+
 describe('paging and scrolling', () => {
   // the emoji pictures' host is out of reach here, as for a user offline: only the bubbles drawn
   // before the first failure came back ask for 🎉, none of the later pages' (about two per page)
@@ -141,6 +193,14 @@ describe('paging and scrolling', () => {
     const emojiAsked: string[] = [];
     ivan.page.on('request', (r) => r.url().endsWith('/1f389.png') && emojiAsked.push(r.url()));
     await numbered(ivan.page, 2999).waitFor();
+    // the rows with 🎉 drawn on the way (far ones leave the page)
+    await list(ivan.page).evaluate((el) => {
+      const drawn = new Set<string>();
+      const note = () => el.querySelectorAll<HTMLElement>('[data-message-id]').forEach((row) => row.textContent?.includes('демо') && drawn.add(row.dataset.messageId!));
+      new MutationObserver(note).observe(el, { childList: true, subtree: true });
+      note();
+      (window as unknown as { demoRows: Set<string> }).demoRows = drawn;
+    });
     const box = (await list(ivan.page).boundingBox())!;
     await ivan.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     // until page 5 is asked for: five pages of full bubbles can take more than 400 steps
@@ -148,7 +208,7 @@ describe('paging and scrolling', () => {
     await expect.poll(() => list(ivan.page).getAttribute('data-fetching')).toBeNull();
     expect(ivan.pages.slice(0, 5)).toEqual([1, 2, 3, 4, 5]);
     expect(new Set(ivan.pages).size).toBe(ivan.pages.length);
-    expect(await list(ivan.page).locator('[data-message-id]', { hasText: 'демо' }).count()).toBeGreaterThanOrEqual(8);
+    expect(await ivan.page.evaluate(() => (window as unknown as { demoRows: Set<string> }).demoRows.size)).toBeGreaterThanOrEqual(8);
     expect(emojiAsked.length).toBeLessThanOrEqual(2);
     expect(ivan.errors).toEqual([]);
     await ivan.close();
@@ -159,51 +219,11 @@ describe('paging and scrolling', () => {
   it('through five loaded pages, and after a jump through pages never drawn yet, the content moves by exactly each step', async () => {
     const ivan = await openChat(IVAN, longChatId);
     await numbered(ivan.page, 2999).waitFor();
-    while (!ivan.pages.includes(5)) {
-      const asked = ivan.pages.length;
-      await list(ivan.page).evaluate((el) => el.querySelector('[data-sentinel="older"]')!.scrollIntoView({ block: 'center' }));
-      await expect.poll(() => ivan.pages.length).toBeGreaterThan(asked);
-    }
+    await loadOlderPages(ivan, 5);
     const settle = () => expect.poll(() => list(ivan.page).getAttribute('data-fetching')).toBeNull();
     await settle();
-    // half a view at a time from `from` to `to` (scroll offsets, 0 at the newest end) and back; the
-    // largest drift of a row in view against the step, and whether a page was asked meanwhile
-    const walk = (from: 'here' | 'top', to: 'top' | 0) =>
-      list(ivan.page).evaluate(
-        async (el, [start, end]) => {
-          const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-          const middleRow = () => {
-            const view = el.getBoundingClientRect();
-            return Array.from(el.querySelectorAll<HTMLElement>('[data-message-id]')).find((row) => {
-              const box = row.getBoundingClientRect();
-              return box.top > view.top && box.bottom < view.bottom;
-            });
-          };
-          const nearTop = -(el.scrollHeight - el.clientHeight) + 3 * el.clientHeight;
-          const a = start === 'here' ? el.scrollTop : nearTop;
-          const b = end === 'top' ? nearTop : end;
-          const step = (Math.sign(b - a) * el.clientHeight) / 2;
-          let drift = 0;
-          let steps = 0;
-          const go = async (target: number) => {
-            const row = middleRow()!;
-            const [top, offset] = [row.getBoundingClientRect().top, el.scrollTop];
-            el.scrollTop = target;
-            await frames();
-            drift = Math.max(drift, Math.abs(row.getBoundingClientRect().top - top - (offset - el.scrollTop)));
-            steps += 1;
-          };
-          el.scrollTop = a;
-          await frames();
-          for (let at = a + step; Math.sign(b - at) === Math.sign(step); at += step) await go(at);
-          for (let at = b - step; Math.sign(at - a) === Math.sign(step); at -= step) await go(at);
-          await go(a);
-          return { drift, steps, busy: el.hasAttribute('data-fetching') };
-        },
-        [from, to] as const,
-      );
     // from three views below the top (clear of the older page sentinel) to the newest end and back
-    const paged = await walk('top', 0);
+    const paged = await walk(ivan.page, 'top', 0);
     expect(paged.steps).toBeGreaterThan(20);
     expect(paged).toMatchObject({ busy: false });
     expect(paged.drift).toBeLessThanOrEqual(1);
@@ -214,7 +234,7 @@ describe('paging and scrolling', () => {
     await numbered(ivan.page, 2900).waitFor();
     await expect.poll(() => ivan.pages.filter((p) => p >= 8).length).toBeGreaterThan(0);
     await settle();
-    const jumped = await walk('here', 'top');
+    const jumped = await walk(ivan.page, 'here', 'top');
     expect(jumped.steps).toBeGreaterThan(10);
     expect(jumped).toMatchObject({ busy: false });
     expect(jumped.drift).toBeLessThanOrEqual(1);
@@ -259,6 +279,79 @@ describe('paging and scrolling', () => {
     await expect.poll(opacity).toBe('1');
     // and it hides once the list stands still
     await expect.poll(opacity, { timeout: 5000 }).toBe('0');
+    await ivan.close();
+  });
+});
+
+describe('rows far from the view', () => {
+  const loaded = (page: Page) => list(page).getAttribute('data-loaded').then(Number);
+  const rowsInPage = (page: Page) => list(page).locator('[data-message-id]').count();
+  /** Where the rows of these messages stand, in px from the newest end of the list: scrolling leaves it as it is. */
+  const places = (page: Page, numbers: number[]) =>
+    Promise.all(
+      numbers.map((n) =>
+        numbered(page, n).evaluate((row) => {
+          const el = row.closest<HTMLElement>('[data-testid="messages-list"]')!;
+          return el.getBoundingClientRect().bottom - row.getBoundingClientRect().bottom - el.scrollTop;
+        }),
+      ),
+    );
+
+  it('after many pages the page holds few of the loaded rows; one scrolled far away and back stands where it stood, nothing in view jumping on the way', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    // on page 2: the newest box holds the newer page sentinel, and stays
+    await loadOlderPages(ivan, 2);
+    const near = [2953, 2954, 2955, 2956, 2957];
+    const before = await places(ivan.page, near);
+    await loadOlderPages(ivan, 16);
+    // the boxes far below are emptied while the list is idle
+    await expect.poll(async () => (await rowsInPage(ivan.page)) * 3).toBeLessThan(16 * 30);
+    expect(await loaded(ivan.page)).toBeGreaterThanOrEqual(16 * 30);
+    await expect.poll(() => numbered(ivan.page, 2955).count()).toBe(0);
+
+    // down to the newest end, half a view at a time, boxes being drawn again below the view on the way
+    const down = await walk(ivan.page, 'top', 0, false);
+    expect(down.steps).toBeGreaterThan(30);
+    expect(down.drift).toBeLessThanOrEqual(1);
+    const after = await places(ivan.page, near);
+    after.forEach((place, i) => expect(Math.abs(place - before[i]), `№${near[i]}`).toBeLessThanOrEqual(1));
+
+    // up again, then the window narrows: the boxes drawn again below the view come back taller than
+    // they were emptied at, and the view follows them
+    // the box of rows it stands in (some rows wrap when narrower)
+    const height = () => numbered(ivan.page, 2955).evaluate((row) => row.parentElement!.getBoundingClientRect().height);
+    const wide = await height();
+    await walk(ivan.page, 'here', 'top', false);
+    await ivan.page.setViewportSize({ width: 600, height: 720 });
+    const narrowed = await walk(ivan.page, 'top', 0, false);
+    expect(narrowed.drift).toBeLessThanOrEqual(1);
+    expect(await height()).toBeGreaterThan(wide);
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+
+  it('a jump to a quoted message whose rows were emptied centres it among its neighbours', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    await loadOlderPages(ivan, 8);
+    await goToNewest(ivan.page);
+    // №2900, on page 4, far above the view now
+    await expect.poll(() => numbered(ivan.page, 2900).count()).toBe(0);
+    await list(ivan.page).getByTestId('message-reply').first().click();
+    const quoted = numbered(ivan.page, 2900);
+    await quoted.waitFor();
+    const quotedId = await quoted.getAttribute('data-message-id');
+    await expect.poll(async () => Math.abs(await topmostMiddle(ivan.page, quotedId!))).toBeLessThan(40);
+    // the boxes around it are drawn too: what shows above and below it are its neighbours, not a gap
+    const shown = (n: number) =>
+      numbered(ivan.page, n)
+        .evaluateAll((rows) => rows.some((row) => {
+          const view = row.closest('[data-testid="messages-list"]')!.getBoundingClientRect();
+          const box = row.getBoundingClientRect();
+          return box.bottom > view.top && box.top < view.bottom;
+        }));
+    await expect.poll(() => Promise.all([2899, 2901].map(shown))).toEqual([true, true]);
+    expect(ivan.errors).toEqual([]);
     await ivan.close();
   });
 });

@@ -1,4 +1,4 @@
-import { memo, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type ComponentType, type ReactElement, type Ref } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type ComponentType, type ReactElement, type Ref } from 'react';
 import { AnimatePresence, motion } from 'framer-motion';
 import { useInView } from 'react-intersection-observer';
 import cn from 'classnames';
@@ -12,6 +12,7 @@ import type { MessageProxy } from '../../model/types';
 import { MessageView, NarrowListContext, SystemMessage } from '../message-view';
 import { useSize } from '@/shared/hooks';
 import { runGrouping, type Run } from './grouping';
+import { boxWindow, keepsBox, type Box, type BoxWindow } from './windowing';
 import styles from './messages-list-view.module.css';
 
 /** Sentinels are observed with at least 200 ms between two reports of one target. */
@@ -171,7 +172,7 @@ const MessageItem = memo(
   },
 );
 
-type Shared = { row: RowShared; foundId: number | null; highlightedMessages: MessageProxy[] };
+type Shared = { row: RowShared; foundId: number | null; highlightedMessages: MessageProxy[]; win: BoxWindow };
 
 /** What the rows read of a chat: its id, kind and members. */
 export function sameForRows(a: ChatProxy, b: ChatProxy): boolean {
@@ -186,48 +187,67 @@ const CHUNK = 30;
 type DrawnRun = { newerAt: number; olderAt: number; shared: Shared; el: ReactElement };
 /** a row's height as a box of rows not yet drawn assumes it */
 const ROW_ESTIMATE = 64;
+/** rows drawn again per frame */
+const STEP = 10;
+type Shown = 'all' | number;
+/** more boxes than this joining in one go (a jump fetched every loaded page again) start empty, bar the newest */
+const BULK = 3;
 
 /**
  * A run of up to 30 rows in a box of its own: it renders again only when one of its messages or the
- * list's marks change, and a page added to the list moves the boxes, not every row inside them.
+ * list's marks change, and a page added to the list moves the boxes, not every row inside them. Far
+ * from the view the box holds no rows, only its height.
  */
 const Chunk = memo(
-  function Chunk({ items, newestAt, newerAt, olderAt, shared }: { items: MessageProxy[]; newestAt: boolean; newerAt: number; olderAt: number; shared: Shared }) {
-    const { foundId, highlightedMessages, row } = shared;
+  function Chunk({ items, newestAt, newerAt, olderAt, shared, bulk }: { items: MessageProxy[]; newestAt: boolean; newerAt: number; olderAt: number; shared: Shared; bulk: boolean }) {
+    const { foundId, highlightedMessages, row, win } = shared;
+    const kept = keepsBox(items, { foundId, menuMessageId: row.menuMessageId, sentinel: newerAt >= 0 || olderAt >= 0 });
+    // all rows, none, or the first so many being drawn again from the side that faces the view
+    const [shown, setShown] = useState<Shown>(() => (kept || newestAt || !bulk ? 'all' : 0));
+    // a mark landing on a box not fully drawn draws it in this very render
+    if (kept && shown !== 'all') setShown('all');
+    const size = useRef(items.length);
+    size.current = items.length;
+    const [box] = useState<Box>(() => ({
+      el: null,
+      drawn: shown !== 0,
+      kept,
+      height: shown === 0 ? items.length * (ROW_ESTIMATE + 4) : 0,
+      gap: 0,
+      below: false,
+      fromBelow: false,
+      set: (drawn, atOnce) => setShown((n) => (!drawn ? 0 : atOnce ? 'all' : n === 'all' ? n : n + STEP >= size.current ? 'all' : n + STEP)),
+    }));
+    const boxRef = useRef<HTMLDivElement | null>(null);
+    useLayoutEffect(() => {
+      box.el = boxRef.current;
+      win.add(box);
+      return () => win.remove(box);
+    }, [box, win]);
+    // a box below the view that comes back at another height (the list was resized meanwhile) would
+    // move what is in view: the engine's scroll anchoring holds it, as it does for new messages
+    useLayoutEffect(() => {
+      box.drawn = shown !== 0;
+      // a few rows at a time, so that drawing a box never holds a frame up
+      if (typeof shown === 'number' && shown > 0) win.more(box);
+    }, [box, win, shown]);
+    const wasKept = useRef(kept);
+    useLayoutEffect(() => {
+      box.kept = kept;
+      if (wasKept.current && !kept) win.recheck(box);
+      wasKept.current = kept;
+    }, [box, win, kept]);
+    if (shown === 0) return <div ref={boxRef} className={styles.chunk} style={{ height: `${box.height}px` }} data-empty="" />;
+    // until all are drawn the box keeps the height it stood at, and nothing moves; the rows drawn stand
+    // at their own places, the oldest at its top when it is below the view
+    const partial = shown !== 'all';
+    const drawnItems = !partial ? items : box.fromBelow ? items.slice(Math.max(0, items.length - shown)) : items.slice(0, shown);
     const selected = new Set(highlightedMessages.map((m) => m.id));
-    // A box out of view is left out of the browser's drawing, which otherwise walks every row of a
-    // long list for each page added. Never a box with a marker: its positioning needs it drawn.
-    const marked = items.some((m) => m.id === foundId || m.isFirstUnread);
-    // A box that joins the list away from its newest end may be skipped from the start: near the view
-    // it is drawn in its first frame and keeps its drawn size from then on, and it grows away from the
-    // newest end, so a box still standing at its estimate moves nothing in view. Switching a drawn box
-    // over costs a style pass of all its rows, which each page added would pay for the box that held
-    // the older page sentinel.
-    const [start] = useState(() => (marked || newestAt ? null : { className: cn(styles.chunk, styles.skippable), style: { containIntrinsicSize: `auto ${items.length * ROW_ESTIMATE}px` } }));
-    // any other box only once it was drawn and holds no page sentinel (its observer must see it drawn
-    // from its first frame), with its drawn height standing in (also where the browser keeps no remembered size)
-    const skippable = !marked && (start !== null || (newerAt < 0 && olderAt < 0));
-    const box = useRef<HTMLDivElement | null>(null);
-    useEffect(() => {
-      const el = box.current;
-      if (!el) return undefined;
-      if (!skippable) {
-        el.classList.remove(styles.skippable);
-        return undefined;
-      }
-      if (el.classList.contains(styles.skippable)) return undefined;
-      let frame = requestAnimationFrame(() => {
-        frame = requestAnimationFrame(() => {
-          el.style.containIntrinsicSize = `auto ${el.offsetHeight}px`;
-          el.classList.add(styles.skippable);
-        });
-      });
-      return () => cancelAnimationFrame(frame);
-    }, [skippable]);
     return (
-      <div ref={box} className={start?.className ?? styles.chunk} style={start?.style}>
-        {items.map((message, i) => {
+      <div ref={boxRef} className={styles.chunk} style={partial ? { height: `${box.height}px`, justifyContent: box.fromBelow ? 'flex-end' : undefined } : undefined}>
+        {drawnItems.map((message, at) => {
           const id = message.id;
+          const i = partial && box.fromBelow ? at + items.length - drawnItems.length : at;
           return (
             <MessageItem
               key={id}
@@ -244,7 +264,7 @@ const Chunk = memo(
       </div>
     );
   },
-  // `newestAt` is read at mount alone
+  // `newestAt` and `bulk` are read at mount alone
   (a, b) =>
     a.newerAt === b.newerAt &&
     a.olderAt === b.olderAt &&
@@ -265,15 +285,20 @@ export function MessagesListView(props: MessagesListViewProps) {
   const latest = useRef(props);
   latest.current = props;
 
+  const busy = useMemo(busyFlag, []);
+  const win = useMemo(() => boxWindow(busy.get), [busy]);
+  useEffect(() => () => win.stop(), [win]);
+
   // stable ref callbacks: a new one on each render would detach and observe the bottom sentinel again
   const dropRef = props.dropContainerRef;
   const setRoot = useCallback(
     (el: HTMLDivElement | null) => {
       rootRef.current = el;
+      win.attach(el);
       if (typeof dropRef === 'function') dropRef(el);
       else if (dropRef) (dropRef as { current: HTMLDivElement | null }).current = el;
     },
-    [dropRef],
+    [dropRef, win],
   );
   const setBottom = useCallback(
     (el: HTMLDivElement | null) => {
@@ -355,8 +380,10 @@ export function MessagesListView(props: MessagesListViewProps) {
     if (first) readOnce(first.id);
   }).current;
 
-  const busy = useMemo(busyFlag, []);
-  useEffect(() => busy.set(props.isFetching), [busy, props.isFetching]);
+  useEffect(() => {
+    busy.set(props.isFetching);
+    if (!props.isFetching) win.resume();
+  }, [busy, win, props.isFetching]);
 
   // one listener for every row: hovering an unread row or its lines tells it, a click selects while selecting
   const hover = useRef((e: { target: EventTarget }) => {
@@ -393,29 +420,35 @@ export function MessagesListView(props: MessagesListViewProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps -- the callbacks above never change
     [chatForRows, busy, menuMessageId, voiceRecordingInProgress, MessageMenu],
   );
-  const shared = useMemo<Shared>(() => ({ row, foundId, highlightedMessages }), [row, foundId, highlightedMessages]);
+  const shared = useMemo<Shared>(() => ({ row, foundId, highlightedMessages, win }), [row, foundId, highlightedMessages, win]);
   // each message stays in the run it first joined, so no row ever moves to another box and remounts;
   // a run whose messages and sentinels are unchanged hands React the element it had, which it skips at once
   const runsOf = useMemo(() => runGrouping<MessageProxy>(CHUNK), []);
   const drawnRuns = useMemo(() => new WeakMap<Run<MessageProxy>, DrawnRun>(), []);
+  const knownKeys = useMemo(() => new Set<string>(), []);
   const chunks = useMemo(() => {
     const newerAt = Math.min(10, messages.length - 1);
     const olderAt = Math.max(0, messages.length - 10);
     let start = 0;
-    return runsOf(messages).map((run) => {
+    const runs = runsOf(messages);
+    let joining = 0;
+    for (const run of runs) if (!knownKeys.has(run.key)) joining += 1;
+    const bulk = joining > BULK;
+    return runs.map((run) => {
       const { key, items } = run;
+      knownKeys.add(key);
       const local = (at: number) => (at >= start && at < start + items.length ? at - start : -1);
       const newer = local(newerAt);
       const older = local(olderAt);
       let drawn = drawnRuns.get(run);
       if (!drawn || drawn.newerAt !== newer || drawn.olderAt !== older || drawn.shared !== shared) {
-        drawn = { newerAt: newer, olderAt: older, shared, el: <Chunk key={key} items={items} newestAt={start === 0} newerAt={newer} olderAt={older} shared={shared} /> };
+        drawn = { newerAt: newer, olderAt: older, shared, el: <Chunk key={key} items={items} newestAt={start === 0} newerAt={newer} olderAt={older} shared={shared} bulk={bulk} /> };
         drawnRuns.set(run, drawn);
       }
       start += items.length;
       return drawn.el;
     });
-  }, [messages, shared, runsOf, drawnRuns]);
+  }, [messages, shared, runsOf, drawnRuns, knownKeys]);
 
   const ends = !initialOpenChat && !props.loading && messages.length > 0;
 
@@ -429,6 +462,7 @@ export function MessagesListView(props: MessagesListViewProps) {
         onClick={click}
         data-testid="messages-list"
         data-fetching={props.isFetching || undefined}
+        data-loaded={messages.length}
       >
         <div className={styles.downBox}>
           <AnimatePresence>

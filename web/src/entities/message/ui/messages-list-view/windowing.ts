@@ -1,0 +1,171 @@
+import { flushSync } from 'react-dom';
+
+/** In view heights: an empty box nearer to the view than this is drawn again, ahead of the scroll. */
+export const NEAR = 2;
+/** In view heights: a drawn box farther from the view than this is emptied; the gap between is the hysteresis. */
+export const FAR = 3;
+
+type Edges = { top: number; bottom: number };
+
+/** How far a box stands from the view, 0 when they overlap. */
+export function gapOf(box: Edges, view: Edges): number {
+  return Math.max(0, box.top - view.bottom, view.top - box.bottom);
+}
+
+/** Whether a box is drawn next, from whether it is drawn now and how far it stands from a view of this height. */
+export function drawnNext(drawn: boolean, gap: number, viewHeight: number, kept: boolean): boolean {
+  return kept || gap <= (drawn ? FAR : NEAR) * viewHeight;
+}
+
+type Keepable = { id: number; isFirstUnread?: boolean; isMock?: boolean; sending?: boolean; sendingError?: boolean };
+
+/**
+ * A box that must stay drawn wherever it stands: the list finds its markers and sentinels in the page,
+ * a menu is open on one of its messages, or a send of one of them is still running or failed.
+ */
+export function keepsBox(items: readonly Keepable[], marks: { foundId: number | null; menuMessageId: number | null; sentinel: boolean }): boolean {
+  if (marks.sentinel) return true;
+  return items.some((m) => m.id === marks.foundId || m.id === marks.menuMessageId || m.isFirstUnread || m.isMock || m.sending || m.sendingError);
+}
+
+/** What the list knows of one box. */
+export type Box = {
+  el: HTMLElement | null;
+  drawn: boolean;
+  kept: boolean;
+  /** the box's height when it was emptied, which its empty stand-in keeps */
+  height: number;
+  gap: number;
+  /** it stands below the view, so its oldest rows face the view */
+  below: boolean;
+  /** the side it is being drawn again from, kept until it is whole */
+  fromBelow: boolean;
+  /** draws the box again (at once, or its next rows from the side facing the view) or empties it */
+  set: (drawn: boolean, atOnce?: boolean) => void;
+};
+
+const idle: (cb: (d: IdleDeadline) => void) => number =
+  typeof requestIdleCallback === 'function' ? requestIdleCallback : (cb) => window.setTimeout(() => cb({ didTimeout: false, timeRemaining: () => 50 }), 50);
+const cancelIdle: (h: number) => void = typeof cancelIdleCallback === 'function' ? cancelIdleCallback : (h) => clearTimeout(h);
+/** Emptying a box of 30 rows tears its layout down: only in an idle stretch long enough for it. */
+const EMPTY_NEEDS_MS = 8;
+/** Ten rows drawn again and laid out. */
+const DRAW_NEEDS_MS = 6;
+
+/**
+ * Keeps the boxes of rows near the view drawn and empties the far ones. Two observers tell when a box
+ * crosses the near and the far distance. A box already in view is drawn again at once, others ten rows
+ * per idle callback; emptying is one box per idle callback and never while a page is being fetched.
+ */
+export function boxWindow(isBusy: () => boolean) {
+  let root: HTMLElement | null = null;
+  let observers: IntersectionObserver[] = [];
+  const boxes = new Map<Element, Box>();
+  const toEmpty = new Set<Box>();
+  const toDraw = new Set<Box>();
+  let pending = 0;
+  let viewHeight = 0;
+
+  const decide = (box: Box) => {
+    const next = drawnNext(box.drawn, box.gap, viewHeight, box.kept);
+    if (next) toEmpty.delete(box);
+    if (next && !box.drawn) {
+      box.drawn = true;
+      box.fromBelow = box.below;
+      if (box.gap === 0) box.set(true, true);
+      else more(box);
+    } else if (!next && box.drawn) {
+      toEmpty.add(box);
+      schedule();
+    }
+  };
+  const seen = (entries: IntersectionObserverEntry[]) => {
+    if (!root) return;
+    const view = root.getBoundingClientRect();
+    viewHeight = view.height;
+    for (const e of entries) {
+      const box = boxes.get(e.target);
+      if (!box) continue;
+      box.gap = gapOf(e.boundingClientRect, view);
+      box.below = e.boundingClientRect.top >= view.bottom;
+      decide(box);
+    }
+  };
+  const work = (deadline: IdleDeadline) => {
+    pending = 0;
+    if (!root) return;
+    // drawing ahead comes first: its rows are rendered and laid out here, so the frames after only paint them
+    const [drawing] = toDraw;
+    if (drawing) {
+      if (deadline.timeRemaining() < DRAW_NEEDS_MS) return schedule();
+      toDraw.delete(drawing);
+      if (drawing.el && drawing.drawn) {
+        flushSync(() => drawing.set(true));
+        drawing.el.getBoundingClientRect();
+      }
+      return schedule();
+    }
+    if (isBusy()) return;
+    if (deadline.timeRemaining() < EMPTY_NEEDS_MS) return schedule();
+    const [box] = toEmpty;
+    if (!box) return;
+    toEmpty.delete(box);
+    if (box.el && box.drawn && !drawnNext(true, box.gap, viewHeight, box.kept)) {
+      box.height = box.el.getBoundingClientRect().height;
+      box.drawn = false;
+      flushSync(() => box.set(false));
+    }
+    schedule();
+  };
+  function schedule() {
+    if (!pending && (toDraw.size || (toEmpty.size && !isBusy()))) pending = idle(work);
+  }
+  /** the box's next rows, in the next idle stretch */
+  function more(box: Box) {
+    toDraw.add(box);
+    schedule();
+  }
+  const watch = (el: Element) => observers.forEach((o) => o.observe(el));
+
+  return {
+    attach(el: HTMLElement | null) {
+      observers.forEach((o) => o.disconnect());
+      observers = [];
+      root = el;
+      if (!el) return;
+      observers = [NEAR, FAR].map((n) => new IntersectionObserver(seen, { root: el, rootMargin: `${n * 100}% 0px` }));
+      boxes.forEach((_, box) => watch(box));
+    },
+    add(box: Box) {
+      if (!box.el) return;
+      boxes.set(box.el, box);
+      if (root) watch(box.el);
+    },
+    /** A box drawn in part asks for its next rows. */
+    more,
+    remove(box: Box) {
+      toEmpty.delete(box);
+      toDraw.delete(box);
+      if (!box.el) return;
+      boxes.delete(box.el);
+      observers.forEach((o) => o.unobserve(box.el!));
+    },
+    /** The box's marks changed: looked at afresh, as the observers report where it stands now. */
+    recheck(box: Box) {
+      if (!box.el || !root) return;
+      const el = box.el;
+      observers.forEach((o) => {
+        o.unobserve(el);
+        o.observe(el);
+      });
+    },
+    /** A fetch ended: the boxes waiting may be emptied now. */
+    resume: () => schedule(),
+    stop() {
+      if (pending) cancelIdle(pending);
+      pending = 0;
+      observers.forEach((o) => o.disconnect());
+    },
+  };
+}
+export type BoxWindow = ReturnType<typeof boxWindow>;
