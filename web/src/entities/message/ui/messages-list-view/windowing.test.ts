@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { drawnNext, FAR, gapOf, keepsBox, NEAR } from './windowing';
 
 const VIEW = 700;
@@ -43,5 +43,64 @@ describe('which boxes of rows are drawn', () => {
     ['a failed send', [{ id: -6, isMock: true, sendingError: true }], {}, true],
   ])('a box holding %s', (_name, items, marks, kept) => {
     expect(keepsBox(items, { ...none, ...marks })).toBe(kept);
+  });
+});
+
+describe('a box drawn again in steps', () => {
+  // observers stood in for: each keeps its options and its targets, and reports when told
+  type Fake = { options: IntersectionObserverInit; targets: Set<Element>; report: (target: Element, intersecting: boolean) => void };
+  const made: Fake[] = [];
+  class FakeObserver {
+    targets = new Set<Element>();
+    constructor(
+      private cb: IntersectionObserverCallback,
+      public options: IntersectionObserverInit,
+    ) {
+      made.push(this);
+    }
+    observe(el: Element) {
+      this.targets.add(el);
+    }
+    unobserve(el: Element) {
+      this.targets.delete(el);
+    }
+    disconnect() {
+      this.targets.clear();
+    }
+    report(target: Element, intersecting: boolean) {
+      const r = target.getBoundingClientRect();
+      this.cb([{ target, isIntersecting: intersecting, boundingClientRect: r } as IntersectionObserverEntry], this as unknown as IntersectionObserver);
+    }
+  }
+
+  it('is finished at once when it comes into view before its steps are done, and only then', async () => {
+    made.length = 0;
+    vi.stubGlobal('IntersectionObserver', FakeObserver);
+    vi.stubGlobal('requestIdleCallback', () => 1);
+    try {
+      const { boxWindow } = await import('./windowing');
+      const win = boxWindow(() => false);
+      const root = document.createElement('div');
+      win.attach(root);
+      const el = document.createElement('div');
+      const set = vi.fn();
+      const box = { el, drawn: true, kept: false, height: 0, gap: 500, below: true, fromBelow: true, set };
+      win.add(box);
+      win.more(box);
+      const inView = made.find((o) => !o.options.rootMargin)!;
+      expect(inView.targets.has(el)).toBe(true);
+      inView.report(el, false);
+      expect(set).not.toHaveBeenCalled();
+      inView.report(el, true);
+      expect(set).toHaveBeenCalledWith(true, true);
+      expect(inView.targets.has(el)).toBe(false);
+      // a box whose steps are done has nothing left to finish
+      set.mockClear();
+      win.more(box);
+      win.remove(box);
+      expect(inView.targets.has(el)).toBe(false);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });

@@ -60,6 +60,8 @@ const DRAW_NEEDS_MS = 6;
 export function boxWindow(isBusy: () => boolean) {
   let root: HTMLElement | null = null;
   let observers: IntersectionObserver[] = [];
+  // a box being drawn in steps that comes into view (a long jump, the scrollbar dragged) is finished at once
+  let inView: IntersectionObserver | null = null;
   const boxes = new Map<Element, Box>();
   const toEmpty = new Set<Box>();
   const toDraw = new Set<Box>();
@@ -123,17 +125,30 @@ export function boxWindow(isBusy: () => boolean) {
   /** the box's next rows, in the next idle stretch */
   function more(box: Box) {
     toDraw.add(box);
+    if (box.el) inView?.observe(box.el);
     schedule();
   }
+  const seenInView = (entries: IntersectionObserverEntry[]) => {
+    for (const e of entries) {
+      const box = boxes.get(e.target);
+      if (!e.isIntersecting) continue;
+      inView?.unobserve(e.target);
+      if (box && toDraw.delete(box) && box.drawn) box.set(true, true);
+    }
+  };
   const watch = (el: Element) => observers.forEach((o) => o.observe(el));
 
   return {
     attach(el: HTMLElement | null) {
       observers.forEach((o) => o.disconnect());
       observers = [];
+      inView?.disconnect();
+      inView = null;
       root = el;
       if (!el) return;
       observers = [NEAR, FAR].map((n) => new IntersectionObserver(seen, { root: el, rootMargin: `${n * 100}% 0px` }));
+      inView = new IntersectionObserver(seenInView, { root: el });
+      toDraw.forEach((box) => box.el && inView!.observe(box.el));
       boxes.forEach((_, box) => watch(box));
     },
     add(box: Box) {
@@ -149,6 +164,7 @@ export function boxWindow(isBusy: () => boolean) {
       if (!box.el) return;
       boxes.delete(box.el);
       observers.forEach((o) => o.unobserve(box.el!));
+      inView?.unobserve(box.el);
     },
     /** The box's marks changed: looked at afresh, as the observers report where it stands now. */
     recheck(box: Box) {
@@ -165,6 +181,7 @@ export function boxWindow(isBusy: () => boolean) {
       if (pending) cancelIdle(pending);
       pending = 0;
       observers.forEach((o) => o.disconnect());
+      inView?.disconnect();
     },
   };
 }
