@@ -1,6 +1,6 @@
 // The long chat's message list inside the real host window, whose engine is older than the browser the
 // web tests use: pages come in once each as the user goes up, and going back down the content moves by
-// exactly each step (boxes of rows out of view are left undrawn and stand in at their drawn size).
+// exactly each step (boxes of rows far from the view hold only their height and are drawn again ahead).
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync } from 'node:fs';
@@ -24,7 +24,8 @@ test('pages in the long chat once each while going up, and going back down nothi
   const host = await screen.startHost({ home: mkdtempSync(path.join(tmpdir(), 'tolvek-home-')) });
   await openSignedIn(host, `/chats/all/chat/${chat.id}`, { access_token: tokens.access_token, refresh_token: tokens.refresh_token });
   page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost'));
-  const rows = () => page.evaluate(`document.querySelectorAll('[data-testid="messages-list"] [data-message-id]').length`);
+  // rows far from the view leave the page: the list tells how many it holds
+  const rows = () => page.evaluate(`Number(document.querySelector('[data-testid="messages-list"]')?.dataset.loaded ?? 0)`);
   await waitFor('the newest page', async () => (await rows()) >= 30);
 
   // up through four more pages: the older sentinel brought into view, each time one page more
@@ -35,7 +36,9 @@ test('pages in the long chat once each while going up, and going back down nothi
   await waitFor('the list at rest', () => page.evaluate(`!document.querySelector('[data-testid="messages-list"]').hasAttribute('data-fetching')`));
   const ids = await page.evaluate(`[...document.querySelectorAll('[data-testid="messages-list"] [data-message-id]')].map((r) => r.dataset.messageId)`);
   assert.equal(new Set(ids).size, ids.length, 'no message twice');
-  assert.ok(ids.length >= 150 && ids.length < 180, `${ids.length} rows after four pages`);
+  const loaded = await rows();
+  assert.ok(loaded >= 150 && loaded < 180, `${loaded} messages after four pages`);
+  assert.ok(ids.length > 0 && ids.length <= loaded, `${ids.length} rows in the page`);
 
   // from three views below the top (clear of the older sentinel) down to the newest end, half a view a step
   const walk = await page.evaluate(`(async () => {
@@ -55,9 +58,12 @@ test('pages in the long chat once each while going up, and going back down nothi
     while (el.scrollTop < 0) {
       const row = inView();
       const [top, offset] = [row.getBoundingClientRect().top, el.scrollTop];
-      el.scrollTop = Math.min(0, el.scrollTop + el.clientHeight / 2);
+      const asked = Math.min(0, offset + el.clientHeight / 2);
+      el.scrollTop = asked;
       await frames();
-      drift = Math.max(drift, Math.abs(row.getBoundingClientRect().top - top - (offset - el.scrollTop)));
+      // against the step asked for: the engine's scroll anchoring moves the offset itself when a box
+      // below the view is drawn again, and then nothing in view moves
+      drift = Math.max(drift, Math.abs(row.getBoundingClientRect().top - top - (offset - asked)));
       steps += 1;
     }
     return { drift, steps, busy: el.hasAttribute('data-fetching') };
