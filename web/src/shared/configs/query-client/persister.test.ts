@@ -2,6 +2,7 @@ import { QueryClient, QueryObserver } from '@tanstack/react-query';
 import { persistQueryClientRestore, persistQueryClientSave, type PersistedClient } from '@tanstack/react-query-persist-client';
 import { DOCS, installFakeHost } from '../../../../tests/unit/fake-host';
 import { createPersister, createQueryClient, dropQueryCache, fileSnapshotStore, flushWhenHidden, keepQuery, type SnapshotStore } from '.';
+import type { Idle, IdleDeadline } from './persister';
 
 const HOUR = 3600000;
 
@@ -170,6 +171,109 @@ describe('the snapshot text', () => {
     expect(mem.writes).toHaveLength(2);
     hidden.mockRestore();
     unlisten();
+  });
+});
+
+describe('writing without holding up the user', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  // idle slices run when the test says; a slice lets `values` new values be serialised, then runs out
+  function manualIdle() {
+    const queue: ((d: IdleDeadline) => void)[] = [];
+    const idle: Idle = { request: (cb) => queue.push(cb), cancel: () => {} };
+    const run = (values: number, didTimeout = false) => {
+      const cb = queue.shift();
+      if (!cb) return false;
+      let asked = 0;
+      cb({ timeRemaining: () => (++asked < values ? 10 : 0), didTimeout });
+      return true;
+    };
+    return { idle, run, waiting: () => queue.length };
+  }
+  const pages = (n: number) => ({ pages: Array.from({ length: n }, (_, i) => ({ data: { data: [{ id: i, text: `сообщение ${i}` }] } })), pageParams: Array.from({ length: n }, (_, i) => i) });
+
+  it('serialises new pages in the idle slices it is given and writes once all are ready', async () => {
+    const client = createQueryClient();
+    const mem = memoryStore();
+    const { idle, run, waiting } = manualIdle();
+    const persister = createPersister(client, mem.store, undefined, { idle, sinceInput: () => Infinity });
+    const key = ['get-messages', 4];
+    client.setQueryData(key, pages(20));
+    await persistQueryClientSave({ queryClient: client, persister });
+    await vi.advanceTimersByTimeAsync(1000);
+    const stringify = vi.spyOn(JSON, 'stringify');
+    const pageTexts = () => stringify.mock.calls.filter(([v]) => (v as { data?: unknown })?.data !== undefined && !('state' in (v as object))).length;
+    let slices = 0;
+    for (; mem.writes.length === 0 && run(3); slices++) {
+      await vi.advanceTimersByTimeAsync(0);
+      // three pages a slice, and the text is joined only once all twenty have theirs
+      if (mem.writes.length === 0) expect(pageTexts()).toBe(3 * (slices + 1));
+    }
+    expect(slices).toBe(7);
+    expect(pageTexts()).toBe(20);
+    stringify.mockRestore();
+    expect(mem.writes).toHaveLength(1);
+    expect(mem.writes[0].clientState.queries.find((q) => q.queryHash === JSON.stringify(key))!.state.data).toEqual(pages(20));
+    expect(waiting()).toBe(0);
+
+    // a page added later costs one slice of one page
+    client.setQueryData(key, { pages: [...(client.getQueryData(key) as ReturnType<typeof pages>).pages, { data: { data: [] } }], pageParams: [...Array(21).keys()] });
+    await persistQueryClientSave({ queryClient: client, persister });
+    await vi.advanceTimersByTimeAsync(1000);
+    run(1);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(mem.writes).toHaveLength(2);
+  });
+
+  it('a slice that timed out serialises everything left', async () => {
+    const client = createQueryClient();
+    const mem = memoryStore();
+    const { idle, run } = manualIdle();
+    const persister = createPersister(client, mem.store, undefined, { idle, sinceInput: () => Infinity });
+    client.setQueryData(['get-messages', 4], pages(50));
+    await persistQueryClientSave({ queryClient: client, persister });
+    await vi.advanceTimersByTimeAsync(1000);
+    run(0, true);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(mem.writes).toHaveLength(1);
+  });
+
+  it('waits for a pause of a second in the input, but not past 30 s after it fell due', async () => {
+    const client = createQueryClient();
+    const mem = memoryStore();
+    let lastInput = 0;
+    const persister = createPersister(client, mem.store, undefined, { sinceInput: () => Date.now() - lastInput });
+    client.setQueryData(['get-chat', 1], { v: 1 });
+    await persistQueryClientSave({ queryClient: client, persister });
+    // the user scrolls on, one wheel step every 100 ms, then stops
+    const wheel = setInterval(() => (lastInput = Date.now()), 100);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(mem.writes).toHaveLength(0);
+    clearInterval(wheel);
+    await vi.advanceTimersByTimeAsync(999);
+    expect(mem.writes).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(100);
+    expect(mem.writes).toHaveLength(1);
+
+    // one who never stops still gets a write 30 s after it fell due, with the newest snapshot
+    client.setQueryData(['get-chat', 1], { v: 2 });
+    await persistQueryClientSave({ queryClient: client, persister });
+    const typing = setInterval(() => (lastInput = Date.now()), 200);
+    await vi.advanceTimersByTimeAsync(1000 + 29000);
+    expect(mem.writes).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(mem.writes).toHaveLength(2);
+    expect(mem.writes[1].clientState.queries[0].state.data).toEqual({ v: 2 });
+    clearInterval(typing);
+
+    // a flush when the page is hidden does not wait for the pause
+    client.setQueryData(['get-chat', 1], { v: 3 });
+    await persistQueryClientSave({ queryClient: client, persister });
+    lastInput = Date.now();
+    persister.flush();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(mem.writes).toHaveLength(3);
   });
 });
 

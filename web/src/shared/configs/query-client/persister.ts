@@ -1,5 +1,6 @@
 import type { Query, QueryClient } from '@tanstack/react-query';
 import type { PersistedClient, Persister } from '@tanstack/react-query-persist-client';
+import { sinceLastInput } from '@/shared/lib/input-activity';
 import type { SnapshotStore } from './snapshot-store';
 
 export const SAVE_DELAY = 1000;
@@ -69,6 +70,9 @@ function withField(head: string, key: string, text: string): string {
  * The JSON text of a snapshot, reusing the text of every value met before. The cache is only ever
  * given new versions of what changes (pages keep their identity while unchanged), so adding a page
  * serialises that page alone, not every page the list holds.
+ *
+ * `prepare` serialises, ahead of the write, the values not met before, while `more()` allows: the
+ * texts of a long chat's pages are made in slices of idle time, and the write itself only joins them.
  */
 export function snapshotWriter() {
   const texts = new WeakMap<object, string>();
@@ -81,6 +85,8 @@ export function snapshotWriter() {
     }
     return text;
   };
+  // the values whose texts are kept: the pages of a paged entry, or an entry's whole value
+  const parts = (data: unknown): unknown[] => (isObject(data) && Array.isArray(data.pages) ? data.pages : [data]);
   const dataText = (data: unknown): string => {
     if (!isObject(data) || !Array.isArray(data.pages)) return once(data);
     const { pages, ...rest } = data;
@@ -92,35 +98,69 @@ export function snapshotWriter() {
     const stateText = data === undefined ? json(stateRest) : withField(json(stateRest), 'data', dataText(data));
     return withField(json(rest), 'state', stateText);
   };
-  return (snapshot: OwnedSnapshot): string => {
+  const write = (snapshot: OwnedSnapshot): string => {
     const { clientState, ...rest } = snapshot;
     const queries = `[${clientState.queries.map(queryText).join(',')}]`;
     return withField(json(rest), 'clientState', `{"queries":${queries},"mutations":${json(clientState.mutations)}}`);
   };
+  /** True once every value of the snapshot has its text; at least one new value is serialised per call. */
+  const prepare = (snapshot: OwnedSnapshot, more: () => boolean): boolean => {
+    let made = 0;
+    for (const query of snapshot.clientState.queries) {
+      const data = (query.state as { data?: unknown }).data;
+      if (data === undefined) continue;
+      for (const value of parts(data)) {
+        if (typeof value !== 'object' || value === null || texts.has(value)) continue;
+        if (made > 0 && !more()) return false;
+        once(value);
+        made++;
+      }
+    }
+    return true;
+  };
+  return Object.assign(write, { prepare });
 }
 
-type Idle = { request: (cb: () => void) => unknown; cancel: (handle: unknown) => void };
-const idle: Idle =
+/** What an idle slice has left, in milliseconds; without one, or once it timed out, all the time that is needed. */
+export type IdleDeadline = { timeRemaining: () => number; didTimeout?: boolean };
+export type Idle = { request: (cb: (deadline?: IdleDeadline) => void) => unknown; cancel: (handle: unknown) => void };
+const browserIdle: Idle =
   typeof requestIdleCallback === 'function'
     ? { request: (cb) => requestIdleCallback(cb, { timeout: 2000 }), cancel: (h) => cancelIdleCallback(h as number) }
     : { request: (cb) => (cb(), undefined), cancel: () => undefined };
 
+/** The whole snapshot goes out as one text (a long chat's is megabytes): a write waits for a pause in the user's input... */
+export const INPUT_QUIET = 1000;
+/** ...but no longer than this after it fell due, so that a user who never pauses still has a recent snapshot. */
+export const MAX_INPUT_WAIT = 30000;
+// what an idle slice keeps free of serialising for the engine's own work
+const SLICE_MARGIN = 2;
+
+export type PersisterTiming = {
+  idle?: Idle;
+  /** Milliseconds since the user's last input in this page. */
+  sinceInput?: () => number;
+};
+
 /**
  * Saves the newest snapshot once the cache has been quiet for a second (in the browser's idle time
- * after it), or at once when asked to flush, and restores a snapshot younger than a day,
+ * after it, and once the user's input pauses), or at once when asked to flush, and restores a snapshot younger than a day,
  * refreshing its entries a second after the restore.
  */
 export function createPersister(
   queryClient: QueryClient,
   store: SnapshotStore,
   ownership?: () => SnapshotOwnership | null,
+  { idle = browserIdle, sinceInput = sinceLastInput }: PersisterTiming = {},
 ): PagePersister {
   let timer: ReturnType<typeof setTimeout> | undefined;
   let idleHandle: unknown;
   let pending: PersistedClient | null = null;
+  let dueAt = 0;
   let stopped = false;
   let writing: Promise<void> = Promise.resolve();
   const toText = snapshotWriter();
+  sinceInput(); // the user's input is watched from the start
 
   const cancel = () => {
     clearTimeout(timer);
@@ -129,20 +169,25 @@ export function createPersister(
     idleHandle = undefined;
   };
 
+  /** The snapshot to store now, or null when none may be written. */
+  const snapshotOf = (client: PersistedClient): OwnedSnapshot | null => {
+    const rules = ownership?.();
+    const queries = client.clientState.queries.filter(keepQuery);
+    const snapshot: OwnedSnapshot = { ...client, clientState: { ...client.clientState, queries } };
+    if (!rules) return snapshot;
+    // Decided when the write happens: another window may have signed out meanwhile.
+    const owner = rules.owner();
+    if (!rules.canWrite() || owner === null || owner === undefined) return null;
+    return { ...snapshot, owner };
+  };
+
   const write = () => {
     cancel();
     const client = pending;
     pending = null;
     if (stopped || !client) return;
-    const rules = ownership?.();
-    const queries = client.clientState.queries.filter(keepQuery);
-    let snapshot: OwnedSnapshot = { ...client, clientState: { ...client.clientState, queries } };
-    if (rules) {
-      // Decided when the write happens: another window may have signed out meanwhile.
-      const owner = rules.owner();
-      if (!rules.canWrite() || owner === null || owner === undefined) return;
-      snapshot = { ...snapshot, owner };
-    }
+    const snapshot = snapshotOf(client);
+    if (!snapshot) return;
     let text: string;
     try {
       text = toText(snapshot);
@@ -153,6 +198,32 @@ export function createPersister(
     writing = store.write(text).catch((e) => console.error('saving the query cache failed', e));
   };
 
+  // One idle slice: serialise what is new while the slice lasts; write once all is ready and the user pauses.
+  const step = (deadline?: IdleDeadline) => {
+    idleHandle = undefined;
+    if (stopped || !pending) return;
+    const snapshot = snapshotOf(pending);
+    let ready = true;
+    try {
+      ready = !snapshot || toText.prepare(snapshot, () => !deadline || !!deadline.didTimeout || deadline.timeRemaining() > SLICE_MARGIN);
+    } catch {
+      // the write reports it
+    }
+    if (!ready) {
+      idleHandle = idle.request(step);
+      return;
+    }
+    const wait = Math.min(INPUT_QUIET - sinceInput(), dueAt + MAX_INPUT_WAIT - Date.now());
+    if (wait > 0) {
+      timer = setTimeout(() => {
+        timer = undefined;
+        idleHandle = idle.request(step);
+      }, wait);
+      return;
+    }
+    write();
+  };
+
   return {
     persistClient(client) {
       if (stopped) return;
@@ -160,10 +231,8 @@ export function createPersister(
       cancel();
       timer = setTimeout(() => {
         timer = undefined;
-        idleHandle = idle.request(() => {
-          idleHandle = undefined;
-          write();
-        });
+        dueAt = Date.now();
+        idleHandle = idle.request(step);
       }, SAVE_DELAY);
     },
 
