@@ -18,6 +18,9 @@ import { printMarkedFrames, startProfile, startTaskTimes } from './profile.mjs';
 const IVAN = 2;
 const MARIA = 3;
 const PAGES = Number(process.env.BENCH_PAGES ?? 100);
+// BENCH_PAUSE=ms waits between pages as a user who reads on would, so that the engine's idle-time work
+// (collections among it) falls between the appends instead of inside them
+const PAUSE = Number(process.env.BENCH_PAUSE ?? 0);
 
 type Metrics = Record<string, number>;
 async function metrics(cdp: CDPSession): Promise<Metrics> {
@@ -63,6 +66,7 @@ async function main() {
     const appendStyle: number[] = [];
     const stopProfile = process.env.PROFILE ? await startProfile(cdp, 'appending pages') : null;
     for (let i = 1; i < PAGES; i++) {
+      if (PAUSE) await page.waitForTimeout(PAUSE);
       const m0 = await metrics(cdp);
       // in the page, without polling: bring the older sentinel into view, then wait for the new rows to be drawn
       const grew = await page.evaluate(`new Promise((resolve) => {
@@ -78,6 +82,8 @@ async function main() {
           requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)));
         });
         seen.observe(list, { attributes: true, attributeFilter: ['data-fetching'] });
+        // profiled, each append leaves a mark in the trace where it starts
+        if (${process.env.PROFILE ? 'true' : 'false'}) performance.mark('append ${i + 1}');
         list.querySelector('[data-sentinel="older"]').scrollIntoView({ block: 'center' });
       })`);
       const m1 = await metrics(cdp);
