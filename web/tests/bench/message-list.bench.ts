@@ -1,7 +1,8 @@
 // Benchmark of the message list in the built client against the development backend: loads the
 // 3,000 messages of the demo chat «Архив проекта «Маяк»» page by page, printing the main-thread work
-// of each appended page of 30 older messages, then scrolls through all of them with the wheel and
-// prints the frame times. It prints figures and never fails on a slow machine.
+// of each appended page of 30 older messages (from the older sentinel brought into view until the
+// rows are drawn), then scrolls through all of them with the wheel and prints the frame times.
+// It prints figures and never fails on a slow machine.
 //
 //   scripts/build, then: cd dev-backend && node --import tsx ../web/tests/bench/message-list.bench.ts
 // PROFILE=1 also prints where the appends' and the scrolling's main-thread time goes (the figures
@@ -18,9 +19,12 @@ import { printMarkedFrames, startProfile, startTaskTimes } from './profile.mjs';
 const IVAN = 2;
 const MARIA = 3;
 const PAGES = Number(process.env.BENCH_PAGES ?? 100);
-// BENCH_PAUSE=ms waits between pages as a user who reads on would, so that the engine's idle-time work
-// (collections among it) falls between the appends instead of inside them
-const PAUSE = Number(process.env.BENCH_PAUSE ?? 0);
+// Between pages the bench waits BENCH_PAUSE ms (300 by default, quicker than any reader scrolls a page of 30
+// with the wheel), so that the engine's idle-time work (collections among it) falls between the appends as it
+// does for a user; BENCH_PAUSE=0 appends back to back, a harsher case that puts collections inside them.
+const PAUSE = Number(process.env.BENCH_PAUSE ?? 300);
+// what opening the chat leaves running (pictures, observers, the cache write) is not the first append's work
+const SETTLE = 1500;
 
 type Metrics = Record<string, number>;
 async function metrics(cdp: CDPSession): Promise<Metrics> {
@@ -58,6 +62,7 @@ async function main() {
     await settled(page);
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
+    await page.waitForTimeout(SETTLE);
 
     // each older page: bring the top of the loaded range into view and measure until it is drawn
     const appendTask: number[] = [];
@@ -133,7 +138,7 @@ async function main() {
       return { frames: window.frames_.slice(1), long: window.long_ };
     })()`)) as { frames: number[]; long: number[] };
 
-    console.log(`message list benchmark: ${loaded} messages loaded in ${appendTask.length + 1} pages`);
+    console.log(`message list benchmark: ${loaded} messages loaded in ${appendTask.length + 1} pages, ${PAUSE} ms between pages`);
     console.log(`  script heap ${(kept.JSHeapUsedSize / 1e6).toFixed(1)} MB, ${kept.Nodes} DOM nodes`);
     console.log('appending a page of 30 older messages, main-thread ms:');
     console.log('  tasks  ', summary(appendTask));
