@@ -129,7 +129,7 @@ const browserIdle: Idle =
     ? { request: (cb) => requestIdleCallback(cb, { timeout: 2000 }), cancel: (h) => cancelIdleCallback(h as number) }
     : { request: (cb) => (cb(), undefined), cancel: () => undefined };
 
-/** The whole snapshot goes out as one text (a long chat's is megabytes): a write waits for a pause in the user's input... */
+/** The snapshot goes out as one text, megabytes for a long chat: a write waits for a pause in the input... */
 export const INPUT_QUIET = 1000;
 /** ...but no longer than this after it fell due, so that a user who never pauses still has a recent snapshot. */
 export const MAX_INPUT_WAIT = 30000;
@@ -144,8 +144,8 @@ export type PersisterTiming = {
 
 /**
  * Saves the newest snapshot once the cache has been quiet for a second (in the browser's idle time
- * after it, and once the user's input pauses), or at once when asked to flush, and restores a snapshot younger than a day,
- * refreshing its entries a second after the restore.
+ * after it, and once the user's input pauses), or at once when asked to flush, and restores a
+ * snapshot younger than a day, refreshing its entries a second after the restore.
  */
 export function createPersister(
   queryClient: QueryClient,
