@@ -16,8 +16,13 @@ private_net() {
     local tmp rc=0
     tmp=$(mktemp -d /tmp/tolvek-net.XXXXXX) && chmod 1777 "$tmp" || return 1
     mkdir -m 0755 "$tmp/.xkb"
-    TOLVEK_NET_TMP=$tmp unshare -n -m bash -c 'if [[ -d /var/lib/xkb ]]; then mount --bind "$TOLVEK_NET_TMP/.xkb" /var/lib/xkb; fi
-      mount --bind "$TOLVEK_NET_TMP" /tmp && unset TOLVEK_NET_TMP
+    # a checkout or build under /tmp stays where it is inside: bound into the new /tmp at its own path
+    TOLVEK_NET_TMP=$tmp TOLVEK_NET_KEEP="$ROOT:$BUILD" unshare -n -m bash -c 'if [[ -d /var/lib/xkb ]]; then mount --bind "$TOLVEK_NET_TMP/.xkb" /var/lib/xkb; fi
+      IFS=: read -ra keep <<<"$TOLVEK_NET_KEEP"
+      for d in "${keep[@]}"; do
+        if [[ $d == /tmp/* && -d $d && ! -d $TOLVEK_NET_TMP${d#/tmp} ]]; then mkdir -p "$TOLVEK_NET_TMP${d#/tmp}" && mount --bind "$d" "$TOLVEK_NET_TMP${d#/tmp}"; fi
+      done
+      mount --rbind "$TOLVEK_NET_TMP" /tmp && unset TOLVEK_NET_TMP TOLVEK_NET_KEEP
       ip link set lo up
       ip link add tv0 type veth peer name tv1 2>/dev/null && ip addr add 198.18.0.1/30 dev tv0 && ip link set tv0 up && ip link set tv1 up
       exec "$@"' private-net "$@" || rc=$?
