@@ -64,6 +64,16 @@ async function main() {
     await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
     await page.waitForTimeout(SETTLE);
 
+    // what the same span costs with nothing appended (the bench's own calls into the page, timers): the
+    // floor under every append's figure
+    const quiet: number[] = [];
+    for (let i = 0; i < 10; i++) {
+      const q0 = await metrics(cdp);
+      await page.evaluate('new Promise((r) => setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(r)), 100))');
+      quiet.push(((await metrics(cdp)).TaskDuration - q0.TaskDuration) * 1000);
+      await page.waitForTimeout(PAUSE);
+    }
+
     // each older page: bring the top of the loaded range into view and measure until it is drawn
     const appendTask: number[] = [];
     const appendScript: number[] = [];
@@ -142,6 +152,7 @@ async function main() {
     console.log(`  script heap ${(kept.JSHeapUsedSize / 1e6).toFixed(1)} MB, ${kept.Nodes} DOM nodes`);
     console.log('appending a page of 30 older messages, main-thread ms:');
     console.log('  tasks  ', summary(appendTask));
+    console.log('  the same span with nothing appended', summary(quiet));
     console.log('  script ', summary(appendScript));
     console.log('  style  ', summary(appendStyle));
     console.log('  layout ', summary(appendLayout));

@@ -3,6 +3,7 @@
 
 /** Starts recording on a CDP session of the page; the returned function stops and prints. */
 export async function startProfile(cdp, label) {
+  if (process.env.PROFILE === 'alloc') return startAllocationProfile(cdp, label);
   const events = [];
   const onData = ({ value }) => events.push(...value);
   cdp.on('Tracing.dataCollected', onData);
@@ -191,4 +192,29 @@ export function printMarkedFrames(events, prefix, limit = 12) {
     const top = [...parts].filter(([, us]) => us >= 500).sort((a, b) => b[1] - a[1]).slice(0, 8);
     console.log(`  ${length.toFixed(1)} ms: ${top.map(([k, us]) => `${k} ${(us / 1000).toFixed(1)}`).join(', ')}`);
   }
+}
+
+/**
+ * PROFILE=alloc: where the measured phase allocates, by function and file (sampled every 16 KB; what
+ * was collected again counts too, since collections are what the allocation costs).
+ */
+async function startAllocationProfile(cdp, label) {
+  await cdp.send('HeapProfiler.enable');
+  await cdp.send('HeapProfiler.startSampling', { samplingInterval: 16384, includeObjectsCollectedByMajorGC: true, includeObjectsCollectedByMinorGC: true });
+  return async () => {
+    const { profile } = await cdp.send('HeapProfiler.stopSampling');
+    const self = new Map();
+    let total = 0;
+    const walk = (node) => {
+      const f = node.callFrame;
+      const key = `${f.functionName || '(anonymous)'} ${f.url.split('/').pop() || '(native)'}:${f.lineNumber + 1}:${f.columnNumber + 1}`;
+      self.set(key, (self.get(key) ?? 0) + node.selfSize);
+      total += node.selfSize;
+      node.children.forEach(walk);
+    };
+    walk(profile.head);
+    console.log(`${label}: ${(total / 1e6).toFixed(1)} MB allocated; by function (MB):`);
+    for (const [name, bytes] of top(self, 25)) console.log(`  ${(bytes / 1e6).toFixed(2).padStart(8)}  ${name}`);
+    return [];
+  };
 }

@@ -234,4 +234,27 @@ describe('older pages', () => {
     await flush();
     expect(asked).toEqual([2, 3]);
   });
+
+  it('a running page request marks the list, and the mark goes only with the page it brought', async () => {
+    lastPage = 4;
+    mount();
+    await waitFor(() => expect(row(12)).not.toBeNull());
+    const list = screen.getByTestId('messages-list');
+    // what the list shows each time its mark changes: the mark, and whether the older page is drawn
+    const seen: [boolean, boolean][] = [];
+    const watch = new MutationObserver(() => seen.push([list.hasAttribute('data-fetching'), !!row(8)]));
+    watch.observe(list, { attributes: true, attributeFilter: ['data-fetching'] });
+    act(() => mockIsIntersecting(sentinel(), true));
+    await flush();
+    act(() => mockIsIntersecting(sentinel(), false));
+    expect(seen).toEqual([[true, false]]);
+    await act(async () => older.shift()!());
+    await flush();
+    watch.disconnect();
+    expect(seen).toEqual([
+      [true, false],
+      [false, true],
+    ]);
+    expect(asked).toEqual([2]);
+  });
 });

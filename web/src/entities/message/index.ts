@@ -34,7 +34,7 @@ export type { VoiceEvent, VoiceGesture, VoiceAction, VoiceStep } from './lib/voi
 export { MAX_UPLOAD_SIZE, oversizedFiles } from './lib/upload-limit';
 export type { FileUploaderResult, FileUploaderOptions } from './lib/use-file-uploader';
 export { MessagesListView } from './ui/messages-list-view';
-export type { MessagesListViewProps } from './ui/messages-list-view';
+export type { FetchingState, MessagesListViewProps } from './ui/messages-list-view';
 export { MessageView, SystemMessage, Info, LinkInfo, NarrowListContext, sameBubble } from './ui/message-view';
 export type { MessageViewProps, InfoProps } from './ui/message-view';
 export { MessageMenuView } from './ui/message-menu-view';

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useParams } from 'react-router';
-import { useQueryClient } from '@tanstack/react-query';
+import { hashKey, notifyManager, useQueryClient, type QueryClient, type QueryKey } from '@tanstack/react-query';
 import Modal from '@/shared/ui/modal';
 import { appStore } from '@/entities/app';
 import { chatApi, chatProxy, chatStore } from '@/entities/chat';
@@ -13,6 +13,7 @@ import {
   messageStore,
   readMarks,
   useFileUploader,
+  type FetchingState,
   type Message,
   type MessageProxy,
 } from '@/entities/message';
@@ -31,6 +32,33 @@ function useStable<A extends unknown[], R>(fn: (...args: A) => R): (...args: A) 
 }
 
 const JUMP_REFETCH_DELAY = 500;
+
+/**
+ * Whether a request of one cache entry runs, from the cache itself: the list's observer of the entry
+ * does not read it, so a page request starting renders nothing. A start is told at once; an end in
+ * the cache's own batch of notifications, so that it reaches the list together with the page it brought.
+ */
+export function entryFetching(qc: QueryClient, queryKey: QueryKey): FetchingState {
+  const hash = hashKey(queryKey);
+  const now = () => qc.getQueryCache().get(hash)?.state.fetchStatus === 'fetching';
+  return {
+    get: now,
+    subscribe(listener) {
+      let told = now();
+      const tell = () => {
+        const next = now();
+        if (next === told) return;
+        told = next;
+        listener();
+      };
+      return qc.getQueryCache().subscribe((event) => {
+        if (event.query.queryHash !== hash) return;
+        if (now()) tell();
+        else notifyManager.schedule(tell);
+      });
+    },
+  };
+}
 
 /** The open chat's messages: paging both ways, the first unread, jumps, read marks, deletion and dropped files. */
 export function MessageList() {
@@ -64,6 +92,7 @@ export function MessageList() {
   const built = useRef<MessageProxy[]>([]);
   const messages = useMemo(() => (built.current = messageService.getUpdatedList(entry, built.current)), [entry]);
   const atNewest = messageService.isAtNewest(entry);
+  const fetching = useMemo(() => entryFetching(qc, messageKeys.messages(chatId)), [qc, chatId]);
 
   const [lookupId, setLookupId] = useState<number | null>(null);
   const order = messageApi.handleGetMessageOrder({ chatId, messageId: lookupId });
@@ -240,7 +269,7 @@ export function MessageList() {
         goDownList={goDownList.value}
         isFileDrag={isFileDrag.value}
         initialOpenChat={initialOpenChat.value}
-        isFetching={messagesQuery.isFetching}
+        isFetching={fetching}
         menuMessageId={menuMessageId.value}
         clearDownloadFile={clearDownloadFile}
         endInitialOpen={endInitialOpen}

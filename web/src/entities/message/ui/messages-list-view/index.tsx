@@ -38,7 +38,8 @@ export type MessagesListViewProps = {
   goDownList: boolean | null;
   isFileDrag: boolean | null;
   initialOpenChat: boolean | null;
-  isFetching: boolean;
+  /** whether a request of the list's entry runs: a state it reads without rendering, or a plain value */
+  isFetching: boolean | FetchingState;
   menuMessageId: number | null;
   clearDownloadFile: () => void;
   /** the first positioning is done */
@@ -49,6 +50,12 @@ export type MessagesListViewProps = {
   showNewest: () => void;
   clickRow: (message: MessageProxy) => void;
 };
+
+/**
+ * Whether a request of the list's entry runs, told as it changes: a page request starting or ending
+ * renders nothing of itself (the page it brings does).
+ */
+export type FetchingState = { get: () => boolean; subscribe: (listener: () => void) => () => void };
 
 /** Whether a request of the list's entry runs; read by the two page sentinels alone, so that it renders nothing else. */
 function busyFlag() {
@@ -380,10 +387,18 @@ export function MessagesListView(props: MessagesListViewProps) {
     if (first) readOnce(first.id);
   }).current;
 
-  useEffect(() => {
-    busy.set(props.isFetching);
-    if (!props.isFetching) win.resume();
-  }, [busy, win, props.isFetching]);
+  // the list's mark of a running request is set on its element, not rendered
+  const fetching = props.isFetching;
+  useLayoutEffect(() => {
+    const apply = (now: boolean) => {
+      busy.set(now);
+      rootRef.current?.toggleAttribute('data-fetching', now);
+      if (!now) win.resume();
+    };
+    if (typeof fetching === 'boolean') return apply(fetching);
+    apply(fetching.get());
+    return fetching.subscribe(() => apply(fetching.get()));
+  }, [busy, win, fetching]);
 
   // one listener for every row: hovering an unread row or its lines tells it, a click selects while selecting
   const hover = useRef((e: { target: EventTarget }) => {
@@ -461,7 +476,6 @@ export function MessagesListView(props: MessagesListViewProps) {
         onMouseOver={hover}
         onClick={click}
         data-testid="messages-list"
-        data-fetching={props.isFetching || undefined}
         data-loaded={messages.length}
       >
         <div className={styles.downBox}>
