@@ -256,5 +256,13 @@ describe('older pages', () => {
       [false, true],
     ]);
     expect(asked).toEqual([2]);
+    // one that stays in view asks again once the page it asked for is drawn
+    act(() => mockIsIntersecting(sentinel(), true));
+    await flush();
+    expect(asked).toEqual([2, 3]);
+    await act(async () => older.shift()!());
+    await flush();
+    expect(row(7)).not.toBeNull();
+    expect(asked).toEqual([2, 3, 4]);
   });
 });

@@ -1,6 +1,6 @@
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type ComponentType, type ReactElement, type Ref } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType, type ReactElement, type Ref } from 'react';
 import { AnimatePresence, motion } from 'framer-motion';
-import { useInView } from 'react-intersection-observer';
+import { observe, useInView } from 'react-intersection-observer';
 import cn from 'classnames';
 import Button from '@/shared/ui/button';
 import Counter from '@/shared/ui/counter';
@@ -76,14 +76,41 @@ function busyFlag() {
 }
 type BusyFlag = ReturnType<typeof busyFlag>;
 
-/** Asks for a page while it is in view; one that stays in view asks again once the running request ends. */
+/**
+ * Asks for a page while it is in view; one that stays in view asks again once the running request
+ * ends. It holds no state: what it sees and the request's end render nothing.
+ */
 function Sentinel({ onVisible, kind, busyFlag: flag }: { onVisible: () => void; kind: string; busyFlag: BusyFlag }) {
-  const { ref, inView } = useInView(SENTINEL);
-  const busy = useSyncExternalStore(flag.subscribe, flag.get);
-  useEffect(() => {
-    if (inView && !busy) onVisible();
-  }, [inView, busy, onVisible]);
-  return <div ref={ref} className={styles.sentinel} data-sentinel={kind} />;
+  const el = useRef<HTMLDivElement | null>(null);
+  const ask = useRef(onVisible);
+  ask.current = onVisible;
+  useLayoutEffect(() => {
+    const node = el.current;
+    if (!node) return;
+    let inView = false;
+    let mounted = true;
+    const check = () => {
+      if (mounted && inView && !flag.get()) ask.current();
+    };
+    const unobserve = observe(
+      node,
+      (seen) => {
+        inView = seen;
+        check();
+      },
+      SENTINEL,
+    );
+    // the page that ended a request is drawn in the same batch (a sentinel it moved is gone by then)
+    const unlisten = flag.subscribe(() => {
+      if (!flag.get()) queueMicrotask(check);
+    });
+    return () => {
+      mounted = false;
+      unobserve();
+      unlisten();
+    };
+  }, [flag]);
+  return <div ref={el} className={styles.sentinel} data-sentinel={kind} />;
 }
 
 function FirstUnreadLine({ text, onVisible, found, unread }: { text: string; onVisible: () => void; found: boolean; unread: number | undefined }) {
