@@ -6,8 +6,9 @@
 //
 //   scripts/build, then: cd dev-backend && node --import tsx ../web/tests/bench/message-list.bench.ts
 // PROFILE=1 also prints where the appends' and the scrolling's main-thread time goes (the figures
-// then include the recording's own cost); BENCH_WEB_ROOT serves another build, e.g. one made with `--minify false`;
-// BENCH_ARGS adds browser arguments (e.g. `--js-flags=--trace-gc`, whose lines DEBUG=pw:browser shows).
+// then include the recording's own cost), PROFILE=alloc where they allocate; BENCH_WEB_ROOT serves
+// another build, e.g. one made with `--minify false`; BENCH_ARGS adds browser arguments
+// (e.g. `--js-flags=--trace-gc`, whose lines DEBUG=pw:browser shows).
 import type { CDPSession, Page } from 'playwright-core';
 import { startBackend } from '../e2e/backend';
 import { launch } from '../e2e/browser';

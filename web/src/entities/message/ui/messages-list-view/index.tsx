@@ -306,6 +306,24 @@ const Chunk = memo(
     (a.items === b.items || (a.items.length === b.items.length && a.items.every((m, i) => m === b.items[i]))),
 );
 
+/** The "down" button with the chat's unread counter, while the newest end is out of view. */
+const DownButton = memo(function DownButton({ shown, count, onClick }: { shown: boolean; count: number | undefined; onClick: () => void }) {
+  return (
+    <div className={styles.downBox}>
+      <AnimatePresence>
+        {shown && (
+          <motion.div className={styles.down} {...animationVariants.visibleHidden}>
+            <Counter>{count}</Counter>
+            <Button.Circle size={34} variant="secondary" onClick={onClick} aria-label="Вниз" data-testid="messages-down">
+              <Icons variant="arrow-drop-down" />
+            </Button.Circle>
+          </motion.div>
+        )}
+      </AnimatePresence>
+    </div>
+  );
+});
+
 export function MessagesListView(props: MessagesListViewProps) {
   const { chat, messages, foundMessage, initialOpenChat, highlightedMessages } = props;
   const rootRef = useRef<HTMLDivElement | null>(null);
@@ -353,6 +371,8 @@ export function MessagesListView(props: MessagesListViewProps) {
     wantsBottom.current = true;
     latest.current.showNewest();
   };
+  // it reads refs alone: one function serves every render, and the button renders only with its own props
+  const goDownOnce = useRef(goDown).current;
 
   // positioning: the found message first, then the place at which the chat opens
   const foundTimer = useRef<{ id: number; timer: ReturnType<typeof setTimeout> } | null>(null);
@@ -505,18 +525,7 @@ export function MessagesListView(props: MessagesListViewProps) {
         data-testid="messages-list"
         data-loaded={messages.length}
       >
-        <div className={styles.downBox}>
-          <AnimatePresence>
-            {!bottomInView && !props.loading && (
-              <motion.div className={styles.down} {...animationVariants.visibleHidden}>
-                <Counter>{chat.pending_messages_count}</Counter>
-                <Button.Circle size={34} variant="secondary" onClick={goDown} aria-label="Вниз" data-testid="messages-down">
-                  <Icons variant="arrow-drop-down" />
-                </Button.Circle>
-              </motion.div>
-            )}
-          </AnimatePresence>
-        </div>
+        <DownButton shown={!bottomInView && !props.loading} count={chat.pending_messages_count} onClick={goDownOnce} />
         <Scrollbar />
         <div ref={setBottom} className={styles.bottom} data-testid="messages-bottom" />
         {/* once the list stands, its ends ask too: where the ten messages past a page sentinel are taller
