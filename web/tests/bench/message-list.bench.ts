@@ -158,9 +158,11 @@ async function main() {
     console.log('  style  ', summary(appendStyle));
     console.log('  layout ', summary(appendLayout));
     // which appends were slow tells a warming-up start from a page that is costly of itself
-    const slowest = appendTask.map((ms, i) => ({ page: i + 2, ms })).sort((a, b) => b.ms - a.ms).slice(0, 5);
+    // (with their script, style and layout: a slow one whose excess is none of them is the engine's own work)
+    const slowest = appendTask.map((ms, i) => ({ page: i + 2, ms, i })).sort((a, b) => b.ms - a.ms).slice(0, 5);
     console.log(`  over 50 ms: ${appendTask.filter((ms) => ms > 50).length} of ${appendTask.length}`);
-    console.log('  slowest', slowest.map(({ page, ms }) => `page ${page}: ${ms.toFixed(1)}`).join(', '));
+    const parts = (i: number) => [appendScript[i], appendStyle[i], appendLayout[i]].map((ms) => ms.toFixed(0)).join('/');
+    console.log('  slowest (script/style/layout)', slowest.map(({ page, ms, i }) => `page ${page}: ${ms.toFixed(1)} (${parts(i)})`).join(', '));
     // a cost that grows with the messages already loaded shows as a rising mean from one tenth to the next
     const tenth = Math.max(1, Math.ceil(appendTask.length / 10));
     const byTenth = Array.from({ length: Math.ceil(appendTask.length / tenth) }, (_, k) => appendTask.slice(k * tenth, (k + 1) * tenth));
