@@ -361,3 +361,40 @@ export function useDisplay({ tray = false, backend = false, host = false } = {})
   });
   return stage;
 }
+
+/**
+ * Where a person could press the element that `selector` finds in `page` (a connectPage result): inside the
+ * window without scrolling, sized, shown and the element under its own centre. Throws with the reason when
+ * that does not happen within the time.
+ */
+export async function reachInPage(page, selector, timeoutMs = 10000) {
+  let why = 'never looked';
+  const found = await waitFor(`a pressable ${selector}`, async () => {
+    const r = await page.evaluate(`(() => {
+      const el = document.querySelector(${JSON.stringify(selector)});
+      if (!el) return { why: 'not in the page' };
+      const b = el.getBoundingClientRect();
+      if (b.width < 1 || b.height < 1) return { why: 'no size' };
+      for (let e = el; e; e = e.parentElement) {
+        const s = getComputedStyle(e);
+        if (s.display === 'none' || s.visibility === 'hidden' || Number(s.opacity) === 0) return { why: 'hidden' };
+      }
+      const x = b.left + b.width / 2, y = b.top + b.height / 2;
+      if (x < 0 || y < 0 || x >= innerWidth || y >= innerHeight) return { why: 'centre ' + Math.round(x) + ',' + Math.round(y) + ' outside the ' + innerWidth + 'x' + innerHeight + ' window' };
+      const hit = document.elementFromPoint(x, y);
+      if (!hit || (hit !== el && !el.contains(hit))) return { why: 'covered by ' + (hit ? hit.tagName.toLowerCase() + '.' + String(hit.className).slice(0, 40) : 'nothing') };
+      return { x, y };
+    })()`);
+    if (r.why) { why = r.why; return null; }
+    return r;
+  }, timeoutMs, 100).catch((e) => { throw new Error(`${e.message} (${why})`); });
+  return found;
+}
+
+/** Presses the element with the pointer through the engine's input events, as a person would (never el.click()). */
+export async function pressInPage(page, selector, { button = 'left', timeoutMs } = {}) {
+  const { x, y } = await reachInPage(page, selector, timeoutMs);
+  await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
+  await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button, clickCount: 1 });
+  await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button, clickCount: 1 });
+}

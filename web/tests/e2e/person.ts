@@ -1,0 +1,95 @@
+import type { Locator, Page } from 'playwright-core';
+
+// What a person can do with a control: see it inside the window, with nothing over it, and press it with the
+// pointer. Playwright's own click scrolls the element into view and waits for overlays to go; these never
+// scroll by script, so a control below the window's edge or under a canvas fails the test instead.
+
+export type Spot = { x: number; y: number; width: number; height: number };
+
+/** Why `locator` cannot be pressed now, or its centre when it can. */
+async function judge(locator: Locator): Promise<{ why: string } | Spot> {
+  const handle = await locator.elementHandle({ timeout: 1000 }).catch(() => null);
+  if (!handle) return { why: 'not in the page' };
+  try {
+    return await handle.evaluate((el: Element) => {
+      const r = el.getBoundingClientRect();
+      if (r.width < 1 || r.height < 1) return { why: `it has no size (${Math.round(r.width)}x${Math.round(r.height)})` };
+      for (let e: Element | null = el; e; e = e.parentElement) {
+        const s = getComputedStyle(e);
+        if (s.display === 'none' || s.visibility === 'hidden' || Number(s.opacity) === 0) return { why: 'it is hidden' };
+      }
+      const x = r.left + r.width / 2;
+      const y = r.top + r.height / 2;
+      if (x < 0 || y < 0 || x >= innerWidth || y >= innerHeight)
+        return { why: `its centre ${Math.round(x)},${Math.round(y)} is outside the ${innerWidth}x${innerHeight} window` };
+      const hit = document.elementFromPoint(x, y);
+      if (!hit) return { why: 'nothing is under its centre' };
+      if (hit !== el && !el.contains(hit) && !(hit.tagName === 'LABEL' && (hit as HTMLLabelElement).control === el)) {
+        const cls = typeof hit.className === 'string' ? hit.className.slice(0, 60) : '';
+        return { why: `<${hit.tagName.toLowerCase()} class="${cls}"> covers its centre` };
+      }
+      return { x, y, width: r.width, height: r.height };
+    });
+  } finally {
+    await handle.dispose();
+  }
+}
+
+/**
+ * Waits until a person could press `locator` (inside the window, sized, shown, the element under its own
+ * centre) and returns its centre; throws with the reason when that never happens.
+ */
+export async function reach(locator: Locator, timeoutMs = 5000): Promise<Spot> {
+  const end = Date.now() + timeoutMs;
+  let last: { why: string } | Spot = { why: 'never looked' };
+  for (;;) {
+    last = await judge(locator.first());
+    if (!('why' in last)) return last;
+    if (Date.now() > end) throw new Error(`a person cannot press ${locator}: ${last.why}`);
+    await locator.page().waitForTimeout(50);
+  }
+}
+
+export type PressOptions = { button?: 'left' | 'right' | 'middle'; clickCount?: number; timeoutMs?: number };
+
+/** Presses `locator` with the pointer at its centre, as a person would; fails when a person could not. */
+export async function press(locator: Locator, options: PressOptions = {}): Promise<void> {
+  const { x, y } = await reach(locator, options.timeoutMs);
+  const page = locator.page();
+  await page.mouse.move(x, y);
+  await page.mouse.click(x, y, { button: options.button, clickCount: options.clickCount });
+}
+
+/** Moves the pointer over `locator`, which must be reachable. */
+export async function pointAt(locator: Locator, timeoutMs?: number): Promise<void> {
+  const { x, y } = await reach(locator, timeoutMs);
+  await locator.page().mouse.move(x, y);
+}
+
+/** Presses a field and types into it with the keyboard. */
+export async function typeInto(locator: Locator, text: string, options: PressOptions = {}): Promise<void> {
+  await press(locator, options);
+  await locator.page().keyboard.type(text);
+}
+
+/**
+ * Turns the wheel over `area` (which must be reachable) until `target` is reachable, as a person scrolls to
+ * find something; `deltaY` negative scrolls up.
+ */
+export async function wheelTo(area: Locator, target: Locator, deltaY = 300, maxSteps = 60): Promise<Spot> {
+  await pointAt(area);
+  for (let i = 0; i < maxSteps; i++) {
+    const seen = await judge(target.first());
+    if (!('why' in seen)) return seen;
+    await area.page().mouse.wheel(0, deltaY);
+    await area.page().waitForTimeout(60);
+  }
+  return reach(target, 1000);
+}
+
+/** Every visible control of `page` that a person could not press (see ../shared/tools/reach.mjs). */
+export async function unreachableControls(page: Page, options: { root?: string; ignore?: string[] } = {}) {
+  // kept in the test tree so CI does not depend on a path outside the repository
+  const { unreachable } = await import('./reach.mjs');
+  return unreachable(page, options) as Promise<{ what: string; why: string }[]>;
+}
