@@ -61,7 +61,7 @@ export async function startServer(config: Config): Promise<RunningServer> {
     const url = new URL(req.url ?? '/', 'http://localhost');
     const path = url.pathname;
     const method = req.method ?? 'GET';
-    if (path === '/health') return sendJson(res, 200, { status: 'ok' });
+    if (path === '/health') return sendJson(res, 200, { status: 'ok', service: 'tolvek-dev-backend', instance: config.instance });
 
     if (path === '/test' || path.startsWith('/test/')) {
       if (!config.testControl) return sendJson(res, 404, { message: 'Не найдено' });
