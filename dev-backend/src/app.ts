@@ -58,7 +58,7 @@ export class App {
     this.db = buildData(this.config.dataSet);
     this.tokens = new TokenStore(() => this.config.accessTokenTtlSeconds);
     this.failures = [];
-    this.delays = [];
+    this.releaseHeld();
     this.bot = new Map();
     this.binds = new Map();
     this.release = null;
@@ -81,6 +81,27 @@ export class App {
 
   addDelay(method: string, source: string, ms: number, count: number): void {
     this.delays.push({ method: method.toUpperCase(), pattern: globToRegExp(source), ms, remaining: count > 0 ? count : Infinity });
+  }
+
+  private held = new Set<() => void>();
+
+  /** Waits `ms`, or less when the test lets every held request go. */
+  hold(ms: number): Promise<void> {
+    return new Promise((resolve) => {
+      const done = () => {
+        clearTimeout(timer);
+        this.held.delete(done);
+        resolve();
+      };
+      const timer = setTimeout(done, ms);
+      this.held.add(done);
+    });
+  }
+
+  /** Lets every held request go on, and holds no more. */
+  releaseHeld(): void {
+    this.delays = [];
+    for (const done of [...this.held]) done();
   }
 
   /** how long to hold this request back (0: not at all); a matching rule is used up by one request */

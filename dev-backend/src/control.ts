@@ -121,9 +121,15 @@ export function controlRoutes(): Router<ControlCtx> {
     return { ok: true };
   });
 
+  // every held answer goes now
+  r.delete('/test/slow', ({ app }) => {
+    app.releaseHeld();
+    return { ok: true };
+  });
+
   r.delete('/test/fail', ({ app }) => {
     app.failures = [];
-    app.delays = [];
+    app.releaseHeld();
     return { ok: true };
   });
 

@@ -73,7 +73,7 @@ export async function startServer(config: Config): Promise<RunningServer> {
     }
 
     const delay = app.takeDelay(method, path);
-    if (delay) await new Promise((resolve) => setTimeout(resolve, delay));
+    if (delay) await app.hold(delay);
     const failure = app.takeFailure(method, path);
     if (failure) return sendJson(res, failure.status, failure.body ?? { message: 'Ошибка, заданная тестом' });
 

@@ -61,6 +61,14 @@ describe('control surface', () => {
     assert.ok((await timed()) >= 380);
     assert.ok((await timed()) < 380);
     assert.equal((await anon.post('/test/slow', { path: '/api/v2/profile', ms: 0 })).status, 422);
+    // held for long, and let go by the test
+    await anon.post('/test/slow', { method: 'GET', path: '/api/v2/profile', ms: 60000 });
+    const t0 = Date.now();
+    const waiting = anna.get('/api/v2/profile');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal((await anon.delete('/test/slow')).status, 200);
+    assert.equal((await waiting).status, 200);
+    assert.ok(Date.now() - t0 < 5000);
 
     const sent = await anon.post(`/test/as/ivan_petrov/send`, { chat_id: ANNA_IVAN_CHAT, type: 'images' });
     assert.deepEqual([sent.body.data.files[0].width, sent.body.data.files[0].height], [160, 120]);

@@ -7,6 +7,7 @@ import type { DownloadSlot } from '@/shared/ui/audio/types';
 import { appStore } from '@/entities/app';
 import { chatService, type ChatProxy } from '@/entities/chat';
 import { messageStore } from '../../model/store';
+import { pictureBox, videoBox } from '../../lib/bubble';
 import type { File, MessageProxy } from '../../model/types';
 import styles from './message-view.module.css';
 
@@ -27,6 +28,16 @@ const nothingSelected = () => !(messageStore.getState().highlightedMessages.valu
 
 type MediaProps = { message: MessageProxy; info?: ReactNode; selected?: boolean };
 
+/** One picture in a box of its final size from the start: its bytes arriving move nothing around it. */
+function LonePicture({ file, onClick }: { file: File; onClick: () => void }) {
+  const box = pictureBox(file);
+  return (
+    <div className={styles.pictureBox} style={{ width: box.width, height: box.height, aspectRatio: box.aspectRatio }} data-testid="picture-box">
+      <Image url={file.url} name={file.name} width="100%" height="100%" objectFit={box.fit} onClick={onClick} visibleDropdown={false} onDownloadSlot={toMenu} />
+    </div>
+  );
+}
+
 export function ImagesMessage({ message, info, selected }: MediaProps) {
   const items = filesOf(message).map((f) => ({ id: f.id, name: f.name, url: f.url, width: 'auto', height: '220px' }));
   const open = (startIndex: number) => {
@@ -38,7 +49,7 @@ export function ImagesMessage({ message, info, selected }: MediaProps) {
       {items.length > 1 ? (
         <Image.List items={items} imgClick={open} visibleDropdown={false} style={{ maxWidth: 360 }} onDownloadSlot={toMenu} />
       ) : items.length === 1 ? (
-        <Image url={items[0].url} name={items[0].name} maxWidth={400} maxHeight="50vh" onClick={() => open(0)} visibleDropdown={false} onDownloadSlot={toMenu} />
+        <LonePicture file={filesOf(message)[0]} onClick={() => open(0)} />
       ) : null}
       {selected && <div className={styles.dimming} />}
       {info && <div className={styles.mediaInfo}>{info}</div>}
@@ -57,8 +68,8 @@ export function VideoMessage({ message, info, selected }: MediaProps) {
       {items.length > 1 ? (
         <Video.List items={items} videoClick={open} visibleDropdown={false} style={{ maxWidth: 360 }} onDownloadSlot={toMenu} />
       ) : items.length === 1 ? (
-        <div style={{ maxWidth: 250 }}>
-          <Video url={items[0].url} name={items[0].name} height="auto" width="100%" onClick={() => open(0)} visibleDropdown={false} onDownloadSlot={toMenu} />
+        <div className={styles.pictureBox} style={videoBox(filesOf(message)[0])} data-testid="video-box">
+          <Video url={items[0].url} name={items[0].name} height="100%" width="100%" onClick={() => open(0)} visibleDropdown={false} onDownloadSlot={toMenu} />
         </div>
       ) : null}
       {selected && <div className={styles.dimming} />}
@@ -90,12 +101,13 @@ export function VoiceMessage({ message, chat, info }: MediaProps & { chat: ChatP
   );
 }
 
-export function DocumentsMessage({ message }: { message: MessageProxy }) {
+export function DocumentsMessage({ message, info }: { message: MessageProxy; info?: ReactNode }) {
   return (
     <div className={styles.column} data-testid="message-documents">
       {message.files?.map((f) => (
         <Document key={f.id} id={f.id} url={f.url} name={f.name} extension={f.extension} size={f.size} disableDownload onDownloadSlot={toMenu} />
       ))}
+      {info && <div className={styles.infoRow}>{info}</div>}
     </div>
   );
 }
