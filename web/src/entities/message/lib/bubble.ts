@@ -52,13 +52,14 @@ export type MenuInput = {
   chat: Pick<ChatProxy, 'is_group'> | null | undefined;
   /** the page's selected text when the menu opens */
   selectedText: string;
-  downloadFile: DownloadFile | null | undefined;
+  /** the kind of file a media item of the bubble offered for download, if one did */
+  downloadFileType: DownloadFile['fileType'] | null | undefined;
   /** milliseconds */
   now: number;
 };
 
 /** The rows of a message's menu, in their order; evaluated at every opening. */
-export function messageMenuItems({ message, chat, selectedText, downloadFile, now }: MenuInput): MenuItem[] {
+export function MessageMenuActions({ message, chat, selectedText, downloadFileType, now }: MenuInput): MenuItem[] {
   const items: MenuItem[] = [];
   const ageSeconds = (now - new Date(message.created_at).getTime()) / 1000;
   // a placeholder has no server id yet: nothing the server must find by it
@@ -66,11 +67,11 @@ export function messageMenuItems({ message, chat, selectedText, downloadFile, no
   items.push({ id: 0, title: 'Ответить', icon: 'reply' });
   if (settled && message.isMy && ageSeconds <= EDIT_WINDOW_SECONDS) items.push({ id: 1, title: 'Изменить', icon: 'edit' });
   if (message.type === 'text') items.push({ id: 3, title: 'Копировать текст', icon: 'copy' });
-  if (selectedText && !downloadFile) items.push({ id: 10, title: 'Копировать выделенное', icon: 'copy' });
+  if (selectedText && !downloadFileType) items.push({ id: 10, title: 'Копировать выделенное', icon: 'copy' });
   if (settled) items.push({ id: 4, title: 'Переслать', icon: 'redirect' });
   if (settled && message.isMy) items.push({ id: 5, title: 'Удалить', icon: 'delete' });
   items.push({ id: 6, title: 'Выделить', icon: 'check-circle' });
-  if (downloadFile) items.push({ id: 8, title: `Скачать ${messageDictionaries.mediaContent[downloadFile.fileType]}`, icon: 'save' });
+  if (downloadFileType) items.push({ id: 8, title: `Скачать ${messageDictionaries.mediaContent[downloadFileType]}`, icon: 'save' });
   const readers = message.users_have_read?.length ?? 0;
   if (chat?.is_group && readers) {
     items.push({ id: 9, title: `${readers} ${getEnding(readers, ['просмотр', 'просмотра', 'просмотров'])}`, icon: 'double-check' });

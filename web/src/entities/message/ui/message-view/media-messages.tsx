@@ -8,6 +8,7 @@ import { appStore } from '@/entities/app';
 import { chatService, type ChatProxy } from '@/entities/chat';
 import { messageStore } from '../../model/store';
 import { pictureBox, videoBox } from '../../lib/bubble';
+import { withoutBidiControls as named } from '../../lib/links';
 import type { File, MessageProxy } from '../../model/types';
 import styles from './message-view.module.css';
 
@@ -33,13 +34,13 @@ function LonePicture({ file, onClick }: { file: File; onClick: () => void }) {
   const box = pictureBox(file);
   return (
     <div className={styles.pictureBox} style={{ width: box.width, height: box.height, aspectRatio: box.aspectRatio }} data-testid="picture-box">
-      <Image url={file.url} name={file.name} width="100%" height="100%" objectFit={box.fit} onClick={onClick} visibleDropdown={false} onDownloadSlot={toMenu} />
+      <Image url={file.url} name={named(file.name)} width="100%" height="100%" objectFit={box.fit} onClick={onClick} visibleDropdown={false} onDownloadSlot={toMenu} />
     </div>
   );
 }
 
 export function ImagesMessage({ message, info, selected }: MediaProps) {
-  const items = filesOf(message).map((f) => ({ id: f.id, name: f.name, url: f.url, width: 'auto', height: '220px' }));
+  const items = filesOf(message).map((f) => ({ id: f.id, name: named(f.name), url: f.url, width: 'auto', height: '220px' }));
   const open = (startIndex: number) => {
     if (!nothingSelected()) return;
     appStore.getState().photoAndVideoFromSwiper.set({ message, type: 'img', startIndex, items });
@@ -58,7 +59,7 @@ export function ImagesMessage({ message, info, selected }: MediaProps) {
 }
 
 export function VideoMessage({ message, info, selected }: MediaProps) {
-  const items = filesOf(message).map((f) => ({ id: f.id, name: f.name, url: f.url, height: 'auto' }));
+  const items = filesOf(message).map((f) => ({ id: f.id, name: named(f.name), url: f.url, height: 'auto' }));
   const open = (startIndex: number) => {
     if (!nothingSelected()) return;
     appStore.getState().photoAndVideoFromSwiper.set({ message, type: 'video', startIndex, items });
@@ -82,7 +83,7 @@ export function AudioMessage({ message, chat, info }: MediaProps & { chat: ChatP
   return (
     <div className={styles.column} data-testid="message-audios">
       {filesOf(message).map((f) => (
-        <Audio key={f.id} url={f.url} name={f.name} authorName={f.name} description="неизвестно" id={f.id} chatId={chat.id} visibleDropdown={false} onDownloadSlot={toMenu} />
+        <Audio key={f.id} url={f.url} name={named(f.name)} authorName={named(f.name)} description="неизвестно" id={f.id} chatId={chat.id} visibleDropdown={false} onDownloadSlot={toMenu} />
       ))}
       {info && <div className={styles.infoRow}>{info}</div>}
     </div>
@@ -95,7 +96,7 @@ export function VoiceMessage({ message, chat, info }: MediaProps & { chat: ChatP
   const author = file.user_id != null ? chatService.getMemberNameByUserId(chat, file.user_id) : '';
   return (
     <div className={styles.voice} data-testid="message-voice">
-      <Audio.Voice url={file.url} name={file.name} authorName={author} date={file.created_at} onDownloadSlot={toMenu} />
+      <Audio.Voice url={file.url} name={named(file.name)} authorName={author} date={file.created_at} onDownloadSlot={toMenu} />
       {info}
     </div>
   );
@@ -105,7 +106,7 @@ export function DocumentsMessage({ message, info }: { message: MessageProxy; inf
   return (
     <div className={styles.column} data-testid="message-documents">
       {message.files?.map((f) => (
-        <Document key={f.id} id={f.id} url={f.url} name={f.name} extension={f.extension} size={f.size} disableDownload onDownloadSlot={toMenu} />
+        <Document key={f.id} id={f.id} url={f.url} name={named(f.name)} extension={f.extension} size={f.size} disableDownload onDownloadSlot={toMenu} />
       ))}
       {info && <div className={styles.infoRow}>{info}</div>}
     </div>
