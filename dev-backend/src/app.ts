@@ -16,6 +16,13 @@ export interface FailRule {
   remaining: number;
 }
 
+export interface DelayRule {
+  method: string;
+  pattern: RegExp;
+  ms: number;
+  remaining: number;
+}
+
 export interface BotLine {
   role: 'user' | 'assistant';
   content: string;
@@ -32,6 +39,8 @@ export class App {
   tokens!: TokenStore;
   readonly hub = new Hub();
   failures: FailRule[] = [];
+  /** answers held back for a while, for tests of what a slow network shows */
+  delays: DelayRule[] = [];
   bot = new Map<number, BotLine[]>();
   /** viewer id -> pending corporate e-mail binding */
   binds = new Map<number, BindRequest>();
@@ -49,6 +58,7 @@ export class App {
     this.db = buildData(this.config.dataSet);
     this.tokens = new TokenStore(() => this.config.accessTokenTtlSeconds);
     this.failures = [];
+    this.releaseHeld();
     this.bot = new Map();
     this.binds = new Map();
     this.release = null;
@@ -67,6 +77,40 @@ export class App {
     };
     this.failures.push(rule);
     return rule;
+  }
+
+  addDelay(method: string, source: string, ms: number, count: number): void {
+    this.delays.push({ method: method.toUpperCase(), pattern: globToRegExp(source), ms, remaining: count > 0 ? count : Infinity });
+  }
+
+  private held = new Set<() => void>();
+
+  /** Waits `ms`, or less when the test lets every held request go. */
+  hold(ms: number): Promise<void> {
+    return new Promise((resolve) => {
+      const done = () => {
+        clearTimeout(timer);
+        this.held.delete(done);
+        resolve();
+      };
+      const timer = setTimeout(done, ms);
+      this.held.add(done);
+    });
+  }
+
+  /** Lets every held request go on, and holds no more. */
+  releaseHeld(): void {
+    this.delays = [];
+    for (const done of [...this.held]) done();
+  }
+
+  /** how long to hold this request back (0: not at all); a matching rule is used up by one request */
+  takeDelay(method: string, path: string): number {
+    const rule = this.delays.find((r) => (r.method === '*' || r.method === method) && r.pattern.test(path));
+    if (!rule) return 0;
+    rule.remaining--;
+    if (rule.remaining <= 0) this.delays = this.delays.filter((r) => r !== rule);
+    return rule.ms;
   }
 
   /** the first matching rule, used up by one request */

@@ -111,8 +111,25 @@ export function controlRoutes(): Router<ControlCtx> {
     return { ok: true };
   });
 
+  // answers held back: {method?, path, ms, count?} (count 0: until reset)
+  r.post('/test/slow', async ({ app, req }) => {
+    const body = await readBody(req);
+    const ms = intOf(body.ms) ?? 0;
+    if (typeof body.path !== 'string' || !body.path) throw badRequest('Нужен path', 'path');
+    if (ms <= 0 || ms > 60000) throw badRequest('Неверный ms', 'ms');
+    app.addDelay(typeof body.method === 'string' ? body.method : '*', body.path, ms, intOf(body.count) ?? 1);
+    return { ok: true };
+  });
+
+  // every held answer goes now
+  r.delete('/test/slow', ({ app }) => {
+    app.releaseHeld();
+    return { ok: true };
+  });
+
   r.delete('/test/fail', ({ app }) => {
     app.failures = [];
+    app.releaseHeld();
     return { ok: true };
   });
 
@@ -128,8 +145,16 @@ export function controlRoutes(): Router<ControlCtx> {
       const make = sample[type as keyof typeof sample];
       if (!make) throw badRequest('type: text, images, voices, audios или documents', 'type');
       const s = make();
-      const ext = s.name.split('.').pop() ?? '';
-      fileIds = [app.db.addFile({ name: s.name, extension: ext, kind: type as FileKind, user_id: user.id, chat_id: chat.id }, { bytes: s.bytes, mime: s.mime }).id];
+      // a name of the test's own, shown as it stands (with the sample's bytes)
+      const name = typeof body.file_name === 'string' && body.file_name ? body.file_name : s.name;
+      const ext = name.split('.').pop() ?? '';
+      const file = app.db.addFile({ name, extension: ext, kind: type as FileKind, user_id: user.id, chat_id: chat.id }, { bytes: s.bytes, mime: s.mime });
+      // as a server that does not measure pictures answers
+      if (body.no_size === true) {
+        delete file.width;
+        delete file.height;
+      }
+      fileIds = [file.id];
     } else if (!text.trim()) throw badRequest('Нужен text', 'text');
     const reply = intOf(body.reply_to_message_id);
     if (reply !== null && app.db.messages.get(reply)?.chat_id !== chat.id) throw badRequest('Сообщение для ответа не найдено', 'reply_to_message_id');

@@ -1,4 +1,5 @@
 import { randomBytes } from 'node:crypto';
+import { pictureSize } from './media.ts';
 
 // In-memory data of the backend. Records are stored once; every answer is a projection computed for the viewer
 // who asks (contact names, unread counts, read marks, a private chat's name).
@@ -93,6 +94,9 @@ export interface FileRec {
   chat_id: number | null;
   created_at: string;
   updated_at: string;
+  /** a picture's size in pixels, when its bytes tell it */
+  width?: number;
+  height?: number;
 }
 
 export interface ContactRec {
@@ -397,6 +401,8 @@ export class Db {
     const url = `/storage/${folder}/${id}-${randomToken(6)}${ext}`;
     const now = fields.created_at ?? iso();
     const file: FileRec = { ...fields, id, url, size: blob.bytes.length, created_at: now, updated_at: now };
+    const size = fields.kind === 'images' ? pictureSize(blob.bytes) : null;
+    if (size) Object.assign(file, size);
     this.files.set(id, file);
     this.blobs.set(url, blob);
     return file;

@@ -68,6 +68,7 @@ export function fileView(f: FileRec) {
     chat_id: f.chat_id,
     created_at: f.created_at,
     updated_at: f.updated_at,
+    ...(f.width && f.height ? { width: f.width, height: f.height } : {}),
   };
 }
 

@@ -3,7 +3,7 @@ import { hashKey, partialMatchKey, type QueryClient, type QueryKey } from '@tans
 import { appService } from '@/entities/app';
 import { viewerStore, type Tokens } from '@/entities/viewer';
 import { chatKeys, chatService, chatStore, chatActions } from '@/entities/chat';
-import { keepFailedSends, messageKeys } from '@/entities/message';
+import { keepFailedSends, messageKeys, persistFailedSends } from '@/entities/message';
 import { configureQueryCache, dropQueryCache, queryClient } from '@/shared/configs/query-client';
 import { configureFs } from '@/shared/hooks/use-fs';
 import { configureSocket, getSocketConnection, onSocketReady } from '@/shared/hooks/use-web-socket';
@@ -110,6 +110,8 @@ export function wireCore() {
   // a signed-out page must not start the next account from this one's cache
   axiosClient.onSignedOut(() => dropQueryCache(queryClient));
   keepFailedSends(queryClient);
+  // texts that failed before a reload or a restart come back to their chats
+  persistFailedSends(storedViewerId);
   if (typeof window !== 'undefined') {
     window.addEventListener('storage', (e) => {
       if (e.key === VIEWER_STORAGE || e.key === null) adoptStoredTokens();

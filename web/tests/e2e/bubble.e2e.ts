@@ -2,6 +2,8 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { useBrowser } from './browser';
 import { chatIdByName, openChat as openChatIn, type OpenedChat } from './chat';
+import { press, typeInto } from './person';
+import { landscapePng } from '../../../dev-backend/src/media';
 
 // Message bubbles and their menu against the development backend: Иван (2) and Мария (3) in the
 // demo group «Поход на Эльбрус 🏔», where Анна (anna_smirnova) is a member too.
@@ -287,6 +289,244 @@ describe('the menu', () => {
     await ivan.page.keyboard.press('Escape');
     await ivan.page.getByRole('menuitem', { name: 'Выделить' }).click();
     await expect.poll(() => row(ivan.page, data.id).locator('[data-active]').count()).toBe(1);
+    await done(ivan);
+  });
+});
+
+const field = (page: Page) => page.getByPlaceholder('Написать сообщение...');
+const rowWith = (page: Page, text: string) => list(page).locator('[data-message-id]', { hasText: text });
+const tickOfRow = (r: ReturnType<Page['locator']>) => r.locator('[data-tick]').first().getAttribute('data-tick');
+/** The next answer to a request of the group's messages. */
+const messagesFetched = (page: Page) =>
+  page.waitForResponse((r) => r.request().method() === 'GET' && new URL(r.url()).pathname === `/api/v2/chats/${hikeId}/messages`, { timeout: 20000 });
+
+describe('files with words', () => {
+  it('a caption typed in the files dialog shows under the picture for the sender and for another member, with its link, mention and emoji, the time at its end', async () => {
+    const maria = await openChat(MARIA);
+    const ivan = await openChat(IVAN);
+    const chooser = ivan.page.waitForEvent('filechooser');
+    await press(ivan.page.getByTestId('attach'));
+    await (await chooser).setFiles([{ name: 'перевал.png', mimeType: 'image/png', buffer: landscapePng(1, 320, 240) }]);
+    const dialog = ivan.page.getByTestId('files-to-send');
+    await typeInto(dialog.getByLabel('Подпись'), 'Вид с перевала https://example.com/page спроси @anna_smirnova 🏔');
+    await press(dialog.getByRole('button', { name: 'Отправить' }));
+    for (const page of [ivan.page, maria.page]) {
+      const r = rowWith(page, 'Вид с перевала');
+      await r.getByTestId('message-images').waitFor();
+      const caption = r.getByTestId('message-text');
+      await expect.poll(() => caption.innerText()).toContain('Вид с перевала');
+      expect(await caption.innerText()).toContain('🏔');
+      expect(await r.getByTestId('link-card').count()).toBe(1);
+      expect(await r.getByTestId('mention').innerText()).toBe('@anna_smirnova');
+      // the words under the picture, the time once, at their end
+      const [picture, words] = [(await r.getByTestId('message-images').boundingBox())!, (await caption.boundingBox())!];
+      expect(words.y).toBeGreaterThanOrEqual(picture.y + picture.height);
+      expect(await r.getByTestId('message-info').count()).toBe(1);
+      expect(await caption.getByTestId('message-info').count()).toBe(1);
+    }
+    await done(ivan, maria);
+  });
+
+  it('a document, an audio and a voice sent with words show them too', async () => {
+    const sent = [];
+    for (const type of ['documents', 'audios', 'voices']) {
+      const { data } = (await api().as(MARIA, 'send', { chat_id: hikeId, type, text: `слова к ${type}` })) as { data: { id: number } };
+      sent.push([data.id, type] as const);
+    }
+    const ivan = await openChat(IVAN);
+    for (const [id, type] of sent) {
+      await expect.poll(() => row(ivan.page, id).getByTestId('message-text').textContent()).toContain(`слова к ${type}`);
+      expect(await row(ivan.page, id).getByTestId('message-info').count()).toBe(1);
+    }
+    await done(ivan);
+  });
+});
+
+describe('every kind shows its time', () => {
+  it('pictures, a video, audio, a voice and documents, own and others, each with the time, and own ones with the tick', async () => {
+    const mediaId = await chatIdByName(base(), IVAN, 'Музыка и видео');
+    const ivan = await openChatIn(browser(), base(), IVAN, mediaId);
+    const kinds = ['message-images', 'message-videos', 'message-audios', 'message-voice', 'message-documents'];
+    await list(ivan.page).getByTestId('message-documents').first().waitFor();
+    const seen: Record<string, { rows: number; timed: number; ticked: number }> = {};
+    for (const kind of kinds) {
+      const rows = list(ivan.page).locator('[data-message-id]', { has: ivan.page.getByTestId(kind) });
+      const n = await rows.count();
+      let timed = 0;
+      let ticked = 0;
+      for (let i = 0; i < n; i++) {
+        const info = rows.nth(i).getByTestId('message-info');
+        if ((await info.count()) === 1 && /^\d{1,2}:\d\d/.test((await info.textContent()) ?? '')) timed += 1;
+        if (await rows.nth(i).locator('[data-tick]').count()) ticked += 1;
+      }
+      seen[kind] = { rows: n, timed, ticked };
+    }
+    // Иван's own: the video, «Гамма», the voice and one of the notes
+    expect(seen).toEqual({
+      'message-images': { rows: 1, timed: 1, ticked: 0 },
+      'message-videos': { rows: 1, timed: 1, ticked: 1 },
+      'message-audios': { rows: 3, timed: 3, ticked: 1 },
+      'message-voice': { rows: 1, timed: 1, ticked: 1 },
+      'message-documents': { rows: 2, timed: 2, ticked: 1 },
+    });
+    await done(ivan);
+  });
+});
+
+describe('a lone picture', () => {
+  it.each([
+    ['the server gives its size', false],
+    ['the server does not give its size', true],
+  ])('keeps its box while its bytes are held back (%s): nothing around it moves, the time stays inside it', async (_, noSize) => {
+    const { data } = (await api().as(MARIA, 'send', { chat_id: hikeId, type: 'images', no_size: noSize })) as {
+      data: { id: number; files: { url: string }[] };
+    };
+    const below = await say(MARIA, 'а это под картинкой');
+    await api().slow({ method: 'GET', path: data.files[0].url, ms: 60000 });
+    const ivan = await openChat(IVAN);
+    const picture = row(ivan.page, data.id).getByTestId('image-item');
+    await picture.waitFor();
+    await row(ivan.page, below).waitFor();
+    const measure = async () => ({
+      picture: (await picture.boundingBox())!,
+      info: (await row(ivan.page, data.id).getByTestId('message-info').boundingBox())!,
+      row: (await row(ivan.page, data.id).boundingBox())!,
+      below: (await row(ivan.page, below).boundingBox())!,
+    });
+    // still without its bytes
+    expect(await picture.locator('img').count()).toBe(0);
+    const before = await measure();
+    await api().letGo();
+    await expect
+      .poll(() => picture.locator('img').evaluate((i: HTMLImageElement) => i.complete && i.naturalWidth).catch(() => 0), { timeout: 15000 })
+      .toBe(160);
+    const after = await measure();
+    expect(after).toEqual(before);
+    const { picture: p, info } = after;
+    expect(info.x).toBeGreaterThanOrEqual(p.x);
+    expect(info.y).toBeGreaterThanOrEqual(p.y);
+    expect(info.x + info.width).toBeLessThanOrEqual(p.x + p.width);
+    expect(info.y + info.height).toBeLessThanOrEqual(p.y + p.height);
+    // the server's 160 by 120 give the box its proportions at once; without them a fixed box of its own
+    if (noSize) expect([p.width, p.height]).toEqual([260, 220]);
+    else expect(p.width / p.height).toBeCloseTo(160 / 120, 1);
+    await done(ivan);
+  });
+});
+
+describe('a failed text', () => {
+  it('comes back after a reload with "Отправить снова" and "Удалить", and sent again reaches the others once', async () => {
+    const ivan = await openChat(IVAN);
+    await api().fail({ method: 'POST', path: `/api/v2/chats/${hikeId}/messages`, status: 500 });
+    await typeInto(field(ivan.page), 'Беру примус');
+    await ivan.page.keyboard.press('Enter');
+    await rowWith(ivan.page, 'Беру примус').getByTestId('failed-send').waitFor();
+    // the page shows the restored cache, then fetches the chat's messages again: the failed text stays through it
+    const fetched = messagesFetched(ivan.page);
+    await ivan.page.reload();
+    await fetched;
+    const failed = rowWith(ivan.page, 'Беру примус');
+    await failed.getByTestId('failed-send').waitFor();
+    await ivan.page.waitForTimeout(300);
+    expect(await failed.getByTestId('failed-send').count()).toBe(1);
+    expect(await tickOfRow(failed)).toBe('error');
+    expect(await failed.getByRole('button', { name: 'Удалить' }).count()).toBe(1);
+    await press(failed.getByRole('button', { name: 'Отправить снова' }));
+    await expect.poll(() => tickOfRow(failed)).toBe('sent');
+    const maria = await openChat(MARIA);
+    await rowWith(maria.page, 'Беру примус').waitFor();
+    expect(await rowWith(maria.page, 'Беру примус').count()).toBe(1);
+    // sent, it is no failed text any more: a reload shows it once, settled
+    const again = messagesFetched(ivan.page);
+    await ivan.page.reload();
+    await again;
+    await rowWith(ivan.page, 'Беру примус').waitFor();
+    await ivan.page.waitForTimeout(300);
+    expect(await rowWith(ivan.page, 'Беру примус').count()).toBe(1);
+    expect(await rowWith(ivan.page, 'Беру примус').getByTestId('failed-send').count()).toBe(0);
+    await done(ivan, maria);
+  });
+
+  it('a discarded one does not come back after a reload, and another viewer of the same browser never sees it', async () => {
+    const ivan = await openChat(IVAN);
+    await api().fail({ method: 'POST', path: `/api/v2/chats/${hikeId}/messages`, status: 500, count: 2 });
+    for (const text of ['Беру карту', 'Беру компас']) {
+      await typeInto(field(ivan.page), text);
+      await ivan.page.keyboard.press('Enter');
+      await rowWith(ivan.page, text).getByTestId('failed-send').waitFor();
+    }
+    await press(rowWith(ivan.page, 'Беру карту').getByRole('button', { name: 'Удалить' }));
+    await expect.poll(() => rowWith(ivan.page, 'Беру карту').count()).toBe(0);
+    const fetched = messagesFetched(ivan.page);
+    await ivan.page.reload();
+    await fetched;
+    await rowWith(ivan.page, 'Беру компас').getByTestId('failed-send').waitFor();
+    expect(await rowWith(ivan.page, 'Беру карту').count()).toBe(0);
+    // Мария signs in in the same browser: Иван's unsent text is not hers
+    const maria = await openChatIn(browser(), base(), MARIA, hikeId);
+    await ivan.page.evaluate((stored) => localStorage.setItem('viewer_storage', stored), await maria.page.evaluate(() => localStorage.getItem('viewer_storage') ?? ''));
+    const hers = messagesFetched(ivan.page);
+    await ivan.page.reload();
+    await hers;
+    await ivan.page.waitForTimeout(300);
+    expect(await rowWith(ivan.page, 'Беру компас').count()).toBe(0);
+    await done(ivan, maria);
+  });
+});
+
+describe('sending a text', () => {
+  it('a link in it is previewed once: the row stays the same from the send to the confirmation', async () => {
+    const ivan = await openChat(IVAN);
+    let asks = 0;
+    ivan.page.on('request', (r) => {
+      if (new URL(r.url()).pathname === '/api/v2/http/link-preview') asks += 1;
+    });
+    // the confirmation comes only once the placeholder has asked for its preview
+    await api().slow({ method: 'POST', path: `/api/v2/chats/${hikeId}/messages`, ms: 60000 });
+    await typeInto(field(ivan.page), 'Маршрут тут https://example.com/page');
+    await ivan.page.keyboard.press('Enter');
+    const sent = rowWith(ivan.page, 'Маршрут тут');
+    await sent.getByTestId('link-preview').waitFor();
+    await sent.evaluate((el) => ((el as HTMLElement & { marked?: boolean }).marked = true));
+    expect(await tickOfRow(sent)).toBe('sending');
+    await api().letGo();
+    await expect.poll(() => tickOfRow(sent)).toBe('sent');
+    await ivan.page.waitForTimeout(500);
+    expect(await sent.evaluate((el) => (el as HTMLElement & { marked?: boolean }).marked === true)).toBe(true);
+    expect(asks).toBe(1);
+    await done(ivan);
+  });
+
+  it('a text of blanks only is not sent', async () => {
+    const ivan = await openChat(IVAN);
+    let posts = 0;
+    ivan.page.on('request', (r) => {
+      if (r.method() === 'POST' && new URL(r.url()).pathname === `/api/v2/chats/${hikeId}/messages`) posts += 1;
+    });
+    await typeInto(field(ivan.page), '   ');
+    await ivan.page.keyboard.press('Shift+Enter');
+    await ivan.page.keyboard.type('  ');
+    await ivan.page.keyboard.press('Enter');
+    await typeInto(field(ivan.page), 'А теперь слова');
+    await ivan.page.keyboard.press('Enter');
+    await expect.poll(() => tickOfRow(rowWith(ivan.page, 'А теперь слова'))).toBe('sent');
+    expect(posts).toBe(1);
+    expect(await list(ivan.page).getByTestId('failed-send').count()).toBe(0);
+    await done(ivan);
+  });
+});
+
+describe('links', () => {
+  it('only what a click opens is a card; a host that mixes scripts is shown as it really is', async () => {
+    const plain = await say(MARIA, 'пиши на ivan@example.com или заходи на evil.com, @anna_smirnova');
+    const mixed = await say(MARIA, 'вход https://ex\u0430mple.com/login');
+    const ivan = await openChat(IVAN);
+    await row(ivan.page, mixed).waitFor();
+    expect(await row(ivan.page, plain).getByTestId('link-card').count()).toBe(0);
+    await expect.poll(() => row(ivan.page, plain).getByTestId('message-text').innerText()).toContain('evil.com');
+    const card = row(ivan.page, mixed).getByTestId('link-card');
+    expect(await card.count()).toBe(1);
+    expect(await card.innerText()).toContain('https://xn--exmple-4nf.com/login');
     await done(ivan);
   });
 });

@@ -5,8 +5,10 @@ import { messageStore } from '@/entities/message';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { AudioEngine } from '@/shared/ui/audio';
 import { axios } from '@/shared/lib/axios-client';
-import { messageMenuItems, replyHeaderLine, tickOf, type MenuInput } from '@/entities/message/lib/bubble';
+import { MessageMenuActions, replyHeaderLine, tickOf, type MenuInput } from '@/entities/message/lib/bubble';
 import { isPrivateHost, previewImageToFetch, previewWords } from '@/entities/message/lib/link-preview';
+import { mixesScripts, openableLink, withoutBidiControls } from '@/entities/message/lib/links';
+import { pictureBox } from '@/entities/message/lib/bubble';
 import { messageProxy } from '@/entities/message/lib/proxy';
 import { MessageView, SystemMessage, sameBubble, type MessageViewProps } from '@/entities/message/ui/message-view';
 import { chatProxy } from '@/entities/chat/lib/proxy';
@@ -19,7 +21,7 @@ const file = (id: number, url = `/files/${id}`): File => ({ id, url, name: `f${i
 
 describe('menu rows', () => {
   const base = (extra: Partial<MenuInput> & { type?: MessageType; isMy?: boolean; age?: number; readers?: number[]; isMock?: boolean } = {}) =>
-    messageMenuItems({
+    MessageMenuActions({
       message: {
         type: extra.type ?? 'text',
         created_at: ago(extra.age ?? 60),
@@ -29,7 +31,7 @@ describe('menu rows', () => {
       },
       chat: extra.chat ?? { is_group: false },
       selectedText: extra.selectedText ?? '',
-      downloadFile: extra.downloadFile ?? null,
+      downloadFileType: extra.downloadFileType ?? null,
       now: NOW,
     }).map((i) => i.title);
 
@@ -44,7 +46,7 @@ describe('menu rows', () => {
     ['text with a selection on the page', { selectedText: 'abc' }, ['Ответить', 'Копировать текст', 'Копировать выделенное', 'Переслать', 'Выделить']],
     [
       'selection, but a picture asked for its download',
-      { type: 'images', selectedText: 'abc', downloadFile: { fileType: 'images', callback: () => {} } },
+      { type: 'images', selectedText: 'abc', downloadFileType: 'images' },
       ['Ответить', 'Переслать', 'Выделить', 'Скачать фото'],
     ],
     ['group, read by 1', { chat: { is_group: true }, readers: [5] }, ['Ответить', 'Копировать текст', 'Переслать', 'Выделить', '1 просмотр']],
@@ -62,7 +64,7 @@ describe('menu rows', () => {
     ['documents', 'Скачать файл'],
     ['text-images', 'Скачать фото'],
   ])('a %s item asking for its download adds "%s"', (kind, title) => {
-    const titles = base({ type: kind, downloadFile: { fileType: kind as 'images', callback: () => {} } });
+    const titles = base({ type: kind, downloadFileType: kind as 'images' });
     expect(titles.filter((t) => t.startsWith('Скачать'))).toEqual([title]);
   });
 });
@@ -170,6 +172,22 @@ describe('link previews', () => {
     ['example.com', false],
     ['172.32.0.1', false],
     ['8.8.8.8', false],
+    // names are never judged by their letters, only addresses
+    ['fdroid.org', false],
+    ['fc.example.com', false],
+    ['fe80.example.com', false],
+    ['fd00::1', true],
+    ['[fd12:3456::1]', true],
+    ['fc00::1', true],
+    ['fe80::1', true],
+    ['febf::1', true],
+    ['fec0::1', false],
+    ['fc::1', false],
+    ['2001:db8::1', false],
+    ['::', true],
+    ['::ffff:127.0.0.1', true],
+    ['[::ffff:7f00:1]', true],
+    ['::ffff:8.8.8.8', false],
   ])('%s is private: %s', (host, priv) => expect(isPrivateHost(host)).toBe(priv));
 
   const card = (images: string[]) => ({ fullUrl: 'https://example.com', id: 0, images });
@@ -436,4 +454,96 @@ describe('link previews are asked', () => {
       get.mockRestore();
     }
   });
+});
+
+describe('what a link shows and opens', () => {
+  it.each<[string, string, { href: string; text: string } | null]>([
+    ['a written web address', 'https://example.com/page', { href: 'https://example.com/page', text: 'https://example.com/page' }],
+    ['a word without its scheme', 'evil.com', null],
+    ['an address of mail', 'mailto:ivan@example.com', null],
+    ['a file server the shell does not open', 'ftp://files.example.org/f.txt', null],
+    ['a page script', 'javascript:alert(1)', null],
+    ['a Latin name with a Cyrillic "а"', 'https://ex\u0430mple.com/login', { href: 'https://xn--exmple-4nf.com/login', text: 'https://xn--exmple-4nf.com/login' }],
+    ['a name all in Cyrillic', 'https://пример.рф/путь', { href: 'https://xn--e1afmkfd.xn--p1ai/%D0%BF%D1%83%D1%82%D1%8C', text: 'https://пример.рф/путь' }],
+    ['a right-to-left override in the path', 'https://example.com/\u202Egpj.exe', { href: 'https://example.com/%E2%80%AEgpj.exe', text: 'https://example.com/%E2%80%AEgpj.exe' }],
+  ])('%s', (_, written, link) => expect(openableLink(written)).toEqual(link));
+
+  it.each<[string, boolean]>([
+    ['example.com', false],
+    ['пример.рф', false],
+    ['пример.com', false],
+    ['ex\u0430mple.com', true],
+    ['αβγ\u0430.com', true],
+    ['xn--exmple-4nf.com', false],
+  ])('%s mixes scripts in a label: %s', (host, mixed) => expect(mixesScripts(host)).toBe(mixed));
+
+  it('a file name loses its direction controls, so its extension shows where it is', () => {
+    expect(withoutBidiControls('счёт\u202Efdp.exe')).toBe('счётfdp.exe');
+    expect(withoutBidiControls('\u2067a\u2069\u200Eb\u200F\u061C')).toBe('ab');
+  });
+
+  const textOf = (text: string) =>
+    render(
+      <QueryClientProvider client={newClient()}>
+        <MessageView chat={chatProxy(chat(1))!} message={messageProxy({ message: message(41, { text }) })!} />
+      </QueryClientProvider>,
+    ).container;
+
+  it('a text with "@" makes no card of a schemeless word; a card shows a mixed host in ASCII and direction controls as codes', () => {
+    const plain = textOf('пиши на ivan@example.com или заходи на evil.com, @anna');
+    expect(plain.querySelectorAll('[data-testid="link-card"]')).toHaveLength(0);
+    expect(plain.textContent).toContain('evil.com');
+    const cards = textOf('вход https://ex\u0430mple.com/login и https://example.com/\u202Egpj.exe').querySelectorAll('[data-testid="link-card"]');
+    expect([...cards].map((c) => c.textContent)).toEqual(['https://xn--exmple-4nf.com/login', 'https://example.com/%E2%80%AEgpj.exe']);
+  });
+});
+
+describe('files and their words', () => {
+  signIn();
+  const show = (m: Message) =>
+    render(
+      <QueryClientProvider client={newClient()}>
+        <AudioEngine>
+          <MessageView chat={chatProxy(chat(1))!} message={messageProxy({ message: m })!} />
+        </AudioEngine>
+      </QueryClientProvider>,
+    ).container;
+
+  it.each<[MessageType, string]>([
+    ['images', 'message-images'],
+    ['text-images', 'message-images'],
+    ['videos', 'message-videos'],
+    ['documents', 'message-documents'],
+    ['audios', 'message-audios'],
+    ['voices', 'message-voice'],
+  ])('%s: the words under the files, with the time at their end', (type, media) => {
+    const view = show(message(50, { type, text: 'вид https://example.com/x 🏔', files: [{ ...file(7), user_id: VIEWER_ID }] }));
+    const caption = view.querySelector('[data-testid="message-text"]')!;
+    expect(caption.textContent).toContain('вид');
+    expect(caption.querySelectorAll('[data-testid="link-card"]')).toHaveLength(1);
+    expect(view.querySelector(`[data-testid="${media}"]`)!.compareDocumentPosition(caption) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    expect(view.querySelectorAll('[data-testid="message-info"]')).toHaveLength(1);
+    expect(caption.querySelectorAll('[data-testid="message-info"]')).toHaveLength(1);
+  });
+
+  it.each<MessageType>(['images', 'videos', 'documents', 'audios', 'voices'])('%s without words: no text, and the time once', (type) => {
+    const view = show(message(51, { type, text: ' ', files: [{ ...file(8), user_id: VIEWER_ID }] }));
+    expect(view.querySelectorAll('[data-testid="message-text"]')).toHaveLength(0);
+    expect(view.querySelectorAll('[data-testid="message-info"]')).toHaveLength(1);
+  });
+
+  it('a document\u2019s name shows without its direction controls', () => {
+    const view = show(message(52, { type: 'documents', text: '', files: [{ ...file(9), name: 'счёт\u202Efdp.exe', extension: 'exe' }] }));
+    expect(view.querySelector('[data-testid="message-documents"]')!.textContent).toContain('счётfdp.exe');
+    expect(view.textContent).not.toContain('\u202E');
+  });
+});
+
+describe('a lone picture\u2019s box', () => {
+  it.each<[string, { width?: number; height?: number }, ReturnType<typeof pictureBox>]>([
+    ['the server gave its size', { width: 1600, height: 1200 }, { width: 'max(140px, min(400px, 1600px, calc(50vh * 1.3333)))', aspectRatio: '1600 / 1200', fit: 'cover' }],
+    ['a small picture is not blown up past its size', { width: 160, height: 120 }, { width: 'max(140px, min(400px, 160px, calc(50vh * 1.3333)))', aspectRatio: '160 / 120', fit: 'cover' }],
+    ['no size', {}, { width: '260px', height: '220px', fit: 'contain' }],
+    ['a size of nothing', { width: 0, height: 300 }, { width: '260px', height: '220px', fit: 'contain' }],
+  ])('%s', (_, size, box) => expect(pictureBox(size)).toEqual(box));
 });

@@ -9,6 +9,8 @@ export { messageProxy } from './lib/proxy';
 export { messageService, MessageService, shouldNotify } from './lib/service';
 export { mockMessage, messageKey, isLocalId } from './lib/mock';
 export { failedSends, keepFailedSends, restoreFailedSends } from './lib/failed-sends';
+export type { FailedChange } from './lib/failed-sends';
+export { persistFailedSends, storedFailedSends, FAILED_SENDS_STORAGE } from './lib/failed-store';
 export { typingChanged, typingLine } from './lib/typing';
 export { messages_limit, messageDictionaries, messageKeys, typingDelays } from './lib/constants';
 export type {
@@ -39,8 +41,10 @@ export { MessageView, SystemMessage, Info, LinkInfo, NarrowListContext, sameBubb
 export type { MessageViewProps, InfoProps } from './ui/message-view';
 export { MessageMenuView } from './ui/message-menu-view';
 export type { MessageMenuViewProps } from './ui/message-menu-view';
-export { messageMenuItems, replyHeaderLine, tickOf, DELETED_TEXT, EDIT_WINDOW_SECONDS } from './lib/bubble';
+export { MessageMenuActions, replyHeaderLine, pictureBox, videoBox, tickOf, DELETED_TEXT, EDIT_WINDOW_SECONDS } from './lib/bubble';
 export type { MenuItem, MenuItemId, MenuInput, TickState } from './lib/bubble';
+export { openableLink, mixesScripts, withoutBidiControls, bidiControlsShown } from './lib/links';
+export type { OpenableLink } from './lib/links';
 export { previewWords, fetchLinkPreviews, previewImageToFetch, isPrivateHost, linkPreviewBase } from './lib/link-preview';
 export type { LinkPreview } from './lib/link-preview';
 export { FilesToSendModalView, countFiles } from './ui/files-to-send-view';

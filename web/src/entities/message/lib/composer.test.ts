@@ -17,6 +17,12 @@ describe('textPieces', () => {
     expect(pieces.join('')).toBe(text);
     expect(pieces.some((p) => lone.test(p))).toBe(false);
   });
+
+  it.each([
+    ['blanks only', '   ', []],
+    ['blank lines only', ' \n\t \n', []],
+    ['a piece of blanks only between two of words', 'x'.repeat(4096) + ' '.repeat(4096) + 'y', ['x'.repeat(4096), 'y']],
+  ])('%s: no message of blanks', (_, text, pieces) => expect(textPieces(text)).toEqual(pieces));
 });
 
 describe('mentions', () => {

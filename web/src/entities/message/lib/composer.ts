@@ -6,9 +6,12 @@ import type { MessageProxy } from '../model/types';
 /** The longest text the backend takes in one message, in UTF-16 code units. */
 export const TEXT_PIECE = 4096;
 
-/** A long text as the messages it is sent in, in order; a surrogate pair is never cut in two. */
+/**
+ * A long text as the messages it is sent in, in order; a surrogate pair is never cut in two. A piece of
+ * blanks only is no message (the backend refuses one), and a text of blanks only is none at all.
+ */
 export function textPieces(text: string): string[] {
-  return chunkString(text, TEXT_PIECE);
+  return chunkString(text, TEXT_PIECE).filter((piece) => piece.trim() !== '');
 }
 
 const SPACE = /\s/;

@@ -8,20 +8,34 @@ import type { Message } from '../model/types';
 // discards them, whatever refetches the chat's messages meanwhile.
 const failed = new Map<number, Message[]>();
 
+/** What changed among the failed texts, for whoever keeps them beyond the page's life. */
+export type FailedChange = { added: Message; chatId: number } | { removed: string; chatId: number };
+const watchers = new Set<(change: FailedChange) => void>();
+const tell = (change: FailedChange) => watchers.forEach((w) => w(change));
+
 export const failedSends = {
   list: (chatId: number): Message[] => failed.get(Number(chatId)) ?? [],
   add(chatId: number, message: Message) {
     const rest = failedSends.list(chatId).filter((m) => messageKey(m) !== messageKey(message));
     failed.set(Number(chatId), [message, ...rest]);
+    tell({ added: message, chatId: Number(chatId) });
   },
   /** Takes one out; gives it back, or undefined when it was not there. */
   take(chatId: number, key: string): Message | undefined {
     const list = failedSends.list(chatId);
     const found = list.find((m) => messageKey(m) === key);
-    if (found) failed.set(Number(chatId), list.filter((m) => m !== found));
+    if (found) {
+      failed.set(Number(chatId), list.filter((m) => m !== found));
+      tell({ removed: key, chatId: Number(chatId) });
+    }
     return found;
   },
   clear: () => failed.clear(),
+  /** Calls `watcher` with every change from now on; returns the unsubscribe. */
+  watch(watcher: (change: FailedChange) => void): () => void {
+    watchers.add(watcher);
+    return () => watchers.delete(watcher);
+  },
 };
 
 /** True when the entry's first page is the chat's newest (a jump to old messages holds other pages). */

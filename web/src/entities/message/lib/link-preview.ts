@@ -64,12 +64,46 @@ export async function fetchLinkPreviews(message: string): Promise<LinkPreview[]>
 
 const PRIVATE_V4 = [/^127\./, /^10\./, /^192\.168\./, /^172\.(1[6-9]|2\d|3[01])\./, /^169\.254\./, /^0\./];
 
-/** A loopback, private or link-local address written as such (names are checked by the host itself). */
+const IPV4 = /^\d{1,3}(\.\d{1,3}){3}$/;
+
+/** The eight 16-bit groups of an IPv6 address, or null when it is none (a name, say). */
+function ipv6Groups(h: string): number[] | null {
+  if (!h.includes(':') || !/^[0-9a-f:.]+$/.test(h)) return null;
+  let text = h;
+  // a dotted IPv4 tail stands for the last two groups
+  const tail = /(\d{1,3}(\.\d{1,3}){3})$/.exec(text);
+  if (tail) {
+    const [a, b, c, d] = tail[1].split('.').map(Number);
+    text = `${text.slice(0, -tail[1].length)}${((a << 8) | b).toString(16)}:${((c << 8) | d).toString(16)}`;
+  }
+  const halves = text.split('::');
+  if (halves.length > 2) return null;
+  const part = (s: string) => (s ? s.split(':') : []);
+  const [head, rest] = [part(halves[0]), halves.length === 2 ? part(halves[1]) : []];
+  const missing = 8 - head.length - rest.length;
+  if (halves.length === 2 ? missing < 1 : missing !== 0) return null;
+  const groups = [...head, ...Array(halves.length === 2 ? missing : 0).fill('0'), ...rest];
+  if (groups.some((g) => !/^[0-9a-f]{1,4}$/.test(g))) return null;
+  return groups.map((g) => parseInt(g, 16));
+}
+
+/**
+ * A loopback, private or link-local address written as such; a name is never judged here (the host
+ * judges it after resolving it). IPv6: loopback, unique-local fc00::/7, link-local fe80::/10, and an
+ * IPv4 address mapped into it is judged as that address.
+ */
 export function isPrivateHost(hostname: string): boolean {
   const h = hostname.replace(/^\[|\]$/g, '').toLowerCase();
   if (h === 'localhost' || h.endsWith('.localhost')) return true;
-  if (PRIVATE_V4.some((r) => r.test(h))) return true;
-  return h === '::1' || h.startsWith('fc') || h.startsWith('fd') || h.startsWith('fe80:') || h.startsWith('::ffff:');
+  if (IPV4.test(h)) return PRIVATE_V4.some((r) => r.test(h));
+  const g = ipv6Groups(h);
+  if (!g) return false;
+  if (g.every((x, i) => x === (i === 7 ? 1 : 0)) || g.every((x) => x === 0)) return true;
+  if ((g[0] & 0xfe00) === 0xfc00 || (g[0] & 0xffc0) === 0xfe80) return true;
+  if (g.slice(0, 5).every((x) => x === 0) && g[5] === 0xffff) {
+    return isPrivateHost(`${g[6] >> 8}.${g[6] & 255}.${g[7] >> 8}.${g[7] & 255}`);
+  }
+  return false;
 }
 
 /** The picture of a card that may be fetched: inside the host only, never the placeholder logo nor a private address. */

@@ -7,6 +7,12 @@ const localIds = new Set<number>();
 /** True for an id this page gave a placeholder; such an id is never sent to the backend. */
 export const isLocalId = (id: unknown) => localIds.has(Number(id));
 
+/** A placeholder kept from an earlier page keeps its local id: never sent to the backend either. */
+export function adoptLocalId(id: number): void {
+  localIds.add(Number(id));
+  lastLocalId = Math.max(lastLocalId, Number(id));
+}
+
 /** The key a list row of this message keeps for its whole life. */
 export const messageKey = (m: Pick<Message, 'id' | 'key'>): string => m.key ?? `id-${m.id}`;
 

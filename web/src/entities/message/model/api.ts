@@ -155,6 +155,8 @@ function restoreNow(qc: QueryClient, chatId: number, removed: { page: number; me
  */
 export const messageActions = {
   async sendText(qc: QueryClient, { text, chatId, params, replyMessage, key }: SendTextInput): Promise<ResponseRecord<Envelope<Message>>> {
+    // blanks only are no message: no placeholder that could only ever fail
+    if (!text.trim()) throw new Error('Пустое сообщение');
     const placeholder = mockMessage({ author: viewerUser(qc), text, reply: replyMessage ?? null, chatId, key });
     messageService.prependMessages(qc, chatId, [placeholder]);
     chatService.moveChatToFront(qc, chatId);

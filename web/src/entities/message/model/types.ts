@@ -15,6 +15,9 @@ export type File = {
   updated_at?: string;
   user_id?: number;
   chat_id?: number;
+  /** a picture's size in pixels, when the server knows it */
+  width?: number;
+  height?: number;
 };
 
 export type Message = {

@@ -1,7 +1,7 @@
 import { useMemo } from 'react';
 import Notification from '@/shared/ui/notification';
 import { chatApi, chatProxy, chatService } from '@/entities/chat';
-import { MessageMenuView, messageMenuItems, messageStore, type MenuItemId, type MessageProxy } from '@/entities/message';
+import { MessageMenuView, messageStore, type MenuItemId, type MessageProxy } from '@/entities/message';
 
 const selectedText = () => (typeof window === 'undefined' ? '' : (window.getSelection()?.toString() ?? ''));
 
@@ -31,10 +31,6 @@ export function MessageMenu({ message }: { message: MessageProxy }) {
   const toast = Notification.use();
   // read once: the menu exists only while open, so each opening sees the page as it is then
   const [selection, downloadFile] = useMemo(() => [selectedText(), messageStore.getState().downloadFile.value], []);
-  const items = useMemo(
-    () => messageMenuItems({ message, chat, selectedText: selection, downloadFile, now: Date.now() }),
-    [message, chat, selection, downloadFile],
-  );
 
   const action = (id: MenuItemId) => {
     const s = messageStore.getState();
@@ -77,5 +73,5 @@ export function MessageMenu({ message }: { message: MessageProxy }) {
     }
   };
 
-  return <MessageMenuView chat={chat} message={message} items={items} messageMenuAction={action} />;
+  return <MessageMenuView chat={chat} message={message} messageMenuAction={action} downloadFileType={downloadFile?.fileType ?? null} selectedText={selection} />;
 }

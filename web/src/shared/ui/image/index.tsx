@@ -85,7 +85,8 @@ function Image({
   return (
     <div
       className={cn(styles.image, { [styles.rounded]: borderRadius, [styles.clickable]: onClick, [styles.loading]: loading })}
-      style={{ width: loading ? 100 : width, height, maxWidth }}
+      // a picture given its width keeps it while the bytes come: nothing around it moves
+      style={{ width: loading && width === undefined ? 100 : width, height, maxWidth }}
       onClick={onClick}
       onContextMenu={menu.onContextMenu}
       onMouseLeave={menu.onMouseLeave}

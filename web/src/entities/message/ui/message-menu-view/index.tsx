@@ -1,24 +1,34 @@
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import Card from '@/shared/ui/card';
 import ContextMenu from '@/shared/ui/context-menu';
 import Icons from '@/shared/ui/icons';
 import Title from '@/shared/ui/title';
 import type { IconsProps } from '@/shared/ui/icons/types';
 import type { ChatProxy } from '@/entities/chat';
-import type { MenuItem, MenuItemId } from '../../lib/bubble';
-import type { MessageProxy } from '../../model/types';
+import { MessageMenuActions, type MenuItemId } from '../../lib/bubble';
+import type { MediaContentType, MessageProxy } from '../../model/types';
 import styles from './message-menu-view.module.css';
 
 export type MessageMenuViewProps = {
   chat: ChatProxy | null;
   message: MessageProxy;
-  items: MenuItem[];
   messageMenuAction: (id: MenuItemId) => void;
+  /** the kind of file a media item of the bubble offered for download: the menu offers to save it */
+  downloadFileType?: MediaContentType | null;
+  /** the page's selected text when the menu opened */
+  selectedText?: string;
 };
 
-/** The rows of a message's menu; pointing at the read count lists the readers. */
-export function MessageMenuView({ chat, message, items, messageMenuAction }: MessageMenuViewProps) {
+/**
+ * The rows of a message's menu, built when it opens (it exists only while open); pointing at the read count
+ * lists the readers.
+ */
+export function MessageMenuView({ chat, message, messageMenuAction, downloadFileType, selectedText = '' }: MessageMenuViewProps) {
   const [readersShown, setReadersShown] = useState(false);
+  const items = useMemo(
+    () => MessageMenuActions({ message, chat, selectedText, downloadFileType, now: Date.now() }),
+    [message, chat, selectedText, downloadFileType],
+  );
   const readers = new Set(message.users_have_read ?? []);
   const shown = (chat?.currentShortMembers ?? []).filter((m) => readers.has(m.id));
   return (

@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react';
 import Title, { type TitleVariants } from '@/shared/ui/title';
 import type { ChatProxy } from '@/entities/chat';
 import { DELETED_TEXT, replyHeaderLine } from '../../lib/bubble';
@@ -16,6 +17,25 @@ export type ContentProps = {
   selected?: boolean;
 };
 
+/** The words sent with files, when there are any besides blanks. */
+const captionOf = (message: MessageProxy) => (message.text?.trim() ? message.text : '');
+
+/**
+ * Files and the words sent with them: the words under the files, drawn as a text bubble draws its text (links,
+ * mentions, emoji), with the time at their end; without words the kind's own place for the time. Pictures and
+ * videos keep the caption to their width.
+ */
+function withCaption(p: ContentProps, media: (info: ReactNode) => ReactNode, overMedia: boolean) {
+  const text = captionOf(p.message);
+  if (!text) return media(Info(overMedia ? { ...p.infoProps, bg: true } : p.infoProps));
+  return (
+    <div className={overMedia ? styles.captioned : styles.captionedColumn} data-testid="message-captioned">
+      {media(null)}
+      {TextMessage({ message: p.message, chat: p.chat, openChatProfileModal: p.openChatProfileModal, info: Info(p.infoProps), text, className: styles.caption })}
+    </div>
+  );
+}
+
 /** The content of one kind, drawn for `message`; a plain call where no component is needed. */
 export function KindContent({ type, ...p }: ContentProps & { type: MessageType }) {
   switch (type) {
@@ -23,15 +43,15 @@ export function KindContent({ type, ...p }: ContentProps & { type: MessageType }
       return TextMessage({ message: p.message, chat: p.chat, openChatProfileModal: p.openChatProfileModal, info: Info(p.infoProps) });
     case 'images':
     case 'text-images':
-      return <ImagesMessage message={p.message} info={Info({ ...p.infoProps, bg: true })} selected={p.selected} />;
+      return withCaption(p, (info) => <ImagesMessage message={p.message} info={info} selected={p.selected} />, true);
     case 'videos':
-      return <VideoMessage message={p.message} info={Info({ ...p.infoProps, bg: true })} selected={p.selected} />;
+      return withCaption(p, (info) => <VideoMessage message={p.message} info={info} selected={p.selected} />, true);
     case 'documents':
-      return <DocumentsMessage message={p.message} />;
+      return withCaption(p, (info) => <DocumentsMessage message={p.message} info={info} />, false);
     case 'voices':
-      return <VoiceMessage message={p.message} chat={p.chat} info={Info(p.infoProps)} />;
+      return withCaption(p, (info) => <VoiceMessage message={p.message} chat={p.chat} info={info} />, false);
     case 'audios':
-      return <AudioMessage message={p.message} chat={p.chat} info={Info(p.infoProps)} />;
+      return withCaption(p, (info) => <AudioMessage message={p.message} chat={p.chat} info={info} />, false);
     default:
       return null;
   }

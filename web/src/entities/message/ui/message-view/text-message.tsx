@@ -10,6 +10,7 @@ import type { ChatProxy } from '@/entities/chat';
 import { fetchLinkPreviews, fetchPreviewImage, previewImageToFetch, previewWords, type LinkPreview } from '../../lib/link-preview';
 import type { MessageProxy } from '../../model/types';
 import { openLink } from './links';
+import { openableLink } from '../../lib/links';
 import styles from './message-view.module.css';
 
 export type OpenProfile = (who: { user?: unknown; employee?: unknown }) => void;
@@ -40,10 +41,15 @@ function usePreviewImage(preview: LinkPreview | undefined): string | null {
 
 export type LinkInfoProps = { content: string; preview?: LinkPreview; children?: ReactNode };
 
-/** A link as a card: its text and, when the service knew it, the site, title, description and picture. */
+/**
+ * A link as a card: the address it opens and, when the service knew it, the site, title, description and
+ * picture. Only a web address is a card; anything else is its text.
+ */
 export function LinkInfo({ content, preview, children }: LinkInfoProps) {
   const image = usePreviewImage(preview);
+  const link = openableLink(content);
   const youTube = regex.youTubeUrl.test(content);
+  if (!link) return <>{children ?? content}</>;
   return (
     <span
       className={styles.linkCard}
@@ -58,7 +64,7 @@ export function LinkInfo({ content, preview, children }: LinkInfoProps) {
         if (e.key === 'Enter') openLink(content);
       }}
     >
-      <span className={styles.linkText}>{children ?? content}</span>
+      <span className={styles.linkText}>{link.text}</span>
       {preview && (
         <span className={styles.preview} data-testid="link-preview">
           <span className={styles.previewRow}>
@@ -94,6 +100,8 @@ function linkOptions({ chat, previews, openChatProfileModal }: RenderCtx) {
   return {
     render: {
       url: ({ attributes, content }: IntermediateRepresentation) => {
+        // a word without its scheme ("evil.com") is only text: a card must open what it shows
+        if (!openableLink(content)) return <Fragment key={`t${n++}`}>{content}</Fragment>;
         const href = String(attributes.href ?? content);
         const preview = previews.find((p) => p.fullUrl === href || p.fullUrl === content);
         return <LinkInfo key={`l${n++}`} content={content} preview={preview} />;

@@ -13,8 +13,9 @@ export type Run<T> = { key: string; group: Group; items: T[] };
  * touch it; every other run is handed back as the same object, so a page added costs that page, not
  * every loaded message, and a box whose messages did not change is not drawn again.
  */
-export function runGrouping<T extends { id: number }>(limit = 30) {
-  const groups = new Map<number, Group>();
+export function runGrouping<T extends { id: number }>(limit = 30, keyOf: (m: T) => string | number = (m) => m.id) {
+  // by the message's lasting key: a placeholder that takes the server's id stays in its group
+  const groups = new Map<string | number, Group>();
   // a message seen before finds its group without reading its id: a record proxy reads it through a trap
   const known = new WeakMap<T, Group>();
   const keys = new Set<string>();
@@ -25,7 +26,7 @@ export function runGrouping<T extends { id: number }>(limit = 30) {
   const groupOf = (m: T) => {
     let group = known.get(m);
     if (!group) {
-      group = groups.get(m.id);
+      group = groups.get(keyOf(m));
       if (group) known.set(m, group);
     }
     return group;
@@ -38,7 +39,7 @@ export function runGrouping<T extends { id: number }>(limit = 30) {
     const older = i + 1 < list.length ? groupOf(list[i + 1]) : undefined;
     group = newer && newer.size < limit ? newer : older && older.size < limit ? older : { key: next++, size: 0, splits: 0 };
     group.size += 1;
-    groups.set(m.id, group);
+    groups.set(keyOf(m), group);
     known.set(m, group);
     return group;
   };

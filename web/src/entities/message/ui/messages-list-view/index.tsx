@@ -8,6 +8,7 @@ import Icons from '@/shared/ui/icons';
 import { animationVariants } from '@/shared/ui/animation';
 import type { ChatProxy } from '@/entities/chat';
 import { useMessagesScroll } from '../../lib/use-messages-scroll';
+import { messageKey } from '../../lib/mock';
 import type { MessageProxy } from '../../model/types';
 import { MessageView, NarrowListContext, SystemMessage } from '../message-view';
 import { useSize } from '@/shared/hooks';
@@ -284,7 +285,8 @@ const Chunk = memo(
           const i = partial && box.fromBelow ? at + items.length - drawnItems.length : at;
           return (
             <MessageItem
-              key={id}
+              // the placeholder's key, kept when it takes the server's id: the row is not mounted again
+              key={messageKey(message)}
               row={row}
               message={message}
               newerSentinel={i === newerAt}
@@ -485,7 +487,7 @@ export function MessagesListView(props: MessagesListViewProps) {
   const shared = useMemo<Shared>(() => ({ row, foundId, highlightedMessages, win }), [row, foundId, highlightedMessages, win]);
   // each message stays in the run it first joined, so no row ever moves to another box and remounts;
   // a run whose messages and sentinels are unchanged hands React the element it had, which it skips at once
-  const runsOf = useMemo(() => runGrouping<MessageProxy>(CHUNK), []);
+  const runsOf = useMemo(() => runGrouping<MessageProxy>(CHUNK, messageKey), []);
   const drawnRuns = useMemo(() => new WeakMap<Run<MessageProxy>, DrawnRun>(), []);
   const knownKeys = useMemo(() => new Set<string>(), []);
   const chunks = useMemo(() => {
