@@ -4,6 +4,7 @@ import { appService } from '@/entities/app';
 import { viewerStore, type Tokens } from '@/entities/viewer';
 import { chatKeys, chatService, chatStore, chatActions } from '@/entities/chat';
 import { keepFailedSends, messageKeys, persistFailedSends } from '@/entities/message';
+import { isCallAddress } from '@/entities/call';
 import { configureQueryCache, dropQueryCache, queryClient } from '@/shared/configs/query-client';
 import { configureFs } from '@/shared/hooks/use-fs';
 import { configureSocket, getSocketConnection, onSocketReady } from '@/shared/hooks/use-web-socket';
@@ -105,7 +106,12 @@ export function wireCore() {
     accessToken: () => readStoredTokens()?.access_token,
     apiBase: () => appService.getUrls().backBaseURL,
   });
-  configureQueryCache({ owner: storedViewerId, canWrite: () => !!readStoredTokens()?.access_token });
+  // A call window's cache holds little but the viewer: written, it would replace the main window's
+  // snapshot (and inside the host its page may not write files at all).
+  configureQueryCache({
+    owner: storedViewerId,
+    canWrite: () => !!readStoredTokens()?.access_token && !(typeof window !== 'undefined' && isCallAddress(window.location.pathname)),
+  });
   appService.registerHostDeviceName(() => Commands.getDeviceName());
   // a signed-out page must not start the next account from this one's cache
   axiosClient.onSignedOut(() => dropQueryCache(queryClient));

@@ -1,6 +1,6 @@
 import { act, render, screen } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { MemoryRouter, Route, Routes } from 'react-router';
+import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const sent: Array<{ event: string; data: any }> = [];
@@ -10,21 +10,37 @@ vi.mock('@/shared/hooks/use-web-socket', async (original) => ({
 }));
 
 import { viewerStore } from '@/entities/viewer';
-import { callGateway, callPath, callSocketClosed, callStore, parseCallData, resetCallPageState, SOCKET_READY_DELAY } from '.';
+import {
+  callCountdownSeconds,
+  callGateway,
+  callPath,
+  callSocketClosed,
+  callStore,
+  COUNTDOWN_STORAGE_KEY,
+  otherParty,
+  parseCallData,
+  resetCallPageState,
+  SOCKET_READY_DELAY,
+  type Meet,
+} from '.';
 import { PreJoin } from '@/pages/call';
 
 const IVAN = 2;
 const ANNA = 1;
 const announced = { roomId: 'R'.repeat(30), chatId: 7, callId: 41, avatar: 'storage|a.png', name: 'Иван Петров', initiatorId: IVAN, users_ids: [], type: 'in' as const };
 
-function renderPreJoin(meet = announced) {
+function Where() {
+  return <div data-testid="where">{useLocation().pathname}</div>;
+}
+
+function renderPreJoin(meet: Meet = announced) {
   const path = callPath('pre_join', { ...meet, avatar: meet.avatar.replaceAll('|', '/') });
   const qc = new QueryClient();
   return render(
     <QueryClientProvider client={qc}>
       <MemoryRouter initialEntries={[path]}>
         <Routes>
-          <Route path="/call/pre_join/:call_data" element={<PreJoin />} />
+          <Route path="/call/pre_join/:call_data" element={<><PreJoin /><Where /></>} />
           <Route path="/call/room/:call_data" element={<div data-testid="room-route" />} />
         </Routes>
       </MemoryRouter>
@@ -41,6 +57,7 @@ beforeEach(() => {
   viewerStore.getState().viewer.set({ id: ANNA, first_name: 'Анна' } as never);
   callStore.getState().socketReady.set(null);
   callStore.getState().responses.set([]);
+  callStore.getState().incomingCall.clear();
   vi.spyOn(window, 'close').mockImplementation(() => {});
 });
 afterEach(() => {
@@ -49,16 +66,64 @@ afterEach(() => {
 });
 
 describe('the pre-join page', () => {
-  it('sends "timeout" to the caller after 60 s without an answer, and again every 60 s', async () => {
+  const outgoing = { ...announced, callId: 42, name: 'Иван Петров', initiatorId: ANNA, users_ids: [IVAN], type: 'out' as const };
+
+  it.each([
+    ['an announced call tells the caller and shows it missed', announced, 'missed'],
+    ['an outgoing call tells the callee and shows it unanswered', outgoing, 'unanswered'],
+  ])('at the countdown\'s end %s, once per call', async (_name, meet, state) => {
+    renderPreJoin(meet);
+    await act(() => vi.advanceTimersByTimeAsync(59_000));
+    expect(framesOf('CallResponse')).toEqual([]);
+    expect(screen.getByTestId('pre-join')).toHaveAttribute('data-state', meet.type === 'in' ? 'ringing' : 'waiting');
+    await act(() => vi.advanceTimersByTimeAsync(2_000));
+    // addressed to the other party, never to the viewer herself
+    expect(framesOf('CallResponse').map((f) => f.data)).toEqual([
+      { call_id: meet.callId, chat_id: 7, room_id: announced.roomId, to_user_id: IVAN, from_user_id: ANNA, response: 'timeout' },
+    ]);
+    expect(screen.getByTestId('pre-join')).toHaveAttribute('data-state', state);
+    expect(screen.queryByTestId('ringtone')).toBeNull();
+    await act(() => vi.advanceTimersByTimeAsync(180_000));
+    expect(framesOf('CallResponse')).toHaveLength(1);
+  });
+
+  it('"Отменить" tells the callee, not the caller himself, and leaves the call once', async () => {
+    act(() => callStore.getState().socketReady.set(true));
+    renderPreJoin(outgoing);
+    act(() => screen.getByRole('button', { name: 'Отменить' }).click());
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    expect(framesOf('CallResponse').map((f) => [f.data.to_user_id, f.data.from_user_id, f.data.response])).toEqual([[IVAN, ANNA, 'reject']]);
+    expect(framesOf('LeftCall').map((f) => f.data)).toEqual([{ call_id: 42, chat_id: 7 }]);
+    expect(window.close).toHaveBeenCalledTimes(1);
+  });
+
+  it('a call the caller cancelled stops ringing and offers only "Закрыть": nobody is left to join', () => {
     renderPreJoin();
+    expect(screen.getByTestId('ringtone')).toBeInTheDocument();
+    act(() => callStore.getState().responses.push({ callId: 41, response: 'reject' }));
+    expect(screen.getByTestId('pre-join-line')).toHaveTextContent('Иван Петров отклонил звонок');
+    expect(screen.queryByRole('button', { name: 'Присоединиться' })).toBeNull();
+    expect(screen.getByRole('button', { name: 'Закрыть' })).toBeInTheDocument();
+    expect(screen.queryByTestId('ringtone')).toBeNull();
+  });
+
+  it('a newer call of the same room takes over the window: the old call is left, the new one rings with a fresh countdown', async () => {
+    renderPreJoin();
+    await act(() => vi.advanceTimersByTimeAsync(61_000));
+    expect(screen.getByTestId('pre-join')).toHaveAttribute('data-state', 'missed');
+    sent.length = 0;
+    // another room's call changes nothing here
+    act(() => callStore.getState().incomingCall.set({ ...announced, roomId: 'Q'.repeat(30), callId: 50, avatar: 'a/b.png' }));
+    expect(screen.getByTestId('pre-join')).toHaveAttribute('data-state', 'missed');
+    act(() => callStore.getState().incomingCall.set({ ...announced, callId: 51, avatar: 'storage/a.png', type: undefined }));
+    expect(screen.getByTestId('pre-join')).toHaveAttribute('data-state', 'ringing');
+    expect(screen.getByTestId('ringtone')).toBeInTheDocument();
+    expect(framesOf('LeftCall').map((f) => f.data)).toEqual([{ call_id: 41, chat_id: 7 }]);
+    expect(JSON.parse(decodeURIComponent(screen.getByTestId('where').textContent!.split('/')[3]))).toMatchObject({ callId: 51, type: 'in', avatar: 'storage|a.png' });
     await act(() => vi.advanceTimersByTimeAsync(59_000));
     expect(framesOf('CallResponse')).toEqual([]);
     await act(() => vi.advanceTimersByTimeAsync(2_000));
-    expect(framesOf('CallResponse').map((f) => f.data)).toEqual([
-      { call_id: 41, chat_id: 7, room_id: announced.roomId, to_user_id: IVAN, from_user_id: ANNA, response: 'timeout' },
-    ]);
-    await act(() => vi.advanceTimersByTimeAsync(60_000));
-    expect(framesOf('CallResponse')).toHaveLength(2);
+    expect(framesOf('CallResponse').map((f) => [f.data.call_id, f.data.response])).toEqual([[51, 'timeout']]);
   });
 
   it('sends nothing more once a response for this call is recorded; other calls\' responses stay', async () => {
@@ -150,5 +215,29 @@ describe('call data in an address', () => {
 
   it.each([['not json'], ['{"roomId":"../x","chatId":1,"initiatorId":1}'], ['{"roomId":"abc"}']])('refuses %j', (text) => {
     expect(parseCallData(text)).toBeNull();
+  });
+});
+
+describe('who hears an answer', () => {
+  it.each([
+    ['the callee answers the caller', ANNA, { initiatorId: IVAN, users_ids: [] }, [IVAN]],
+    ['the caller answers everyone he rang', IVAN, { initiatorId: IVAN, users_ids: [ANNA, 3, ANNA] }, [ANNA, 3]],
+    ['never the viewer himself', IVAN, { initiatorId: IVAN, users_ids: [IVAN] }, []],
+  ])('%s', (_name, viewer, meet, expected) => {
+    expect(otherParty(meet, viewer)).toEqual(expected);
+  });
+});
+
+describe('the countdown of a development build', () => {
+  afterEach(() => localStorage.removeItem(COUNTDOWN_STORAGE_KEY));
+  it.each([
+    [null, 60],
+    ['5', 5],
+    ['0', 60],
+    ['600', 60],
+    ['x', 60],
+  ])('local storage %j gives %i s', (stored, seconds) => {
+    if (stored !== null) localStorage.setItem(COUNTDOWN_STORAGE_KEY, stored);
+    expect(callCountdownSeconds()).toBe(seconds);
   });
 });

@@ -32,11 +32,14 @@ function renderPicker() {
 }
 
 const next = () => screen.getByRole('button', { name: 'Далее' });
+let tab: { location: { href: string; replace: ReturnType<typeof vi.fn> }; focus: ReturnType<typeof vi.fn> };
 
 beforeEach(() => {
   if (!document.getElementById('modal-root')) document.body.insertAdjacentHTML('beforeend', '<div id="modal-root"></div>');
   viewerStore.setStateOutsideComponent({ viewer: { id: 1, first_name: 'Анна' } as never });
-  vi.spyOn(window, 'open').mockImplementation(() => null);
+  // a new tab, named after its room, that the page then sends to the call's address
+  tab = { location: { href: 'about:blank', replace: vi.fn() }, focus: vi.fn() };
+  vi.spyOn(window, 'open').mockImplementation(() => tab as unknown as Window);
 });
 afterEach(() => {
   vi.restoreAllMocks();
@@ -60,7 +63,8 @@ describe('the group-call picker', () => {
     expect(asked.roomId).toMatch(/^[A-Za-z0-9]{30}$/);
     expect(asked.roomId).not.toBe('r'.repeat(30));
     // straight into the room, as the caller of a group call
-    expect(String(vi.mocked(window.open).mock.calls[0][0])).toContain('/call/room/');
+    expect(vi.mocked(window.open).mock.calls[0]).toEqual(['', asked.roomId]);
+    expect(String(tab.location.replace.mock.calls[0][0])).toContain('/call/room/');
     // the picker closed, which clears the request
     expect(callStore.getState().createCall.value ?? null).toBeNull();
   });

@@ -1,19 +1,20 @@
 import { useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { createPortal } from 'react-dom';
-import { Outlet } from 'react-router';
+import { Outlet, useParams } from 'react-router';
 import { useReverseTimer } from '@/shared/hooks';
 import {
   avatarOfAddressData,
-  callApi,
+  callCountdownSeconds,
   callStore,
   CallRoomView,
+  leaveOnce,
   PreJoinView,
+  respond,
   ringtoneUrl,
-  sendReject,
   useCall,
   type Responses,
 } from '@/entities/call';
-import { viewerApi, viewerProxy, viewerStore } from '@/entities/viewer';
+import { viewerApi, viewerProxy } from '@/entities/viewer';
 import styles from './call-page.module.css';
 
 const stop = (e: MouseEvent) => e.stopPropagation();
@@ -27,8 +28,6 @@ export default function CallPage() {
   );
   return root ? createPortal(page, root) : page;
 }
-
-const COUNTDOWN = 60;
 
 /** One close-request handler per call window, and the window's unload leaves the call. */
 function useCallWindowEnd({ current: meet, closeWindow, closeListener }: Pick<ReturnType<typeof useCall>, 'current' | 'closeWindow' | 'closeListener'>) {
@@ -45,46 +44,42 @@ function CallNotFound() {
   return <div data-testid="call-not-found">Звонок не найден</div>;
 }
 
+/** Each call in the address is a page of its own: a new call of the room starts with a fresh countdown. */
 export function PreJoin() {
-  const { current: meet, goToRoom, closeWindow, outgoingPrivateCall, closeListener, leftCall } = useCall();
+  const { call_data } = useParams();
+  return <PreJoinOfCall key={call_data} />;
+}
+
+function PreJoinOfCall() {
+  const { current: meet, goToRoom, closeWindow, outgoingPrivateCall, closeListener, followCall } = useCall();
   const socketReady = callStore.use.socketReady().value;
   const responses = callStore.use.responses();
+  const announced = callStore.use.incomingCall().value;
   const [response, setResponse] = useState<Responses | null>(null);
   const [choice, setChoice] = useState<boolean | null>(null);
   const [calling, setCalling] = useState(false);
-  const timer = useReverseTimer({ seconds: COUNTDOWN });
+  const seconds = useMemo(callCountdownSeconds, []);
+  const timer = useReverseTimer({ seconds });
   const started = useRef(false);
   const responseRef = useRef(response);
   responseRef.current = response;
 
-  const viewerId = Number(viewerStore.use.viewer().value?.id ?? 0);
-
   useCallWindowEnd({ current: meet, closeWindow, closeListener });
 
-  // the countdown: at its end a page without an answer sends "timeout" and counts again
   useEffect(() => {
     timer.start();
     started.current = true;
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
   const [h, m, s] = timer.time;
-  const timerRef = useRef(timer);
-  timerRef.current = timer;
   const remaining = h * 3600 + m * 60 + s;
+  // The countdown's end, once per call: the other party hears "timeout", and this page shows the call as
+  // missed (announced) or unanswered (outgoing).
   useEffect(() => {
     if (!meet?.callId || !started.current || remaining !== 0 || responseRef.current !== null) return;
-    callApi.sendCallResponse({
-      call_id: meet.callId,
-      chat_id: meet.chatId,
-      room_id: meet.roomId,
-      to_user_id: meet.initiatorId,
-      from_user_id: viewerId,
-      response: 'timeout',
-    });
-    // counting again at once keeps the period at 60 s
-    if (timerRef.current.isRunning) timerRef.current.reset();
-    else timerRef.current.start();
-  }, [remaining, meet, viewerId]);
+    respond(meet, 'timeout');
+    setResponse('timeout');
+  }, [remaining, meet]);
 
   // answers from the other side, for this call only
   useEffect(() => {
@@ -98,48 +93,52 @@ export function PreJoin() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [responses.value.length, meet?.callId]);
 
+  // A newer call of this window's room (the caller rang again): the window shows that one instead.
+  useEffect(() => {
+    if (!meet?.callId || !announced?.callId || announced.roomId !== meet.roomId || announced.callId === meet.callId) return;
+    callStore.getState().incomingCall.clear();
+    followCall(announced);
+  }, [announced, meet, followCall]);
+
   // the viewer's own answer waits for a ready socket; the latest choice is the one sent
   useEffect(() => {
     if (choice === null || !socketReady || !meet?.callId) return;
     const accept = choice;
     setChoice(null);
-    const frame = { call_id: meet.callId, chat_id: meet.chatId, room_id: meet.roomId, to_user_id: meet.initiatorId, from_user_id: viewerId };
     if (accept) {
-      callApi.sendCallResponse({ ...frame, response: 'accepted' });
+      respond(meet, 'accepted');
       goToRoom(meet);
     } else {
-      sendReject(frame);
+      respond(meet, 'reject');
       closeWindow();
     }
-  }, [choice, socketReady, meet, viewerId, goToRoom, closeWindow]);
+  }, [choice, socketReady, meet, goToRoom, closeWindow]);
 
+  // The same room, the same people, a new call: the window moves to it and starts counting anew.
   const callAgain = async () => {
     if (!meet?.callId || calling) return;
     setCalling(true);
-    setResponse(null);
-    leftCall({ call_id: meet.callId, chat_id: meet.chatId, room_id: meet.roomId });
-    await outgoingPrivateCall(meet, false);
+    leaveOnce(meet, { room_id: meet.roomId });
     callStore.getState().responses.set([]);
-    if (timer.isRunning) timer.reset();
-    else timer.start();
-    setCalling(false);
+    const moved = await outgoingPrivateCall(meet, false);
+    if (!moved) setCalling(false);
   };
 
   const avatar = useMemo(() => avatarOfAddressData(meet?.avatar ?? ''), [meet?.avatar]);
   if (!meet) return <CallNotFound />;
   return (
     <>
-      {/* an announced call rings once from the start; the tone ends with the page */}
-      {meet.type === 'in' && <audio src={ringtoneUrl} autoPlay data-testid="ringtone" />}
+      {/* an announced call rings once from the start, until it is answered or over */}
+      {meet.type === 'in' && response === null && <audio src={ringtoneUrl} autoPlay data-testid="ringtone" />}
       <PreJoinView
-      type={meet.type}
-      name={meet.name}
-      avatar={avatar}
-      response={response}
-      loading={choice !== null || calling}
-      joining={(accept) => setChoice(accept)}
-      createCall={() => void callAgain()}
-      close={closeWindow}
+        type={meet.type}
+        name={meet.name}
+        avatar={avatar}
+        response={response}
+        loading={choice !== null || calling}
+        joining={(accept) => setChoice(accept)}
+        createCall={() => void callAgain()}
+        close={closeWindow}
       />
     </>
   );

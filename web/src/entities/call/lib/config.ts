@@ -15,3 +15,20 @@ export const GENERAL_SETTINGS = {
 };
 
 export const INTERFACE_CONFIG_OVERWRITE = { DISABLE_JOIN_LEAVE_NOTIFICATIONS: true };
+
+/** How long a pre-join page waits for an answer before the call counts as unanswered. */
+export const CALL_COUNTDOWN_SECONDS = 60;
+/** Local-storage key with which a development build may wait less (end-to-end tests of the time-out). */
+export const COUNTDOWN_STORAGE_KEY = 'dev_call_countdown_seconds';
+
+/** The countdown of this page: 60 s, or in a development build what local storage asks for. */
+export function callCountdownSeconds(): number {
+  if (!appService.isDev || typeof localStorage === 'undefined') return CALL_COUNTDOWN_SECONDS;
+  let asked: number;
+  try {
+    asked = Number(localStorage.getItem(COUNTDOWN_STORAGE_KEY));
+  } catch {
+    return CALL_COUNTDOWN_SECONDS;
+  }
+  return Number.isInteger(asked) && asked > 0 && asked < CALL_COUNTDOWN_SECONDS ? asked : CALL_COUNTDOWN_SECONDS;
+}

@@ -1,5 +1,5 @@
 import { useCallback, useMemo } from 'react';
-import { useNavigate, useParams } from 'react-router';
+import { useLocation, useNavigate, useParams } from 'react-router';
 import { getRandomString } from '@/shared/lib/helpers';
 import { currentWindowLabel, hostIsRunning, HostWindow, windowLabels } from '@/shared/lib/host';
 import { WINDOW_SETUP_DELAY, webviewHandle } from '@/shared/hooks/use-native-host';
@@ -7,22 +7,40 @@ import { viewerStore } from '@/entities/viewer';
 import type { ChatProxy } from '@/entities/chat';
 import { callApi } from '../model/api';
 import { callStore } from '../model/store';
-import type { LeftCallFrame, Meet } from '../model/types';
+import type { LeftCallFrame, Meet, Responses } from '../model/types';
 import { callPath, callPathOfAddressData, parseCallData, type CallPage } from './call-path';
 
 export const ROOM_ID_LENGTH = 30;
 
 const viewerId = () => Number(viewerStore.getState().viewer.value?.id ?? 0);
 
-/** One call window per room inside the host; a new tab each time in a browser. */
-function openCallWindow(roomId: string, page: CallPage, meet: Meet): void {
-  const path = callPath(page, meet);
+/**
+ * One window per room: a room whose window is open gets no second one. That window shows the newest call
+ * of its room by itself (its page hears the announcement too); here it is only brought to the front.
+ */
+function createWindow(roomId: string, page: CallPage, meet: Meet): void {
+  const url = window.location.origin + callPath(page, meet);
   if (!hostIsRunning()) {
-    window.open(window.location.origin + path, '_blank', 'noopener');
+    // a tab named after its room: opening that name again finds the tab instead of making another
+    const tab = window.open('', roomId);
+    if (!tab) return;
+    let fresh = true;
+    try {
+      fresh = tab.location.href === 'about:blank';
+    } catch {
+      // not ours to read: leave it be
+      fresh = false;
+    }
+    if (fresh) tab.location.replace(url);
+    else tab.focus();
     return;
   }
-  if (windowLabels().includes(roomId)) return;
-  HostWindow.createWebview({ label: roomId, url: window.location.origin + path }).then(
+  if (windowLabels().includes(roomId)) {
+    void HostWindow.manage(roomId, { type: 'show' }).catch(() => {});
+    void HostWindow.manage(roomId, { type: 'setFocus' }).catch(() => {});
+    return;
+  }
+  HostWindow.createWebview({ label: roomId, url }).then(
     () =>
       window.setTimeout(() => {
         const handle = webviewHandle(roomId);
@@ -35,25 +53,46 @@ function openCallWindow(roomId: string, page: CallPage, meet: Meet): void {
   );
 }
 
-// A call page leaves its call at most once, whichever way it goes (button, room, close request, unload).
-let leftOnce = false;
-let rejectSent = false;
+// A call page leaves each call at most once, whichever way it goes (button, room, close request, unload),
+// and says "reject" in it at most once.
+const leftCalls = new Set<number>();
+const rejectedCalls = new Set<number>();
 let closeListenerMade = false;
 
 /** For tests: a new page. */
 export function resetCallPageState(): void {
-  leftOnce = false;
-  rejectSent = false;
+  leftCalls.clear();
+  rejectedCalls.clear();
   closeListenerMade = false;
 }
 
-type RejectFrame = Omit<Parameters<typeof callApi.sendCallResponse>[0], 'response'>;
+/**
+ * Who hears this viewer's answers in a call: the caller hears everyone he rang, everyone else hears the
+ * caller. Never the viewer himself.
+ */
+export function otherParty(meet: Pick<Meet, 'initiatorId' | 'users_ids'>, viewer: number = viewerId()): number[] {
+  if (viewer !== meet.initiatorId) return [meet.initiatorId];
+  return [...new Set(meet.users_ids)].filter((id) => id !== viewer);
+}
 
-/** Sends this page's "reject", at most once. */
-export function sendReject(frame: RejectFrame): void {
-  if (rejectSent) return;
-  rejectSent = true;
-  callApi.sendCallResponse({ ...frame, response: 'reject' });
+/** Sends this viewer's answer in a call to the other party; "reject" at most once per call. */
+export function respond(meet: Meet, response: Responses): void {
+  if (!meet.callId) return;
+  if (response === 'reject') {
+    if (rejectedCalls.has(meet.callId)) return;
+    rejectedCalls.add(meet.callId);
+  }
+  const from = viewerId();
+  for (const to of otherParty(meet, from))
+    callApi.sendCallResponse({ call_id: meet.callId, chat_id: meet.chatId, room_id: meet.roomId, to_user_id: to, from_user_id: from, response });
+}
+
+/** Sends "LeftCall" for a call unless this page has left it already; true when it did now. */
+export function leaveOnce(meet: Meet | null, data?: Partial<LeftCallFrame>): boolean {
+  if (!meet?.callId || leftCalls.has(meet.callId)) return false;
+  leftCalls.add(meet.callId);
+  callApi.sendLeftCall({ call_id: meet.callId, chat_id: meet.chatId, ...data });
+  return true;
 }
 
 /** The part of a chat that a call starts from. */
@@ -76,10 +115,15 @@ export function openCreateMeet(chat: CallableChat | null | undefined): void {
   });
 }
 
+/** True for the address of a call window's page. */
+export const isCallAddress = (pathname: string) => /^\/call\/(pre_join|room)\//.test(pathname);
+
 export function useCall() {
   const navigate = useNavigate();
+  const { pathname } = useLocation();
   const { call_data } = useParams();
   const current = useMemo(() => parseCallData(call_data), [call_data]);
+  const inRoom = pathname.startsWith('/call/room/');
   const createCallMutation = callApi.handleCreateCall();
 
   const openCreateMeetInChat = useCallback(openCreateMeet, []);
@@ -93,7 +137,7 @@ export function useCall() {
         return false;
       }
       const data: Meet = { ...meet, callId, type: 'out' };
-      if (openWindows) openCallWindow(meet.roomId, 'pre_join', data);
+      if (openWindows) createWindow(meet.roomId, 'pre_join', data);
       else navigate(callPathOfAddressData('pre_join', data), { replace: true });
       return true;
     },
@@ -101,7 +145,7 @@ export function useCall() {
   );
 
   const incomingCall = useCallback((meet: Meet) => {
-    openCallWindow(meet.roomId, 'pre_join', { ...meet, type: 'in' });
+    createWindow(meet.roomId, 'pre_join', { ...meet, type: 'in' });
   }, []);
 
   const createGroupCall = useCallback(
@@ -112,7 +156,7 @@ export function useCall() {
       } catch {
         return false;
       }
-      openCallWindow(meet.roomId, 'room', { ...meet, callId, type: 'out' });
+      createWindow(meet.roomId, 'room', { ...meet, callId, type: 'out' });
       close();
       return true;
     },
@@ -128,28 +172,26 @@ export function useCall() {
     [navigate],
   );
 
+  /** This window moves to a newer call of its room (announced while it still shows an old one). */
+  const followCall = useCallback(
+    (meet: Meet) => {
+      if (!meet.callId) return;
+      leaveOnce(current);
+      navigate(callPath('pre_join', { ...meet, type: 'in' }), { replace: true });
+    },
+    [current, navigate],
+  );
+
   const leftCall = useCallback((data: LeftCallFrame) => callApi.sendLeftCall(data), []);
 
-  const leave = useCallback(
-    (meet: Meet | null, rejectAlways: boolean) => {
-      if (leftOnce) return false;
-      leftOnce = true;
-      if (meet?.callId) {
-        callApi.sendLeftCall({ call_id: meet.callId, chat_id: meet.chatId });
-        // the caller hears one "reject" from this page, also when its answer was one
-        if ((rejectAlways || !hostIsRunning()) && !rejectSent)
-          sendReject({
-            call_id: meet.callId,
-            chat_id: meet.chatId,
-            room_id: meet.roomId,
-            to_user_id: meet.initiatorId,
-            from_user_id: viewerId(),
-          });
-      }
-      return true;
-    },
-    [],
-  );
+  const leave = useCallback((meet: Meet | null, rejectAlways: boolean, fromRoom: boolean) => {
+    if (!leaveOnce(meet) || !meet) return false;
+    // A leaving page says "reject" to the other party once, also when its answer was one. The caller
+    // leaving a room does not: whoever else is in it, or still being rung, carries on.
+    const callerInRoom = fromRoom && meet.initiatorId === viewerId();
+    if ((rejectAlways || !hostIsRunning()) && !callerInRoom) respond(meet, 'reject');
+    return true;
+  }, []);
 
   const closeThisWindow = useCallback(() => {
     const label = currentWindowLabel();
@@ -158,9 +200,9 @@ export function useCall() {
   }, []);
 
   const closeWindow = useCallback(() => {
-    if (!leave(current, false)) return;
+    if (!leave(current, false, inRoom)) return;
     closeThisWindow();
-  }, [current, leave, closeThisWindow]);
+  }, [current, inRoom, leave, closeThisWindow]);
 
   const closeListener = useCallback(
     (meet: Meet) => {
@@ -169,7 +211,8 @@ export function useCall() {
       closeListenerMade = true;
       void webviewHandle(label)
         .onCloseRequested(() => {
-          leave(meet, true);
+          // the call this window shows now, which may be a newer one than at the start
+          leave(parseCallData(currentCallData()) ?? meet, true, window.location.pathname.startsWith('/call/room/'));
           closeThisWindow();
         })
         .catch(() => {
@@ -179,13 +222,6 @@ export function useCall() {
     [leave, closeThisWindow],
   );
 
-  /** The page going away leaves the call, unless it already has. */
-  const leaveOnUnload = useCallback(() => {
-    if (leave(current, false) && hostIsRunning()) {
-      // the host closes the window itself on unload; nothing more to do
-    }
-  }, [current, leave]);
-
   return {
     current,
     openCreateMeet: openCreateMeetInChat,
@@ -193,12 +229,23 @@ export function useCall() {
     incomingCall,
     createGroupCall,
     goToRoom,
+    followCall,
     closeWindow,
     leftCall,
     closeListener,
-    leaveOnUnload,
     pending: createCallMutation.isPending,
   };
+}
+
+/** The call data of this window's address, as the router would give it. */
+function currentCallData(): string | undefined {
+  const segment = window.location.pathname.split('/')[3];
+  if (!segment) return undefined;
+  try {
+    return decodeURIComponent(segment);
+  } catch {
+    return undefined;
+  }
 }
 
 export type UseCall = ReturnType<typeof useCall>;

@@ -17,7 +17,8 @@ export type PreJoinViewProps = {
 export function preJoinState(type: Meet['type'], response: Responses | null) {
   if (type === 'in') {
     if (response === 'timeout') return 'missed' as const;
-    if (response === 'reject') return 'refused-ringing' as const;
+    // the caller has cancelled: joining now would lead into an empty room
+    if (response === 'reject') return 'cancelled' as const;
     return 'ringing' as const;
   }
   if (response === 'timeout') return 'unanswered' as const;
@@ -29,7 +30,7 @@ export function PreJoinView({ type, name, avatar, response, loading, joining, cr
   const state = preJoinState(type, response);
   const line: Record<typeof state, string> = {
     ringing: 'приглашает присоединиться к конференции',
-    'refused-ringing': `${name} отклонил звонок`,
+    cancelled: `${name} отклонил звонок`,
     missed: `${name} звонил вам`,
     waiting: 'ждем ответа...',
     unanswered: `${name} не ответил`,
@@ -45,7 +46,7 @@ export function PreJoinView({ type, name, avatar, response, loading, joining, cr
         {line[state]}
       </Title>
       <div className={styles.buttons}>
-        {(state === 'ringing' || state === 'refused-ringing') && (
+        {state === 'ringing' && (
           <>
             <Button variant="secondary" onClick={() => joining(false)}>
               Отклонить
@@ -55,7 +56,7 @@ export function PreJoinView({ type, name, avatar, response, loading, joining, cr
             </Button>
           </>
         )}
-        {state === 'missed' && <Button onClick={close}>Закрыть</Button>}
+        {(state === 'missed' || state === 'cancelled') && <Button onClick={close}>Закрыть</Button>}
         {state === 'waiting' && (
           <Button variant="secondary" onClick={() => joining(false)} disabled={loading}>
             Отменить

@@ -26,7 +26,7 @@ export const Fs = {
 export type WindowCommand =
   | { type: 'setTitle'; payload: string }
   | { type: 'setClosable'; payload: boolean }
-  | { type: 'close'; payload?: null };
+  | { type: 'close' | 'show' | 'setFocus'; payload?: null };
 
 export const HostWindow = {
   createWebview: (options: { label: string; url: string }) => invokeModule<null>('Window', { cmd: 'createWebview', options }),
