@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { useBrowser } from './browser';
 import { chatIdByName, openChat } from './chat';
+import { press, reach, typeInto } from './person';
 
 // Forwarding and search against the development backend: Иван (2) and Мария (3) share the group
 // «Архив проекта «Маяк»»; each test writes the few messages it needs through the test surface.
@@ -129,6 +130,39 @@ describe('search in a chat', () => {
     await expect.poll(() => results(page).count()).toBe(1);
     expect(await panel(page).locator('mark').allTextContents()).toEqual(['(']);
 
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+
+  it('"-" and other punctuation are looked for as typed; the chat and its draft stay whatever is typed', async () => {
+    const hours = await say(MARIA, longChatId, 'Приём пн-пт, кто-то дежурит и в сб');
+    const mail = await say(MARIA, longChatId, 'Пишите на e-mail: [a-z]+ (любой)');
+    const ivan = await openChat(browser(), base(), IVAN, longChatId);
+    const { page } = ivan;
+    await page.setViewportSize({ width: 1440, height: 900 });
+    const field = page.getByPlaceholder('Написать сообщение...');
+    await typeInto(field, 'черновик: из-за погоды');
+    await press(page.getByRole('button', { name: 'Поиск по чату' }));
+    const input = panel(page).getByRole('textbox');
+    // [typed, the results, the marks]
+    const cases: [string, number[], string[]][] = [
+      ['пн-пт', [hours], ['пн-пт']],
+      ['кто-то', [hours], ['кто-то']],
+      ['e-mail', [mail], ['e-mail']],
+      ['[a-z]+', [mail], ['[a-z]+']],
+      ['-', [mail, hours], ['-', '-', '-', '-']],
+    ];
+    for (const [typed, ids, marks] of cases) {
+      await press(input);
+      await page.keyboard.press('Control+A');
+      await page.keyboard.type(typed);
+      await expect.poll(() => results(page).evaluateAll((rows) => rows.map((r) => Number(r.getAttribute('data-message-id'))))).toEqual(ids);
+      expect(await panel(page).locator('mark').allTextContents()).toEqual(marks);
+    }
+    // the section never fell: the chat, its list and the draft are where they were
+    expect(await page.getByText('Не удалось открыть раздел').count()).toBe(0);
+    await reach(field);
+    expect(await field.inputValue()).toBe('черновик: из-за погоды');
     expect(ivan.errors).toEqual([]);
     await ivan.close();
   });

@@ -6,8 +6,12 @@ import { axiosClient } from '@/shared/lib/axios-client';
 import { MessageInput } from '@/features/message';
 import { messageStore } from '@/entities/message/model/store';
 import { messageProxy } from '@/entities/message/lib/proxy';
+import { messageActions } from '@/entities/message/model/api';
+import { failedSends } from '@/entities/message/lib/failed-sends';
+import { messageKey } from '@/entities/message/lib/mock';
+import { messageKeys } from '@/entities/message/lib/constants';
 import type { Message } from '@/entities/message/model/types';
-import { chat, message, newClient, signIn, user } from './models/fixtures';
+import { chat, items, message, newClient, paged, signIn, user } from './models/fixtures';
 
 vi.mock('@/shared/hooks/use-web-socket', () => ({ useWebSocket: () => ({ sendMessage() {}, onMessage() {} }) }));
 
@@ -55,6 +59,7 @@ beforeEach(() => {
 });
 afterEach(() => {
   vi.restoreAllMocks();
+  failedSends.clear();
   for (const key of ['forwardMessages', 'highlightedMessages', 'replyMessage', 'editMessage'] as const) act(() => messageStore.getState()[key].clear());
 });
 
@@ -113,15 +118,55 @@ describe('the composer', () => {
     expect(messageStore.getState().editMessage.value).toBeNull();
   });
 
-  it('a failed piece of a long text ends the series', async () => {
+  it('a failed middle piece keeps itself and every later piece, in order; sending again sends them in order', async () => {
+    qc.setQueryData(messageKeys.messages(1), paged([[message(400, { text: 'раньше' })]]));
     mount();
     await screen.findByPlaceholderText('Написать сообщение...');
     failText = (t) => t.startsWith('б');
-    type('а'.repeat(4096) + 'б'.repeat(4096) + 'в'.repeat(10));
+    const text = 'а'.repeat(4096) + 'б'.repeat(4096) + 'в'.repeat(1808);
+    type(text);
     enter();
     await waitFor(() => expect(posts).toHaveLength(2));
     await new Promise((r) => setTimeout(r, 50));
+    // the third piece waits: sent after a failed one it would arrive out of place
     expect(posts.map((p) => p.body.text[0])).toEqual(['а', 'б']);
+    const shown = () => (items<Message>(qc, messageKeys.messages(1))?.[0] ?? []).map((m) => [m.text[0], m.text.length, !!m.sendingError]);
+    // newest first: nothing of the text is missing, the two unsent pieces marked failed
+    expect(shown()).toEqual([
+      ['в', 1808, true],
+      ['б', 4096, true],
+      ['а', 4096, false],
+      ['р', 6, false],
+    ]);
+    expect(failedSends.list(1).map((m) => m.text[0])).toEqual(['в', 'б']);
+
+    // "Отправить снова" on either piece sends both, the earlier first, each once
+    failText = () => false;
+    const last = failedSends.list(1)[0];
+    await act(() => messageActions.resend(qc, { chatId: 1, key: messageKey(last) }));
+    expect(posts.map((p) => p.body.text[0])).toEqual(['а', 'б', 'б', 'в']);
+    expect(posts.slice(2).map((p) => p.body.text.length)).toEqual([4096, 1808]);
+    expect(shown()).toEqual([
+      ['в', 1808, false],
+      ['б', 4096, false],
+      ['а', 4096, false],
+      ['р', 6, false],
+    ]);
+    expect(posts.slice(2).map((p) => p.body.text).join('')).toBe(text.slice(4096));
+    expect(failedSends.list(1)).toEqual([]);
+  });
+
+  it('a piece that fails again on resending stops the pieces after it', async () => {
+    qc.setQueryData(messageKeys.messages(1), paged([[message(400, { text: 'раньше' })]]));
+    mount();
+    await screen.findByPlaceholderText('Написать сообщение...');
+    failText = (t) => t.startsWith('а');
+    type('а'.repeat(4096) + 'б'.repeat(4096) + 'в'.repeat(5));
+    enter();
+    await waitFor(() => expect(failedSends.list(1)).toHaveLength(3));
+    await expect(messageActions.resend(qc, { chatId: 1, key: messageKey(failedSends.list(1)[1]) })).rejects.toThrow();
+    expect(posts.map((p) => p.body.text[0])).toEqual(['а', 'а']);
+    expect(failedSends.list(1).map((m) => m.text[0]).sort()).toEqual(['а', 'б', 'в']);
   });
 
   it('closing the header ends the answer and empties the text', async () => {

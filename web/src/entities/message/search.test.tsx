@@ -36,6 +36,40 @@ describe('matching a search text', () => {
     expect(pieces.filter((p) => p.match).map((p) => p.text)).toEqual(found);
   });
 
+  // every ASCII punctuation character a keyboard gives, each alone and between letters
+  const punctuation = [...'!"#$%&\'()*+,-./:;<=>?@[\\]^_`{|}~'];
+  it.each(punctuation)('%j stands for itself', (c) => {
+    const text = `a${c}b ${c}${c} ab`;
+    expect(literalMatches(text, c).map((m) => [m.start, m.end])).toEqual([
+      [1, 2],
+      [4, 5],
+      [5, 6],
+    ]);
+    expect(literalMatches(text, `a${c}b`).map((m) => text.slice(m.start, m.end))).toEqual([`a${c}b`]);
+    expect(literalMatches('ab', `a${c}b`)).toEqual([]);
+  });
+
+  // words and dates people look for, and Unicode forms: [text, search, the matched pieces]
+  const words: [string, string, string[]][] = [
+    ['Работаем пн-пт, в сб нет', 'пн-пт', ['пн-пт']],
+    ['Кто-то звонил, кто-то нет', 'кто-то', ['Кто-то', 'кто-то']],
+    ['Из-за дождя', 'из-за', ['Из-за']],
+    ['Пишите на e-mail или E-MAIL', 'e-mail', ['e-mail', 'E-MAIL']],
+    ['встреча 2026-12-17 в 10:30', '2026-12-17', ['2026-12-17']],
+    ['диапазон [a-z] и a-z', '[a-z]', ['[a-z]']],
+    ['~/docs/план.txt', '/docs/', ['/docs/']],
+    ['Ёлка и ёлка', 'ёлка', ['Ёлка', 'ёлка']],
+    ['кофе 😀 и ещё 😀', '😀', ['😀', '😀']],
+    ['привет 👍🏽 и 👍', '👍🏽', ['👍🏽']],
+    ['cafe\u0301 и café', 'cafe\u0301', ['cafe\u0301']],
+    ['中文-测试', '-测', ['-测']],
+    ['«кавычки» и „другие“', '«кавычки»', ['«кавычки»']],
+    ['тире — и – дефис', '—', ['—']],
+  ];
+  it.each(words)('in %j, %j is found as typed', (text, search, found) => {
+    expect(literalMatches(text, search).map((c) => text.slice(c.start, c.end))).toEqual(found);
+  });
+
   it('keeps the pieces around each occurrence, in order', () => {
     expect(splitByMatches('(a)(b', '(')).toEqual([
       { text: '(', match: true },

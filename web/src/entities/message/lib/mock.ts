@@ -1,5 +1,5 @@
 import type { User } from '@/entities/user';
-import type { File, Message, MessageType } from '../model/types';
+import type { File, Message, MessageType, TextSeries } from '../model/types';
 
 let lastLocalId = 0;
 const localIds = new Set<number>();
@@ -36,9 +36,10 @@ export type MockMessageInput = {
   chatId?: number;
   /** Kept when a failed text is sent again. */
   key?: string;
+  series?: TextSeries;
 };
 
-export function mockMessage({ author, text, files, type, reply, forward, chatId, key }: MockMessageInput): Message {
+export function mockMessage({ author, text, files, type, reply, forward, chatId, key, series }: MockMessageInput): Message {
   const id = nextLocalId();
   return {
     id,
@@ -57,5 +58,6 @@ export function mockMessage({ author, text, files, type, reply, forward, chatId,
     isMock: true,
     isMy: true,
     sending: true,
+    ...(series ? { series } : {}),
   };
 }

@@ -17,13 +17,13 @@ import type { Envelope, PagedEnvelope as PageEnvelope, ResponseRecord } from '@/
 import type { User } from '@/entities/user';
 import { messageService } from '../lib/service';
 import { shareAuthors } from '../lib/shared-authors';
-import { isLocalId, messageKey, mockMessage } from '../lib/mock';
+import { isLocalId, messageKey, mockMessage, nextLocalId } from '../lib/mock';
 import { failedSends, restoreFailedSends } from '../lib/failed-sends';
 import { messageKeys, messages_limit } from '../lib/constants';
 import { parkedMessages } from '../lib/parked';
 import { readMarks } from '../lib/read-marks';
 import { liveEdit } from '../lib/live-edits';
-import type { File, Message, MessageType } from './types';
+import type { File, Message, MessageType, TextSeries } from './types';
 import { chatGptApi } from './chat-gpt';
 
 const C = '/api/v2/chats';
@@ -105,7 +105,10 @@ export type SendTextInput = {
   replyMessage?: Message | null;
   /** The key of a failed text sent again: its row stays the same one. */
   key?: string;
+  /** A piece of a long text. */
+  series?: TextSeries;
 };
+export type SendPiecesInput = Omit<SendTextInput, 'text' | 'key' | 'series'> & { pieces: string[] };
 export type FailedSendInput = { chatId: number; key: string };
 export type SendFileInput = {
   files: FormData;
@@ -148,16 +151,33 @@ function restoreNow(qc: QueryClient, chatId: number, removed: { page: number; me
   });
 }
 
+// The resend of each long text under way, by its series id.
+const seriesRuns = new Map<string, Promise<unknown>>();
+
+/** Pieces of a long text that were never sent (one before them failed): failed sends, in order. */
+function keepUnsent(qc: QueryClient, input: Omit<SendTextInput, 'text' | 'key' | 'series'>, rest: { text: string; series: TextSeries }[]) {
+  if (!rest.length) return;
+  const placeholders = rest.map(({ text, series }) => ({
+    ...mockMessage({ author: viewerUser(qc), text, reply: input.replyMessage ?? null, chatId: input.chatId, series }),
+    sending: false,
+    sendingError: true,
+  }));
+  for (const p of placeholders) failedSends.add(input.chatId, p);
+  // newest first, as the list holds them
+  messageService.prependMessages(qc, input.chatId, [...placeholders].reverse());
+  restoreFailedSends(qc, input.chatId);
+}
+
 /**
  * Mutations as plain functions over a query client. Each shows its change in the cache first;
  * a failure rejects, and the cache then shows what the server holds again, except a failed
  * text, which stays as its placeholder with the error mark so that nothing typed is lost.
  */
 export const messageActions = {
-  async sendText(qc: QueryClient, { text, chatId, params, replyMessage, key }: SendTextInput): Promise<ResponseRecord<Envelope<Message>>> {
+  async sendText(qc: QueryClient, { text, chatId, params, replyMessage, key, series }: SendTextInput): Promise<ResponseRecord<Envelope<Message>>> {
     // blanks only are no message: no placeholder that could only ever fail
     if (!text.trim()) throw new Error('Пустое сообщение');
-    const placeholder = mockMessage({ author: viewerUser(qc), text, reply: replyMessage ?? null, chatId, key });
+    const placeholder = mockMessage({ author: viewerUser(qc), text, reply: replyMessage ?? null, chatId, key, series });
     messageService.prependMessages(qc, chatId, [placeholder]);
     chatService.moveChatToFront(qc, chatId);
     let answer: ResponseRecord<Envelope<Message>>;
@@ -192,19 +212,63 @@ export const messageActions = {
     return answer;
   },
 
-  /** Sends a failed text again, in the same row. */
-  resend(qc: QueryClient, { chatId, key }: FailedSendInput): Promise<ResponseRecord<Envelope<Message>>> | null {
-    const failed = failedSends.take(chatId, key);
-    if (!failed) return null;
-    messageService.removeMessages(qc, chatId, (m) => messageKey(m) === key);
-    const reply = failed.reply_to_message ?? null;
-    return messageActions.sendText(qc, {
-      text: failed.text,
-      chatId,
-      replyMessage: reply,
-      params: reply && !isLocalId(reply.id) ? { reply_to_message_id: reply.id } : undefined,
-      key,
-    });
+  /**
+   * The pieces of a long text, one after the other, each once the one before has gone. When one
+   * fails, it and every piece after it are kept as failed sends, in order: nothing of the text is lost.
+   */
+  async sendPieces(qc: QueryClient, { pieces, ...input }: SendPiecesInput): Promise<void> {
+    const id = pieces.length > 1 ? `series-${nextLocalId()}` : null;
+    for (let i = 0; i < pieces.length; i++) {
+      const series = id ? { id, piece: i } : undefined;
+      try {
+        await messageActions.sendText(qc, { ...input, text: pieces[i], series });
+      } catch (error) {
+        if (id) keepUnsent(qc, input, pieces.slice(i + 1).map((text, j) => ({ text, series: { id, piece: i + 1 + j } })));
+        throw error;
+      }
+    }
+  },
+
+  /**
+   * Sends a failed text again, in the same row. A piece of a long text takes the failed pieces of
+   * its text with it, from the first of them on and in order; the first that fails again stops them.
+   */
+  resend(qc: QueryClient, { chatId, key }: FailedSendInput): Promise<ResponseRecord<Envelope<Message>> | undefined> | null {
+    const chosen = failedSends.list(chatId).find((m) => messageKey(m) === key);
+    if (!chosen) return null;
+    const sendOne = (k: string) => {
+      const failed = failedSends.take(chatId, k);
+      if (!failed) return Promise.resolve(undefined);
+      messageService.removeMessages(qc, chatId, (m) => messageKey(m) === k);
+      const reply = failed.reply_to_message ?? null;
+      const sent = messageActions.sendText(qc, {
+        text: failed.text,
+        chatId,
+        replyMessage: reply,
+        params: reply && !isLocalId(reply.id) ? { reply_to_message_id: reply.id } : undefined,
+        key: k,
+        series: failed.series,
+      });
+      // the pieces still waiting stay after the one on its way
+      restoreFailedSends(qc, chatId);
+      return sent;
+    };
+    const series = chosen.series;
+    if (!series) return sendOne(key);
+    // one run per text at a time: a second press waits for the first, so the pieces never cross
+    const run = (seriesRuns.get(series.id) ?? Promise.resolve())
+      .catch(() => undefined)
+      .then(() => {
+        const keys = failedSends
+          .list(chatId)
+          .filter((m) => m.series?.id === series.id)
+          .sort((a, b) => a.series!.piece - b.series!.piece)
+          .map(messageKey);
+        return keys.reduce<Promise<ResponseRecord<Envelope<Message>> | undefined>>((before, k) => before.then(() => sendOne(k)), Promise.resolve(undefined));
+      });
+    seriesRuns.set(series.id, run);
+    void run.catch(() => undefined).then(() => seriesRuns.get(series.id) === run && seriesRuns.delete(series.id));
+    return run;
   },
 
   /** Forgets a failed text for good. */

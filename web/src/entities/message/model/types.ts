@@ -46,7 +46,12 @@ export type Message = {
    * id changes then). Lists key their rows by `messageKey`, which falls back to the id.
    */
   key?: string;
+  /** Client only: a piece of a long text, with the other pieces of that text (sent and kept in order). */
+  series?: TextSeries;
 };
+
+/** Which long text a piece belongs to, and where in it it stands. */
+export type TextSeries = { id: string; piece: number };
 
 export type MessageProxyDerived = {
   isMy: boolean;

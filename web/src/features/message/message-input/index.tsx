@@ -132,22 +132,6 @@ export function MessageInput() {
       });
   };
 
-  const sendPieces = async (pieces: string[], reply: typeof replyMessage.value) => {
-    for (const piece of pieces) {
-      try {
-        await messageActions.sendText(qc, {
-          text: piece,
-          chatId,
-          params: replyParams(reply),
-          replyMessage: reply,
-        });
-      } catch {
-        // the failed piece shows its mark; the rest would arrive out of place
-        return;
-      }
-    }
-  };
-
   const sendMessage = () => {
     const s = messageStore.getState();
     const forward = s.forwardMessages.value;
@@ -176,7 +160,8 @@ export function MessageInput() {
       const reply = s.replyMessage.value;
       setText('');
       if (reply) s.replyMessage.clear();
-      void sendPieces(textPieces(text), reply);
+      // a piece that fails keeps itself and every later piece as failed sends, in order
+      messageActions.sendPieces(qc, { pieces: textPieces(text), chatId, params: replyParams(reply), replyMessage: reply }).catch(() => undefined);
     }
     goDown();
   };

@@ -4,14 +4,27 @@ import { useParams } from 'react-router';
 import { SearchMessagesView, messageApi, messageKeys, messageService, messageStore, type Message, type MessageProxy } from '@/entities/message';
 import { useWidthMediaQuery } from '@/shared/lib/theme';
 import Input from '@/shared/ui/input';
+import { PanelBoundary } from './panel-boundary';
 
 // the found page is fetched once the list has taken the new starting page
 const JUMP_REFETCH_DELAY = 100;
 // one jump at a time in a window; it outlives the panel, which a narrow window closes at once
 let jumpTimer: ReturnType<typeof setTimeout> | undefined;
 
-/** The search panel of the open chat: results for the typed text, and a jump to the one clicked. */
+const closePanel = () => messageStore.getState().visibleSearchMessages.set(false);
+
+/** The search panel of the open chat; a fault in it stays in it. */
 export function SearchMessages() {
+  const { chat_id } = useParams();
+  return (
+    <PanelBoundary key={chat_id} close={closePanel}>
+      <SearchPanel />
+    </PanelBoundary>
+  );
+}
+
+/** Results for the typed text, and a jump to the one clicked. */
+function SearchPanel() {
   const { chat_id } = useParams();
   const chatId = Number(chat_id);
   const qc = useQueryClient();
@@ -53,7 +66,6 @@ export function SearchMessages() {
     },
     [qc, chatId],
   );
-  const close = useCallback(() => messageStore.getState().visibleSearchMessages.set(false), []);
   const { hasNextPage, isFetchingNextPage, fetchNextPage } = search;
   const getNextPage = useCallback(() => {
     if (hasNextPage && !isFetchingNextPage) void fetchNextPage();
@@ -63,7 +75,7 @@ export function SearchMessages() {
     <SearchMessagesView
       messages={messages}
       searchInput={searchInput}
-      close={close}
+      close={closePanel}
       clickMessage={clickMessage}
       getNextPage={hasNextPage ? getNextPage : undefined}
       loading={search.isLoading}
