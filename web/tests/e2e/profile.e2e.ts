@@ -436,3 +436,70 @@ describe('binding failures', () => {
     await context.close();
   });
 });
+
+describe('one rule for names and birth dates', () => {
+  async function setProfile(user: number | string, body: Record<string, unknown>) {
+    const { access_token } = await backend.login(user);
+    const r = await fetch(`${base}/api/v2/user`, {
+      method: 'PATCH',
+      headers: { authorization: `Bearer ${access_token}`, 'content-type': 'application/json' },
+      body: JSON.stringify(body),
+    });
+    expect(r.ok).toBe(true);
+  }
+
+  it('a stored name with "ё" and "Ё" can be edited with Backspace and typed letters, and is saved', async () => {
+    await setProfile(1, { first_name: 'Алёна', last_name: 'Ёлкина' });
+    const { page, context } = await signedIn(1, '/profile/info_settings');
+    const first = page.getByRole('textbox', { name: 'Имя' });
+    const last = page.getByRole('textbox', { name: 'Фамилия' });
+    await poll(() => first.inputValue()).toBe('Алёна');
+    await press(first);
+    await page.keyboard.press('End');
+    await page.keyboard.press('Backspace');
+    expect(await first.inputValue()).toBe('Алён');
+    await page.keyboard.type('ушка');
+    await press(last);
+    await page.keyboard.press('End');
+    await page.keyboard.type('-Семёнова');
+    expect(await last.inputValue()).toBe('Ёлкина-Семёнова');
+    await press(page.getByText('Расскажите немного о себе'));
+    await poll(async () => {
+      const { user } = await profileOf(1);
+      return [user.first_name, user.last_name];
+    }).toEqual(['Алёнушка', 'Ёлкина-Семёнова']);
+    expect(await page.getByRole('alert').count()).toBe(0);
+    await context.close();
+  });
+
+  it.each([
+    ['a date after today', '2999-01-01', /^Значение должно быть \d\d\.\d\d\.\d{4} или раньше$/],
+    ['a year before 1900', '1899-12-31', /^Значение должно быть 01\.01\.1900 или позже$/],
+  ])('step 3 of the filling refuses %s as the profile editor does, and saves nothing', async (_name, date, message) => {
+    const { page, context } = await signUpByPhone(date.startsWith('2') ? '+79990007711' : '+79990007722');
+    await typeInto(page.getByRole('textbox', { name: 'nickname' }), date.startsWith('2') ? 'future_born' : 'past_born');
+    await press(page.getByRole('button', { name: 'Далее' }));
+    await waitForPath(page, '/filling_profile/step2');
+    await press(page.getByRole('button', { name: 'Далее' }));
+    await waitForPath(page, '/filling_profile/step3');
+    const patches: string[] = [];
+    page.on('request', (r) => r.method() === 'PATCH' && patches.push(r.postData() ?? ''));
+    await page.getByLabel('Дата рождения').fill(date);
+    await poll(() => alertText(page).textContent()).toMatch(message);
+    const next = page.getByRole('button', { name: 'Далее' });
+    expect(await next.isDisabled()).toBe(true);
+    await page.keyboard.press('Enter');
+    expect(path(page)).toBe('/filling_profile/step3');
+
+    // a date the editor takes goes through
+    await page.getByLabel('Дата рождения').fill('1990-05-17');
+    await poll(() => next.isDisabled()).toBe(false);
+    await press(next);
+    await waitForPath(page, '/chats/all');
+    const { user } = await profileOf(date.startsWith('2') ? '+79990007711' : '+79990007722');
+    expect(String(user.birth).slice(0, 10)).toBe('1990-05-17');
+    // the refused date never went out
+    expect(patches.map((b) => JSON.parse(b).birth)).toEqual([Date.UTC(1990, 4, 17) / 1000]);
+    await context.close();
+  });
+});
