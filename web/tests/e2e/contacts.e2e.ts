@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { BrowserContext, Locator, Page, Route } from 'playwright-core';
 import { useBrowser } from './browser';
+import { press, typeInto } from './person';
 
 // The contacts change the backend's data, so this file has a backend of its own.
 const suite = useBrowser({ ownBackend: true });
@@ -279,6 +280,66 @@ describe('personal contacts', () => {
     await dialog.getByText('Номер не найден в Tolvek').waitFor({ state: 'detached' });
     expect(held.size).toBe(0);
     expect(await add.isDisabled()).toBe(true);
+    await context.close();
+  });
+});
+
+describe('contact actions without a connection', () => {
+  const OFFLINE = 'Нет соединения с сервером';
+
+  it('adding, renaming, muting and deleting fail at once and say so; nothing looks done', async () => {
+    const { page, context } = await signedIn('anna_smirnova');
+    await open(page, '/contacts/personal');
+    await press(list(page).getByText('Маша Кузнецова'));
+    await profile(page).getByRole('heading', { name: 'Маша Кузнецова' }).waitFor();
+    const contactsBefore = await page.evaluate(async () => (await fetch('/api/v2/contacts/registered', {
+      headers: { authorization: `Bearer ${JSON.parse(localStorage.getItem('viewer_storage')!).tokens.access_token}` },
+    })).json());
+
+    // adding: the number is checked while online, then the connection goes
+    await press(page.getByRole('button', { name: 'Добавить контакт' }));
+    const dialog = page.getByRole('dialog');
+    const add = dialog.getByRole('button', { name: 'Добавить' });
+    await typeInto(dialog.getByRole('textbox', { name: 'Имя', exact: true }), 'Михаил');
+    await typeInto(dialog.getByRole('textbox', { name: 'Номер телефона' }), '9161110013');
+    await poll(() => add.isEnabled()).toBe(true);
+    await context.setOffline(true);
+    await press(add);
+    await poll(() => dialog.getByRole('alert').textContent()).toBe(OFFLINE);
+    expect(await add.getAttribute('aria-busy')).toBeNull();
+    expect(await page.getByRole('status').filter({ hasText: 'добавлен' }).count()).toBe(0);
+    await press(dialog.getByRole('button', { name: 'Закрыть' }));
+    await dialog.waitFor({ state: 'detached' });
+
+    // renaming
+    await press(page.getByRole('button', { name: 'Ещё' }));
+    await press(page.getByRole('menuitem', { name: 'Редактировать контакт' }));
+    const rename = page.getByRole('dialog');
+    await typeInto(rename.getByRole('textbox', { name: 'Фамилия' }), 'Новая');
+    await press(rename.getByRole('button', { name: 'Сохранить' }));
+    await poll(() => rename.getByRole('alert').textContent()).toBe(OFFLINE);
+    await press(rename.getByRole('button', { name: 'Закрыть' }));
+    await rename.waitFor({ state: 'detached' });
+
+    // muting keeps its mark as it was and says why
+    await press(page.getByRole('button', { name: 'Выключить уведомления' }));
+    await page.getByRole('status').filter({ hasText: 'Не удалось выключить уведомления' }).waitFor();
+    expect(await page.getByRole('status').filter({ hasText: OFFLINE }).count()).toBeGreaterThan(0);
+    expect(await page.getByRole('button', { name: 'Выключить уведомления' }).count()).toBe(1);
+
+    // deleting stays on the contact
+    await press(page.getByRole('button', { name: 'Ещё' }));
+    await press(page.getByRole('menuitem', { name: 'Удалить' }));
+    await press(page.getByRole('dialog').getByRole('button', { name: 'Удалить' }));
+    await page.getByRole('status').filter({ hasText: 'Не удалось удалить контакт' }).waitFor();
+    expect(path(page)).toMatch(/^\/contacts\/personal\/contact\//);
+    await profile(page).getByRole('heading', { name: 'Маша Кузнецова' }).waitFor();
+
+    await context.setOffline(false);
+    const contactsAfter = await page.evaluate(async () => (await fetch('/api/v2/contacts/registered', {
+      headers: { authorization: `Bearer ${JSON.parse(localStorage.getItem('viewer_storage')!).tokens.access_token}` },
+    })).json());
+    expect(contactsAfter).toEqual(contactsBefore);
     await context.close();
   });
 });

@@ -2,6 +2,7 @@ import { describe, expect, inject, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { FAKE_MEDIA, newPage, useBrowser } from './browser';
 import { control, tokensScript } from './control';
+import { press, typeInto } from './person';
 
 const base = inject('backendUrl');
 const backend = control(base);
@@ -345,6 +346,160 @@ describe('corporate workspace', () => {
     await poll(async () => (await profileOf(1)).companies.map((c) => c.name)).toEqual(['ООО «Северный ветер»']);
     await poll(() => cards.count()).toBe(1);
     await cards.getByText('ООО «Северный ветер»').waitFor();
+    await context.close();
+  });
+});
+
+describe('a change made without a connection', () => {
+  const OFFLINE = 'Нет соединения с сервером';
+
+  it('in the profile editor fails at once, says so, keeps the text and saves on the next try once online', async () => {
+    const { page, context } = await signedIn(1, '/profile/info_settings');
+    const about = page.getByRole('textbox', { name: 'О себе' });
+    await poll(() => page.getByRole('textbox', { name: 'nickname' }).inputValue()).toBe('anna_smirnova');
+    await context.setOffline(true);
+    await press(about);
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('Пишу без сети');
+    await press(page.getByText('Расскажите немного о себе'));
+    await poll(() => alertText(page).textContent()).toBe(OFFLINE);
+    expect(await about.inputValue()).toBe('Пишу без сети');
+    expect((await profileOf(1)).user.about).not.toBe('Пишу без сети');
+
+    await context.setOffline(false);
+    await press(about);
+    await press(page.getByText('Расскажите немного о себе'));
+    await poll(async () => (await profileOf(1)).user.about).toBe('Пишу без сети');
+    await poll(() => page.getByRole('alert').count()).toBe(0);
+    await context.close();
+  });
+
+  it('in the filling steps fails at once and says so instead of a spinner that never ends', async () => {
+    const { page, context } = await signUpByPhone('+79990005566');
+    await typeInto(page.getByRole('textbox', { name: 'nickname' }), 'offline_user');
+    await press(page.getByRole('button', { name: 'Далее' }));
+    await waitForPath(page, '/filling_profile/step2');
+    await page.getByText('Введите имя и фамилию').waitFor();
+    await typeInto(page.getByRole('textbox', { name: 'Имя' }), 'Олег');
+    await context.setOffline(true);
+    const next = page.getByRole('button', { name: 'Далее' });
+    await press(next);
+    await poll(() => alertText(page).textContent()).toBe(OFFLINE);
+    expect(path(page)).toBe('/filling_profile/step2');
+    expect(await next.getAttribute('aria-busy')).toBeNull();
+    expect(await next.isDisabled()).toBe(false);
+    await context.setOffline(false);
+    await press(next);
+    await waitForPath(page, '/filling_profile/step3');
+    expect((await profileOf('+79990005566')).user.first_name).toBe('Олег');
+    await context.close();
+  });
+});
+
+describe('binding failures', () => {
+  async function codeStep() {
+    const { page, context } = await signedIn('p_grishin', '/profile');
+    await press(page.getByTestId('bind-company').getByRole('button', { name: 'Добавить' }));
+    const dialog = page.getByRole('dialog');
+    await typeInto(dialog.getByRole('textbox', { name: 'Почта' }), 'p.grishin@gorizont.ru');
+    return { page, context, dialog };
+  }
+
+  it.each([
+    ['the backend refuses the code', 'Неверный код', 'refused'],
+    ['the server fails', 'Сервер недоступен', 'server'],
+    ['the connection is lost', 'Нет соединения с сервером', 'offline'],
+  ])('%s: the code field reads "%s"', async (_name, message, how) => {
+    const { page, context, dialog } = await codeStep();
+    await press(dialog.getByRole('button', { name: 'Добавить' }));
+    await dialog.getByText('Введите код').waitFor();
+    if (how === 'server') await backend.fail({ method: 'POST', path: '/api/v2/ldap/bind', status: 500, body: { message: 'Сервер недоступен' } });
+    if (how === 'offline') await context.setOffline(true);
+    const code = dialog.getByRole('textbox', { name: 'Код' });
+    await press(code);
+    await page.keyboard.type(how === 'refused' ? '11111' : '12345');
+    await poll(() => dialog.getByRole('alert').textContent()).toBe(message);
+    await context.close();
+  });
+
+  it('a code asked for without a connection says so, and the button can be pressed again once online', async () => {
+    const { page, context, dialog } = await codeStep();
+    await context.setOffline(true);
+    const add = dialog.getByRole('button', { name: 'Добавить' });
+    await press(add);
+    await poll(() => dialog.getByRole('alert').textContent()).toBe('Нет соединения с сервером');
+    expect(await add.isDisabled()).toBe(false);
+    await context.setOffline(false);
+    await press(add);
+    await dialog.getByText('Введите код').waitFor();
+    expect(await page.getByRole('alert').count()).toBe(0);
+    await context.close();
+  });
+});
+
+describe('one rule for names and birth dates', () => {
+  async function setProfile(user: number | string, body: Record<string, unknown>) {
+    const { access_token } = await backend.login(user);
+    const r = await fetch(`${base}/api/v2/user`, {
+      method: 'PATCH',
+      headers: { authorization: `Bearer ${access_token}`, 'content-type': 'application/json' },
+      body: JSON.stringify(body),
+    });
+    expect(r.ok).toBe(true);
+  }
+
+  it('a stored name with "ё" and "Ё" can be edited with Backspace and typed letters, and is saved', async () => {
+    await setProfile(1, { first_name: 'Алёна', last_name: 'Ёлкина' });
+    const { page, context } = await signedIn(1, '/profile/info_settings');
+    const first = page.getByRole('textbox', { name: 'Имя' });
+    const last = page.getByRole('textbox', { name: 'Фамилия' });
+    await poll(() => first.inputValue()).toBe('Алёна');
+    await press(first);
+    await page.keyboard.press('End');
+    await page.keyboard.press('Backspace');
+    expect(await first.inputValue()).toBe('Алён');
+    await page.keyboard.type('ушка');
+    await press(last);
+    await page.keyboard.press('End');
+    await page.keyboard.type('-Семёнова');
+    expect(await last.inputValue()).toBe('Ёлкина-Семёнова');
+    await press(page.getByText('Расскажите немного о себе'));
+    await poll(async () => {
+      const { user } = await profileOf(1);
+      return [user.first_name, user.last_name];
+    }).toEqual(['Алёнушка', 'Ёлкина-Семёнова']);
+    expect(await page.getByRole('alert').count()).toBe(0);
+    await context.close();
+  });
+
+  it.each([
+    ['a date after today', '2999-01-01', /^Значение должно быть \d\d\.\d\d\.\d{4} или раньше$/],
+    ['a year before 1900', '1899-12-31', /^Значение должно быть 01\.01\.1900 или позже$/],
+  ])('step 3 of the filling refuses %s as the profile editor does, and saves nothing', async (_name, date, message) => {
+    const { page, context } = await signUpByPhone(date.startsWith('2') ? '+79990007711' : '+79990007722');
+    await typeInto(page.getByRole('textbox', { name: 'nickname' }), date.startsWith('2') ? 'future_born' : 'past_born');
+    await press(page.getByRole('button', { name: 'Далее' }));
+    await waitForPath(page, '/filling_profile/step2');
+    await press(page.getByRole('button', { name: 'Далее' }));
+    await waitForPath(page, '/filling_profile/step3');
+    const patches: string[] = [];
+    page.on('request', (r) => r.method() === 'PATCH' && patches.push(r.postData() ?? ''));
+    await page.getByLabel('Дата рождения').fill(date);
+    await poll(() => alertText(page).textContent()).toMatch(message);
+    const next = page.getByRole('button', { name: 'Далее' });
+    expect(await next.isDisabled()).toBe(true);
+    await page.keyboard.press('Enter');
+    expect(path(page)).toBe('/filling_profile/step3');
+
+    // a date the editor takes goes through
+    await page.getByLabel('Дата рождения').fill('1990-05-17');
+    await poll(() => next.isDisabled()).toBe(false);
+    await press(next);
+    await waitForPath(page, '/chats/all');
+    const { user } = await profileOf(date.startsWith('2') ? '+79990007711' : '+79990007722');
+    expect(String(user.birth).slice(0, 10)).toBe('1990-05-17');
+    // the refused date never went out
+    expect(patches.map((b) => JSON.parse(b).birth)).toEqual([Date.UTC(1990, 4, 17) / 1000]);
     await context.close();
   });
 });

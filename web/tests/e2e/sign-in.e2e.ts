@@ -152,3 +152,29 @@ describe('sign-out', () => {
     await context.close();
   });
 });
+
+describe('stored values that cannot be used', () => {
+  it.each([
+    ['an object as the access token', { tokens: { access_token: { a: 1 }, refresh_token: 'r' } }],
+    ['a number as the access token', { tokens: { access_token: 42, refresh_token: 'r' } }],
+    ['a text as the token pair', { tokens: 'abc', viewer: { id: 1, nickname: 'anna_smirnova' } }],
+    ['a list as the token pair', { tokens: ['a', 'b'] }],
+    ['a number as the refresh token', { tokens: { access_token: 'abc', refresh_token: 7 }, viewer: { id: 1 } }],
+    ['a text that is not JSON', '{"tokens": {"access_token": '],
+    ['a viewer that is a number beside no tokens', { viewer: 5, session: 'x' }],
+  ])('%s count as signed out and lead to the sign-in', async (_name, stored) => {
+    const { page, context } = await newPage(suite.browser());
+    const errors: string[] = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(base + '/health');
+    await page.evaluate((value) => localStorage.setItem('viewer_storage', typeof value === 'string' ? value : JSON.stringify(value)), stored);
+    await page.goto(base + '/');
+    await waitForAddress(page, /\/oauth\/authorize\?/);
+    // and the sign-in from there works as usual
+    await page.getByRole('button', { name: /Анна Смирнова/ }).click();
+    await waitForAddress(page, /\/chats\/all$/);
+    await page.getByRole('navigation', { name: 'Навигация' }).waitFor();
+    expect(errors).toEqual([]);
+    await context.close();
+  });
+});

@@ -1,5 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
+import axios from 'axios';
 import { useReverseTimer, useYup } from '@/shared/hooks';
+import { failureText } from '@/shared/lib/helpers';
 import { Input, Modal, type ModalTypes } from '@/shared/ui';
 import { bindingApi } from './model/api';
 import { AuthAdView, type BindingStep } from './ui/auth-ad-view';
@@ -14,6 +16,13 @@ type Props = {
 
 const RESEND_SECONDS = 30;
 
+/** "Неверный код" only when the backend refused the code itself; any other failure says what it was. */
+export function bindFailureText(error: unknown): string {
+  const status = axios.isAxiosError(error) ? error.response?.status : undefined;
+  if (status === 400 || status === 422) return 'Неверный код';
+  return failureText(error, 'Не удалось проверить код');
+}
+
 function BindingSteps({ openAccount }: Pick<Props, 'openAccount'>) {
   const yup = useYup();
   const [step, setStep] = useState<BindingStep>('sendCode');
@@ -22,15 +31,19 @@ function BindingSteps({ openAccount }: Pick<Props, 'openAccount'>) {
   const timer = useReverseTimer({ seconds: RESEND_SECONDS });
   const sendCode = bindingApi.handleSendCode();
   const bind = bindingApi.handleBind();
+  const [sendFailure, setSendFailure] = useState('');
 
   const send = async () => {
     const { error, value } = await email.asyncValidate();
     if (error || !value) return;
     try {
       await sendCode.mutateAsync(value);
-    } catch {
-      return; // the step stays as it is
+    } catch (e) {
+      // the step stays as it is and says why; the button stays usable for another try
+      setSendFailure(failureText(e, 'Не удалось отправить код'));
+      return;
     }
+    setSendFailure('');
     setStep('registration');
     // each opening of the code step, and each new code, waits the full time again
     timer.reset();
@@ -55,7 +68,7 @@ function BindingSteps({ openAccount }: Pick<Props, 'openAccount'>) {
         openAccount({ companyId: bound?.companies?.[0]?.id ?? null, successRegister: true });
         setStep('success');
       })
-      .catch(() => setError('Неверный код'));
+      .catch((e) => setError(bindFailureText(e)));
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [code.value, step]);
 
@@ -64,15 +77,17 @@ function BindingSteps({ openAccount }: Pick<Props, 'openAccount'>) {
   return (
     <AuthAdView
       step={step}
-      sendCode={{ email, sending: sendCode.isPending, onSend: send }}
+      sendCode={{ email, sending: sendCode.isPending, failure: sendFailure, onSend: send }}
       registration={{
         email,
         code,
         secondsLeft,
         binding: bind.isPending,
+        failure: sendFailure,
         onResend: send,
         onBack: () => {
           code.clear();
+          setSendFailure('');
           setStep('sendCode');
         },
       }}

@@ -3,6 +3,7 @@ import { contactApi } from '@/entities/contact';
 import { AddContactModalView } from '@/entities/contact';
 import { userApi } from '@/entities/user';
 import { yupSchemas } from '@/shared/hooks/use-yup';
+import { failureText } from '@/shared/lib/helpers';
 import { Input, Modal, Notification } from '@/shared/ui';
 import type { UseReturnedType as ModalState } from '@/shared/ui/modal/types';
 
@@ -15,6 +16,7 @@ function AddContactForm({ close }: { close: () => void }) {
   const phone = Input.use({ yupSchema: yupSchemas.checkPhone('Введите номер телефона'), resetFocusError: false });
   const checkPhone = userApi.handleCheckPhone();
   const create = contactApi.handleCreateContact();
+  const [failure, setFailure] = useState('');
 
   // the number that passed the check for the digits shown now; nothing while a check runs
   const [checked, setChecked] = useState<string | null>(null);
@@ -56,10 +58,13 @@ function AddContactForm({ close }: { close: () => void }) {
   const add = async () => {
     const [p, f] = await Promise.all([phone.asyncValidate(), firstName.asyncValidate()]);
     if (p.error || f.error || !checked || checked !== PHONE_CODE + digits) return;
+    setFailure('');
     try {
       await create.mutateAsync({ first_name: firstName.value.trim(), last_name: lastName.value.trim() || undefined, phone: checked });
-    } catch {
-      return; // the dialog stays as it is
+    } catch (e) {
+      // the dialog stays with what was typed, and says why
+      setFailure(failureText(e, 'Не удалось добавить контакт'));
+      return;
     }
     close();
     notification.info({ title: `Контакт ${digits} добавлен` });
@@ -72,6 +77,7 @@ function AddContactForm({ close }: { close: () => void }) {
       phone={phone}
       disabled={disabled || create.isPending}
       loading={create.isPending}
+      failure={failure}
       add={() => void add()}
     />
   );

@@ -1,4 +1,6 @@
 import { contactApi, ChaneNameContactModalView, type ContactProxy } from '@/entities/contact';
+import { useState } from 'react';
+import { failureText } from '@/shared/lib/helpers';
 import { Input, Modal } from '@/shared/ui';
 import type { UseReturnedType as ModalState } from '@/shared/ui/modal/types';
 
@@ -6,6 +8,7 @@ function ChangeNameForm({ contact, close }: { contact: ContactProxy; close: () =
   const firstName = Input.use({ initialValue: contact.first_name ?? '' });
   const lastName = Input.use({ initialValue: contact.last_name ?? '' });
   const update = contactApi.handleUpdateName();
+  const [failure, setFailure] = useState('');
 
   const save = async () => {
     const first = firstName.value.trim();
@@ -13,9 +16,11 @@ function ChangeNameForm({ contact, close }: { contact: ContactProxy; close: () =
     if (!first) firstName.setError('Введите имя контакта');
     if (!last) lastName.setError('Введите фамилию контакта');
     if (!first || !last || update.isPending) return;
+    setFailure('');
     try {
       await update.mutateAsync({ id: contact.id, phone: contact.phone ?? '', first_name: first, last_name: last });
-    } catch {
+    } catch (e) {
+      setFailure(failureText(e));
       return;
     }
     close();
@@ -28,6 +33,7 @@ function ChangeNameForm({ contact, close }: { contact: ContactProxy; close: () =
       firstName={firstName}
       lastName={lastName}
       loading={update.isPending}
+      failure={failure}
       save={() => void save()}
     />
   );

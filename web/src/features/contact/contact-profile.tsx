@@ -2,7 +2,8 @@ import { motion } from 'framer-motion';
 import { chatApi, chatKeys } from '@/entities/chat';
 import { contactApi, contactProxy, ContactProfileView } from '@/entities/contact';
 import { useRouter } from '@/shared/hooks/use-router';
-import { Modal } from '@/shared/ui';
+import { failureText } from '@/shared/lib/helpers';
+import { Modal, Notification } from '@/shared/ui';
 import { ChangeNameContactModal } from './change-name-contact-modal';
 import { usePrivateChat } from './private-chat';
 
@@ -18,6 +19,8 @@ export function ContactProfile() {
   const mute = contactApi.handleMuteContact();
   const remove = contactApi.handleDeleteContact();
   const renameModal = Modal.use();
+  const notification = Notification.use();
+  const failed = (title: string) => (e: unknown) => notification.error({ title, body: failureText(e, '') || undefined });
 
   const privateChat = usePrivateChat({
     chat,
@@ -33,7 +36,7 @@ export function ContactProfile() {
     if (!yes || !id) return;
     remove.mutate(
       { contactId: id },
-      { onSuccess: () => navigate('/contacts/personal') },
+      { onSuccess: () => navigate('/contacts/personal'), onError: failed('Не удалось удалить контакт') },
     );
   });
 
@@ -46,7 +49,13 @@ export function ContactProfile() {
           audioCall: () => userId && void privateChat.call(),
           videoCall: () => userId && void privateChat.call(),
           getChat: () => userId && void privateChat.open((c) => navigate(`/chats/personal/chat/${c.id}`)),
-          mute: () => contact && !mute.isPending && mute.mutate({ contactId: contact.id, mute: !contact.muted }),
+          mute: () =>
+            contact &&
+            !mute.isPending &&
+            mute.mutate(
+              { contactId: contact.id, mute: !contact.muted },
+              { onError: failed(contact.muted ? 'Не удалось включить уведомления' : 'Не удалось выключить уведомления') },
+            ),
           delete: () =>
             contact &&
             confirmDelete.open(contact.id, {

@@ -2,6 +2,8 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useRef } from 'react';
 import { openCreateMeet } from '@/entities/call';
 import { chatProxy, type Chat } from '@/entities/chat';
+import { failureText } from '@/shared/lib/helpers';
+import { Notification } from '@/shared/ui';
 
 /**
  * The private chat with a person, made on first use. One creation at a time: a second press while
@@ -17,6 +19,8 @@ export function usePrivateChat({
   create: () => Promise<Chat | null | undefined>;
 }) {
   const qc = useQueryClient();
+  const notification = Notification.use();
+  const failed = (e: unknown) => notification.error({ title: 'Не удалось открыть чат', body: failureText(e, '') || undefined });
   const pending = useRef<Promise<Chat | null | undefined> | null>(null);
   const opening = useRef(false);
 
@@ -42,8 +46,8 @@ export function usePrivateChat({
       try {
         const c = await ensure();
         if (c) go(c);
-      } catch {
-        // nothing is shown; the profile stays as it was
+      } catch (e) {
+        failed(e);
       } finally {
         opening.current = false;
       }
@@ -53,8 +57,8 @@ export function usePrivateChat({
       try {
         const c = await ensure();
         if (c) openCreateMeet(chatProxy(c));
-      } catch {
-        // as above
+      } catch (e) {
+        failed(e);
       }
     },
   };

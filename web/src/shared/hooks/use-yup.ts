@@ -1,4 +1,5 @@
 import * as yup from 'yup';
+import { regex } from '@/shared/lib/helpers/regex';
 
 const REQUIRED = 'Поле обязательно для заполнения';
 const BAD_FORMAT = 'Неверный формат';
@@ -26,7 +27,7 @@ export const yupSchemas = {
       { test: (v) => v.length >= 5, message: 'Слишком короткий nickname' },
       { test: (v) => v.length <= 20, message: 'Слишком длинный nickname' },
     ]),
-  checkName: () => ordered([{ test: (v) => /^[a-zA-Zа-яёА-ЯЁ\-\\]*$/.test(v), message: BAD_FORMAT }]),
+  checkName: () => ordered([{ test: (v) => regex.name.test(v), message: BAD_FORMAT }]),
   checkEmail: () => ordered([{ test: (v) => v === '' || EMAIL.test(v), message: BAD_FORMAT }]),
   checkPhone: (message?: string) =>
     ordered([

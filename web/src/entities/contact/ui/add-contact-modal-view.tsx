@@ -8,10 +8,12 @@ export type AddContactModalViewTypes = {
   phone: InputState;
   disabled: boolean;
   loading?: boolean;
+  /** why the last try did not add the contact */
+  failure?: string;
   add: () => void;
 };
 
-export function AddContactModalView({ firstName, lastName, phone, disabled, loading, add }: AddContactModalViewTypes) {
+export function AddContactModalView({ firstName, lastName, phone, disabled, loading, failure, add }: AddContactModalViewTypes) {
   return (
     <form
       className={styles.dialog}
@@ -26,6 +28,11 @@ export function AddContactModalView({ firstName, lastName, phone, disabled, load
       <Input {...firstName} title="Имя" maxLength={20} />
       <Input {...lastName} title="Фамилия (необязательно)" maxLength={20} />
       <Input.Phone {...phone} />
+      {failure && (
+        <p className={styles.failure} role="alert">
+          {failure}
+        </p>
+      )}
       <Button type="submit" height={44} disabled={disabled} loading={loading}>
         Добавить
       </Button>

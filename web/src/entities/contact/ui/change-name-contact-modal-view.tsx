@@ -8,10 +8,12 @@ export type ChaneNameContactModalViewTypes = {
   firstName: InputState;
   lastName: InputState;
   loading?: boolean;
+  /** why the last save did not go through */
+  failure?: string;
   save: () => void;
 };
 
-export function ChaneNameContactModalView({ avatar, name, firstName, lastName, loading, save }: ChaneNameContactModalViewTypes) {
+export function ChaneNameContactModalView({ avatar, name, firstName, lastName, loading, failure, save }: ChaneNameContactModalViewTypes) {
   return (
     <form
       className={styles.dialog}
@@ -28,6 +30,11 @@ export function ChaneNameContactModalView({ avatar, name, firstName, lastName, l
       </div>
       <Input {...firstName} title="Имя" maxLength={20} />
       <Input {...lastName} title="Фамилия" maxLength={20} />
+      {failure && (
+        <p className={styles.failure} role="alert">
+          {failure}
+        </p>
+      )}
       <Button type="submit" height={44} loading={loading}>
         Сохранить
       </Button>

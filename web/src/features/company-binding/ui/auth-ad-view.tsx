@@ -6,16 +6,28 @@ export type BindingStep = 'sendCode' | 'registration' | 'success';
 export type SendCodeProps = {
   email: InputTypes.UseReturnedType;
   sending: boolean;
+  /** why the last request for a code failed */
+  failure?: string;
   onSend: () => void;
 };
 
-export function SendCode({ email, sending, onSend }: SendCodeProps) {
+function Failure({ text }: { text?: string }) {
+  if (!text) return null;
+  return (
+    <p className={styles.failure} role="alert">
+      {text}
+    </p>
+  );
+}
+
+export function SendCode({ email, sending, failure, onSend }: SendCodeProps) {
   return (
     <div className={styles.form}>
       <Title variant="H2" textWrap>
         Введите свою корпоративную почту, чтобы добавить рабочее пространство
       </Title>
       <Input {...email} title="Почта" placeholder="name@company.ru" clearIcon maxLength={200} />
+      <Failure text={failure} />
       <Button onClick={onSend} disabled={!email.value || email.error} loading={sending}>
         Добавить
       </Button>
@@ -29,11 +41,13 @@ export type RegistrationProps = {
   /** seconds left before a new code may be asked for */
   secondsLeft: number;
   binding: boolean;
+  /** why the last request for a new code failed */
+  failure?: string;
   onResend: () => void;
   onBack: () => void;
 };
 
-export function Registration({ email, code, secondsLeft, binding, onResend, onBack }: RegistrationProps) {
+export function Registration({ email, code, secondsLeft, binding, failure, onResend, onBack }: RegistrationProps) {
   return (
     <div className={styles.form}>
       <div>
@@ -45,6 +59,7 @@ export function Registration({ email, code, secondsLeft, binding, onResend, onBa
         </Title>
       </div>
       <Input {...code} className={styles.code} width={110} placeholder="00000" maxLength={5} inputMode="numeric" aria-label="Код" aria-busy={binding || undefined} />
+      <Failure text={failure} />
       <Button variant="secondary" disabled={secondsLeft > 0} onClick={onResend}>
         {secondsLeft > 0 ? `Получить новый код через 00:${secondsLeft}` : 'Получить новый код'}
       </Button>

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { userApi } from '@/entities/user';
 import { viewerApi } from '@/entities/viewer';
-import { birthSeconds, failureText, useImagePicker } from '@/features/viewer';
+import { birthError, birthSeconds, failureText, todayValue, useImagePicker } from '@/features/viewer';
 import { useYup } from '@/shared/hooks';
 import { Avatar, Button, Input } from '@/shared/ui';
 import { useFreshProfile } from '../lib/save';
@@ -17,7 +17,10 @@ export function InitialFillingProfileStep3() {
   const yup = useYup();
   const { data: profile } = viewerApi.handleGetViewer();
   const email = Input.use({ yupSchema: yup.checkEmail() });
-  const birth = Input.use();
+  const birth = Input.use({ resetFocusError: false });
+  // the same birth-date rule as the profile editor: from 1900 up to today
+  const { setError: setBirthError } = birth;
+  useEffect(() => setBirthError(birthError(birth.value, todayValue())), [birth.value, setBirthError]);
   const checkEmail = userApi.handleCheckEmail();
   const edit = viewerApi.handleEditProfile();
   const upload = viewerApi.handleAddAvatar();
@@ -42,7 +45,9 @@ export function InitialFillingProfileStep3() {
 
   const submit = async () => {
     const { error, value } = await email.asyncValidate();
-    if (error) return;
+    const badBirth = birthError(birth.value, todayValue());
+    if (badBirth) birth.setError(badBirth);
+    if (error || badBirth) return;
     setFailure('');
     setBusy(true);
     try {
@@ -105,13 +110,13 @@ export function InitialFillingProfileStep3() {
         </div>
         {picker.input}
         <Input {...email} title="Почта" clearIcon maxLength={200} />
-        <Input {...birth} title="Дата рождения" type="date" />
+        <Input {...birth} title="Дата рождения" type="date" min="1900-01-01" max={todayValue()} />
         {failure && (
           <p className={styles.failure} role="alert">
             {failure}
           </p>
         )}
-        <Button type="submit" disabled={email.error} loading={busy}>
+        <Button type="submit" disabled={email.error || birth.error} loading={busy}>
           Далее
         </Button>
       </form>

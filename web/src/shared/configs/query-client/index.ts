@@ -19,6 +19,9 @@ export function createQueryClient() {
         refetchOnWindowFocus: false,
         gcTime: GC_TIME,
       },
+      // A change made without a connection fails at once and says so: a paused mutation looks saved,
+      // and it cannot outlive the window, since its function is not part of the stored snapshot.
+      mutations: { networkMode: 'always' },
     },
   });
 }

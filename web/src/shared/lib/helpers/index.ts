@@ -7,3 +7,4 @@ export { chunkString } from './text';
 export { debounce } from './debounce';
 export type { Debounced } from './debounce';
 export { regex } from './regex';
+export { failureText, isConnectionFailure, NO_CONNECTION } from './failure';

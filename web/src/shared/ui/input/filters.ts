@@ -1,8 +1,10 @@
+import { regex } from '@/shared/lib/helpers/regex';
+
 export type OnlyType = 'number' | 'letters';
 
 const NUMBER = /^[0-9]*$/;
-// Latin and Cyrillic А-Я/а-я (Ё and ё are not in that range) and hyphens
-const LETTERS = /^[A-Za-zА-Яа-я-]*$/;
+// Latin and every Russian letter, and hyphens: the same letters as the name rule
+const LETTERS = regex.letters;
 const HANGUL_FILLER = '\u3164';
 
 /** Whether a new text may replace the field's value. */
