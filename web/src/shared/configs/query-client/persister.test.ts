@@ -88,6 +88,9 @@ describe('saving the query cache', () => {
   it('keepQuery is the filter the page uses when it dehydrates', () => {
     expect(keepQuery({ queryHash: '["get-viewer"]', state: { status: 'success' } } as any)).toBe(true);
     expect(keepQuery({ queryHash: '["get-viewer"]', state: { status: 'error' } } as any)).toBe(false);
+    // a failed refetch still holds the data fetched before it
+    expect(keepQuery({ queryHash: '["get-viewer"]', state: { status: 'error', data: { ok: 1 } } } as any)).toBe(true);
+    expect(keepQuery({ queryHash: '["get-files","/x"]', state: { status: 'error', data: { ok: 1 } } } as any)).toBe(false);
     expect(keepQuery({ queryHash: '["get-files","/x"]', state: { status: 'success' } } as any)).toBe(false);
   });
 });
@@ -311,6 +314,43 @@ describe('restoring the query cache', () => {
     await vi.advanceTimersByTimeAsync(1);
     expect(client.getQueryState(['get-chats', 'all'])!.isInvalidated).toBe(true);
     expect(fetch).toHaveBeenCalledTimes(1);
+    stop();
+  });
+
+  it('an offline start keeps every restored entry: refetches that fail leave the last good data in the next snapshot, twice over', async () => {
+    vi.useFakeTimers();
+    const keys = [['get-viewer'], ['get-chats', 'all'], ['get-chats', 'personal'], ['get-total-pending-messages']];
+    const data = (key: unknown[]) => ({ status: 200, data: { data: key.join('/') } });
+    let stored: unknown = snapshot(HOUR, keys.map((key) => entry(key, data(key))));
+    // two starts in a row without the server
+    for (let start = 1; start <= 2; start++) {
+      const client = createQueryClient();
+      const mem = memoryStore(stored);
+      const persister = createPersister(client, mem.store);
+      await persistQueryClientRestore({ queryClient: client, persister });
+      const offline = Object.assign(new Error('Network Error'), { config: { headers: { Authorization: 'Bearer secret' } } });
+      const stops = keys.map((queryKey) =>
+        new QueryObserver(client, { queryKey, queryFn: () => Promise.reject(offline), staleTime: Infinity }).subscribe(() => {}),
+      );
+      await vi.advanceTimersByTimeAsync(1000); // the refetch after the restore fails
+      expect(keys.map((key) => client.getQueryState(key)!.status)).toEqual(keys.map(() => 'error'));
+      await persistQueryClientSave({ queryClient: client, persister, dehydrateOptions: { shouldDehydrateQuery: keepQuery } });
+      await vi.runAllTimersAsync();
+      const written = mem.writes.at(-1)!;
+      expect(written.clientState.queries.map((q) => [q.queryKey, q.state.data, q.state.status]), `start ${start}`).toEqual(
+        keys.map((key) => [key, data(key), 'success']),
+      );
+      expect(JSON.stringify(written)).not.toContain('secret');
+      stops.forEach((stop) => stop());
+      stored = mem.value;
+    }
+    // the third start, online, shows the cached data first and then the fresh answer
+    const client = createQueryClient();
+    await persistQueryClientRestore({ queryClient: client, persister: createPersister(client, memoryStore(stored).store) });
+    expect(client.getQueryData(['get-chats', 'all'])).toEqual(data(['get-chats', 'all']));
+    const stop = new QueryObserver(client, { queryKey: ['get-chats', 'all'], queryFn: async () => ({ fresh: 1 }), staleTime: Infinity }).subscribe(() => {});
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(client.getQueryData(['get-chats', 'all'])).toEqual({ fresh: 1 });
     stop();
   });
 

@@ -9,9 +9,23 @@ export const MAX_AGE = 86400000;
 
 type DehydratedQuery = PersistedClient['clientState']['queries'][number];
 
-/** Entries kept in a snapshot: successful ones whose key does not mention "files". */
+/**
+ * Entries kept in a snapshot: those holding good data, whose key does not mention "files". An entry
+ * whose refetch failed (offline) still holds its last good data: dropping it would make the next
+ * start begin from nothing.
+ */
 export function keepQuery(q: Pick<DehydratedQuery, 'queryHash' | 'state'> | Query): boolean {
-  return q.state.status === 'success' && !q.queryHash.includes('files');
+  const { status, data } = q.state as { status: string; data?: unknown };
+  return (status === 'success' || (status === 'error' && data !== undefined)) && !q.queryHash.includes('files');
+}
+
+/** A failed refetch is kept as the data it held; its error (which may carry the request) stays out. */
+function asLastGood(query: DehydratedQuery): DehydratedQuery {
+  if (query.state.status !== 'error') return query;
+  return {
+    ...query,
+    state: { ...query.state, status: 'success', error: null, fetchFailureCount: 0, fetchFailureReason: null },
+  } as DehydratedQuery;
 }
 
 const isObject = (v: unknown): v is Record<string, any> => typeof v === 'object' && v !== null && !Array.isArray(v);
@@ -172,7 +186,7 @@ export function createPersister(
   /** The snapshot to store now, or null when none may be written. */
   const snapshotOf = (client: PersistedClient): OwnedSnapshot | null => {
     const rules = ownership?.();
-    const queries = client.clientState.queries.filter(keepQuery);
+    const queries = client.clientState.queries.filter(keepQuery).map(asLastGood);
     const snapshot: OwnedSnapshot = { ...client, clientState: { ...client.clientState, queries } };
     if (!rules) return snapshot;
     // Decided when the write happens: another window may have signed out meanwhile.
