@@ -20,6 +20,8 @@ export interface Config {
   demoCode: string;
   /** port of the conference server's stand-in (https on loopback, started only when CONFERENCE_PORT is set) */
   conferencePort: number | null;
+  /** a user's "Typing" in a chat is relayed at most once in this many milliseconds */
+  typingRelayMs: number;
 }
 
 // Development values, shared with local builds of the client; a real deployment passes its own
@@ -49,6 +51,7 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): Config {
     clientSecrets,
     publicWebOrigin: env.PUBLIC_WEB_ORIGIN ?? 'https://web.tolvek.app',
     demoCode: env.DEMO_CODE ?? '12345',
+    typingRelayMs: num(env.TYPING_RELAY_MS, 1000),
     conferencePort: env.CONFERENCE_PORT === undefined || env.CONFERENCE_PORT === '' || env.CONFERENCE_PORT === 'off' ? null : num(env.CONFERENCE_PORT, 8766),
   };
 }
