@@ -46,6 +46,8 @@ export class App {
   binds = new Map<number, BindRequest>();
   /** the release description the update endpoints answer; none = 204 "no update" */
   release: unknown = null;
+  /** "user:chat" -> when that user's last "Typing" in that chat was relayed */
+  typingRelayed = new Map<string, number>();
   /** the address this server is reached at, set once it listens */
   baseUrl = '';
   private failId = 0;
@@ -62,6 +64,7 @@ export class App {
     this.bot = new Map();
     this.binds = new Map();
     this.release = null;
+    this.typingRelayed = new Map();
     this.hub.closeAll();
   }
 

@@ -22,6 +22,8 @@ export interface Config {
   conferencePort: number | null;
   /** named in /health, so whoever started this process can tell it from another program on the port */
   instance: string;
+  /** a user's "Typing" in a chat is relayed at most once in this many milliseconds */
+  typingRelayMs: number;
 }
 
 // Development values, shared with local builds of the client; a real deployment passes its own
@@ -52,6 +54,7 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): Config {
     publicWebOrigin: env.PUBLIC_WEB_ORIGIN ?? 'https://web.tolvek.app',
     demoCode: env.DEMO_CODE ?? '12345',
     instance: env.TOLVEK_INSTANCE ?? '',
+    typingRelayMs: num(env.TYPING_RELAY_MS, 1000),
     conferencePort: env.CONFERENCE_PORT === undefined || env.CONFERENCE_PORT === '' || env.CONFERENCE_PORT === 'off' ? null : num(env.CONFERENCE_PORT, 8766),
   };
 }

@@ -126,7 +126,15 @@ export function handleFrame(app: App, conn: Conn, text: string): void {
     }
     case 'Typing': {
       const chat = chatFor(app, userId, data.chat_id);
-      if (chat) ev.typing(app, chat, userId);
+      if (!chat) return;
+      // One socket could flood every member otherwise: at most one per user and chat per interval,
+      // across all of the user's sockets; the rest are dropped.
+      const key = `${userId}:${chat.id}`;
+      const now = Date.now();
+      const last = app.typingRelayed.get(key);
+      if (last !== undefined && now - last < app.config.typingRelayMs) return;
+      app.typingRelayed.set(key, now);
+      ev.typing(app, chat, userId);
       return;
     }
     case 'CallResponse': {

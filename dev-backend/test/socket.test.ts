@@ -13,7 +13,8 @@ describe('socket fan-out: two users, three sockets', () => {
   let i1: Socket;
 
   before(async () => {
-    server = await start();
+    // fan-out only here: the relay's pace has a test of its own
+    server = await start({ typingRelayMs: 0 });
     annaDesk = await login(server.url, ANNA);
     annaLaptop = await login(server.url, ANNA);
     ivan = await login(server.url, IVAN);
@@ -192,5 +193,45 @@ describe('socket fan-out: two users, three sockets', () => {
     assert.equal(update.data.updated_values.is_online, false);
     assert.ok(update.data.updated_values.last_active);
     s.close();
+  });
+});
+
+describe('"Typing" relay', () => {
+  test('at most one per user and chat per second reaches the others, however many a socket sends', async () => {
+    const server = await start();
+    try {
+      const annaToken = (await login(server.url, ANNA)).access_token;
+      const anna = await socket(server.url, annaToken);
+      const ivanToken = (await login(server.url, IVAN)).access_token;
+      // two more chats of theirs, whose typing marks the point by which a socket's flood was handled
+      const group = async (name: string) => {
+        const form = new FormData();
+        form.append('user_ids[]', String(IVAN));
+        form.append('is_group', '1');
+        form.append('name', name);
+        return (await client(server.url, annaToken).post('/api/v2/chats', form)).body.data.id as number;
+      };
+      const marks = [await group('Метка 1'), await group('Метка 2')];
+      const [i1, i2] = [await socket(server.url, ivanToken), await socket(server.url, ivanToken)];
+      const typingIn = (chat: number) => (f: any) => f.event === 'Typing' && f.data.chat_id === chat;
+      const started = Date.now();
+      // a flood from one socket, and more from the same user's second socket
+      for (let n = 0; n < 2000; n++) i1.send('Typing', { chat_id: ANNA_IVAN_CHAT });
+      i1.send('Typing', { chat_id: marks[0] });
+      for (let n = 0; n < 100; n++) i2.send('Typing', { chat_id: ANNA_IVAN_CHAT });
+      i2.send('Typing', { chat_id: marks[1] });
+      await Promise.all(marks.map((m) => anna.waitFor(typingIn(m))));
+      const handled = Date.now() - started;
+      const relayed = anna.frames.filter(typingIn(ANNA_IVAN_CHAT)).length;
+      assert.ok(relayed >= 1 && relayed <= 1 + Math.floor(handled / 1000), `${relayed} relayed in ${handled} ms`);
+      // a second later the next one goes through again
+      await new Promise((r) => setTimeout(r, 1000));
+      const mark = anna.frames.length;
+      i2.send('Typing', { chat_id: ANNA_IVAN_CHAT });
+      assert.equal((await anna.waitFor(typingIn(ANNA_IVAN_CHAT), mark)).data.user_id, IVAN);
+      for (const s of [anna, i1, i2]) s.close();
+    } finally {
+      await server.close();
+    }
   });
 });
