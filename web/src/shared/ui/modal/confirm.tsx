@@ -1,4 +1,5 @@
 import Button from '../button';
+import Image from '../image';
 import Modal from './modal';
 import Title from '../title';
 import type { UseConfirmReturnedType } from './use-confirm';
@@ -23,7 +24,12 @@ export function Confirm({ isOpen, close, callback, callbackData, title, subtitle
             {title}
           </Title>
         )}
-        {typeof picture === 'string' && picture && <img className={styles.confirmPicture} src={picture} alt="" />}
+        {typeof picture === 'string' && picture && (
+          // through the picture item, so a server address is fetched with the session like every other picture
+          <div className={styles.confirmPicture}>
+            <Image url={picture} width="100%" maxHeight="50vh" objectFit="contain" visibleDropdown={false} />
+          </div>
+        )}
         {subtitle && (
           <Title variant="H4M" primary={false} textAlign="center" textWrap>
             {subtitle}

@@ -1,5 +1,7 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
-import { useEffect, useState } from 'react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { useEffect, useState, type ReactNode } from 'react';
+import { axiosClient } from '@/shared/lib/axios-client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import Modal from '.';
 import type { UseReturnedType } from './use-modal';
@@ -70,6 +72,32 @@ describe('Modal', () => {
     expect(handle.payload).toEqual({ id: 8 });
   });
 
+  it('Escape closes only the newest of the open dialogs, then the one under it', () => {
+    let under!: UseReturnedType;
+    let over!: UseReturnedType;
+    function Two() {
+      under = Modal.use();
+      over = Modal.use();
+      return (
+        <>
+          <Modal {...over}>
+            <p>Сверху</p>
+          </Modal>
+          <Modal {...under}>
+            <p>Снизу</p>
+          </Modal>
+        </>
+      );
+    }
+    render(<Two />);
+    act(() => under.open());
+    act(() => over.open());
+    escape();
+    expect([under.isOpen, over.isOpen]).toEqual([true, false]);
+    escape();
+    expect(under.isOpen).toBe(false);
+  });
+
   it('draws nothing when the page has no modal root', () => {
     root.remove();
     render(<Screen />);
@@ -120,21 +148,43 @@ describe('Modal.Confirm', () => {
     expect(screen.queryByText('из open')).toBeNull();
   });
 
-  it('ignores Escape itself while Escape still closes the dialog underneath', () => {
+  it('takes Escape while on top and does nothing with it: the dialog underneath stays too', () => {
     render(<Screen />);
     act(() => modal.open());
     act(() => confirm.open({ id: 2 }, { title: 'Выйти?' }));
     escape();
-    expect(modal.isOpen).toBe(false);
+    expect(modal.isOpen).toBe(true);
     expect(confirm.isOpen).toBe(true);
     const dialog = screen.getByText('Выйти?').closest('[role="dialog"]') as HTMLElement;
     expect(dialog.querySelector('button[aria-label="Закрыть"]')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Отмена' }));
+    // with the confirmation answered, the key belongs to the dialog again
+    escape();
+    expect(modal.isOpen).toBe(false);
   });
 
-  it('shows the payload picture', () => {
-    render(<Screen />);
+  const withQueries = (ui: ReactNode) => (
+    <QueryClientProvider client={new QueryClient({ defaultOptions: { queries: { retry: 0 } } })}>{ui}</QueryClientProvider>
+  );
+
+  it('shows a local payload picture as it is', () => {
+    render(withQueries(<Screen />));
     act(() => confirm.open({ id: 4, img: 'blob:avatar' }, { title: 'Установить фото?' }));
     expect(root.querySelector('img')?.getAttribute('src')).toBe('blob:avatar');
+  });
+
+  it('fetches a server picture of the payload with the session, as every picture item does', async () => {
+    const get = vi.spyOn(axiosClient, 'get').mockResolvedValue({ status: 200, data: new ArrayBuffer(8) } as never);
+    const made = vi.fn(() => 'blob:fetched');
+    URL.createObjectURL = made;
+    try {
+      render(withQueries(<Screen />));
+      act(() => confirm.open({ id: 5, img: '/api/v2/files/5/avatar.png' }, { title: 'Установить фото?' }));
+      await waitFor(() => expect(root.querySelector('img')?.getAttribute('src')).toBe('blob:fetched'));
+      expect(get.mock.calls[0][0]).toBe('/api/v2/files/5/avatar.png');
+    } finally {
+      get.mockRestore();
+    }
   });
 
   it('calls the newest callback of the screen', () => {

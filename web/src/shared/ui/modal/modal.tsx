@@ -19,6 +19,10 @@ export type ModalProps = Partial<Pick<UseReturnedType<any>, 'isOpen' | 'close' |
   [key: string]: unknown;
 };
 
+// The open dialogs, oldest first: Escape belongs to the newest one alone, so a dialog opened over another
+// (a confirmation over a profile) never lets the key close what lies underneath.
+const openDialogs: object[] = [];
+
 function scrollPositionOf(el: HTMLElement): ScrollPosition {
   const top = Math.max(0, Math.floor(el.scrollTop));
   const bottom = Math.max(0, Math.floor(el.scrollHeight - el.scrollTop - el.clientHeight));
@@ -40,14 +44,24 @@ function Modal({
   const closeRef = useRef(close);
   closeRef.current = close;
 
+  const escapeRef = useRef(closeOnEscape);
+  escapeRef.current = closeOnEscape;
+
   useEffect(() => {
-    if (!closeOnEscape) return;
+    if (!isOpen) return undefined;
+    const me = {};
+    openDialogs.push(me);
     const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') closeRef.current?.();
+      if (e.key !== 'Escape' || openDialogs[openDialogs.length - 1] !== me) return;
+      // a confirmation on top takes the key and does nothing with it
+      if (escapeRef.current) closeRef.current?.();
     };
     window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [closeOnEscape]);
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      openDialogs.splice(openDialogs.indexOf(me), 1);
+    };
+  }, [isOpen]);
 
   // each opening gets a fresh box, so children never carry state over from a box still fading out
   const openings = useRef(0);
