@@ -16,6 +16,15 @@ export interface FailRule {
   remaining: number;
 }
 
+/** Answers to matching requests are held back this long (slow networks, large pictures). */
+export interface SlowRule {
+  method: string;
+  pattern: RegExp;
+  ms: number;
+  /** requests left to slow; Infinity for "until cleared" */
+  remaining: number;
+}
+
 export interface BotLine {
   role: 'user' | 'assistant';
   content: string;
@@ -32,6 +41,7 @@ export class App {
   tokens!: TokenStore;
   readonly hub = new Hub();
   failures: FailRule[] = [];
+  slow: SlowRule[] = [];
   bot = new Map<number, BotLine[]>();
   /** viewer id -> pending corporate e-mail binding */
   binds = new Map<number, BindRequest>();
@@ -49,6 +59,7 @@ export class App {
     this.db = buildData(this.config.dataSet);
     this.tokens = new TokenStore(() => this.config.accessTokenTtlSeconds);
     this.failures = [];
+    this.slow = [];
     this.bot = new Map();
     this.binds = new Map();
     this.release = null;
@@ -67,6 +78,19 @@ export class App {
     };
     this.failures.push(rule);
     return rule;
+  }
+
+  addSlow(method: string, source: string, ms: number, count: number): void {
+    this.slow.push({ method: method.toUpperCase(), pattern: globToRegExp(source), ms, remaining: count > 0 ? count : Infinity });
+  }
+
+  /** How long to hold the answer to this request back; uses up one request of the first matching rule. */
+  takeDelay(method: string, path: string): number {
+    const rule = this.slow.find((r) => (r.method === '*' || r.method === method) && r.pattern.test(path));
+    if (!rule) return 0;
+    rule.remaining--;
+    if (rule.remaining <= 0) this.slow = this.slow.filter((r) => r !== rule);
+    return rule.ms;
   }
 
   /** the first matching rule, used up by one request */

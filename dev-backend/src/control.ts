@@ -111,6 +111,20 @@ export function controlRoutes(): Router<ControlCtx> {
     return { ok: true };
   });
 
+  // answers held back, e.g. pictures that arrive seconds after the list drew their messages
+  r.post('/test/slow', async ({ app, req }) => {
+    const body = await readBody(req);
+    const ms = intOf(body.ms);
+    if (typeof body.path !== 'string' || !body.path) throw badRequest('Нужен path', 'path');
+    if (ms === null || ms < 0 || ms > 60000) throw badRequest('Неверный ms', 'ms');
+    app.addSlow(typeof body.method === 'string' ? body.method : '*', body.path, ms, intOf(body.count) ?? 0);
+    return { ok: true };
+  });
+  r.delete('/test/slow', ({ app }) => {
+    app.slow = [];
+    return { ok: true };
+  });
+
   r.delete('/test/fail', ({ app }) => {
     app.failures = [];
     return { ok: true };

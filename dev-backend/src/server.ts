@@ -72,6 +72,9 @@ export async function startServer(config: Config): Promise<RunningServer> {
       return;
     }
 
+    const delay = app.takeDelay(method, path);
+    if (delay) await new Promise((resolve) => setTimeout(resolve, delay));
+
     const failure = app.takeFailure(method, path);
     if (failure) return sendJson(res, failure.status, failure.body ?? { message: 'Ошибка, заданная тестом' });
 

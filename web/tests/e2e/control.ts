@@ -18,6 +18,9 @@ export function control(backendUrl: string) {
     expireTokens: (user: number | string, refresh = false) => call('POST', '/test/expire-tokens', { user, refresh }),
     fail: (rule: { method?: string; path: string; status: number; count?: number; body?: unknown }) => call('POST', '/test/fail', rule),
     clearFailures: () => call('DELETE', '/test/fail'),
+    /** holds back the answers to matching requests by `ms` (all of them unless `count` is given) */
+    slow: (rule: { method?: string; path: string; ms: number; count?: number }) => call('POST', '/test/slow', rule),
+    clearSlow: () => call('DELETE', '/test/slow'),
     as: (user: number | string, action: string, body: unknown) => call('POST', `/test/as/${user}/${action}`, body),
     sessions: (user: number | string) => call('GET', `/test/sessions?user=${user}`),
   };
