@@ -76,6 +76,21 @@ describe('control surface', () => {
     assert.deepEqual([bare.body.data.files[0].width, bare.body.data.files[0].name, bare.body.data.text], [undefined, 'вид.png', 'подпись']);
   });
 
+  test('a slowed path answers after a later request of the same path once its count is used up; cleared, none is slowed', async () => {
+    const anna = client(server.url, (await login(server.url, ANNA)).access_token);
+    assert.equal((await anon.post('/test/slow', { method: 'GET', path: '/api/v2/profile', ms: 1500, count: 1 })).status, 200);
+    const order: string[] = [];
+    const slowed = anna.get('/api/v2/profile').then((r) => order.push(`slowed ${r.status}`));
+    await new Promise((r) => setTimeout(r, 100));
+    await anna.get('/api/v2/profile').then((r) => order.push(`next ${r.status}`));
+    await slowed;
+    assert.deepEqual(order, ['next 200', 'slowed 200']);
+    assert.equal((await anon.post('/test/slow', { path: '/api/v2/profile', ms: -1 })).status, 422);
+    await anon.post('/test/slow', { path: '/api/**', ms: 60000 });
+    await anon.delete('/test/slow');
+    assert.equal((await anna.get('/api/v2/profile')).status, 200);
+  });
+
   test('a demo user sends, reads, types and calls; the viewer’s socket sees each', async () => {
     const pair = await login(server.url, ANNA);
     const ws = await socket(server.url, pair.access_token);

@@ -21,6 +21,7 @@ export function control(backendUrl: string) {
     /** Holds the answers of matching requests back for `ms` (count 0: every one), until `letGo`. */
     slow: (rule: { method?: string; path: string; ms: number; count?: number }) => call('POST', '/test/slow', rule),
     letGo: () => call('DELETE', '/test/slow'),
+    clearSlow: () => call('DELETE', '/test/slow'),
     as: (user: number | string, action: string, body: unknown) => call('POST', `/test/as/${user}/${action}`, body),
     sessions: (user: number | string) => call('GET', `/test/sessions?user=${user}`),
   };

@@ -2,12 +2,15 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { useBrowser } from './browser';
 import { chatIdByName, openChat as openChatIn, type OpenedChat } from './chat';
+import { press, reach } from './person';
 
 // The message list against the development backend: Иван (2) and Мария (3) in the demo group
 // «Архив проекта «Маяк»» of 3,000 read messages "№1." to "№2999."; its newest message, by Мария,
 // answers message №2900, which stands on page 4.
+const ANNA = 1;
 const IVAN = 2;
 const MARIA = 3;
+const SERGEY = 8;
 const LONG_CHAT = 'Архив проекта «Маяк»';
 
 const { browser, base, api } = useBrowser({ reset: true });
@@ -110,6 +113,211 @@ describe('a chat with 45 unread messages', () => {
   });
 });
 
+// Анна and Дмитрий: 40 unread messages from him, every eighth a picture, the oldest unread among them;
+// his message before them is "Конечно, вечером всё скину."
+describe('a chat with unread pictures', () => {
+  /** Opens Анна's chat with Дмитрий with every picture and avatar answered `ms` late; resolves once all have come. */
+  async function openWithSlowPictures(ms: number) {
+    const chatId = await chatIdByName(base(), ANNA, 'Дмитрий Соколов');
+    await api().slow({ method: 'GET', path: '/storage/**', ms, count: 0 });
+    const anna = await openChat(ANNA, chatId);
+    const pending = new Set<unknown>();
+    let answered = 0;
+    const ofStorage = (r: { url: () => string }) => new URL(r.url()).pathname.startsWith('/storage/');
+    anna.page.on('request', (r) => ofStorage(r) && pending.add(r));
+    const done = (r: { url: () => string }) => ofStorage(r) && pending.delete(r) && (answered += 1);
+    anna.page.on('requestfinished', done);
+    anna.page.on('requestfailed', done);
+    const loaded = async () => {
+      await expect.poll(() => answered > 0 && pending.size === 0, { timeout: 30000 }).toBe(true);
+      // drawn: every picture of the list has come and has its size
+      await expect
+        .poll(
+          () =>
+            list(anna.page).evaluate((el) => {
+              const items = el.querySelectorAll('[data-testid="image-item"]');
+              const imgs = Array.from(el.querySelectorAll<HTMLImageElement>('[data-testid="image-item"] img'));
+              return items.length > 0 && imgs.length >= items.length && imgs.every((img) => img.complete && img.naturalWidth > 0);
+            }),
+          { timeout: 15000 },
+        )
+        .toBe(true);
+      await anna.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    };
+    return { anna, chatId, loaded };
+  }
+  const before = (page: Page) => list(page).locator('[data-message-id]', { hasText: 'Конечно, вечером всё скину.' });
+
+  it('opens at its first unread message and stays there while the pictures above and below it load', async () => {
+    const { anna, loaded } = await openWithSlowPictures(2500);
+    await before(anna.page).waitFor();
+    await loaded();
+    // the chat begins two messages above the line, so the list stands at its top with the line as low
+    // as that allows: the message before the line in view, above the unread ones, not pushed out by them
+    const id = await before(anna.page).getAttribute('data-message-id');
+    const above = await placeInView(anna.page, `[data-message-id="${id}"]`);
+    expect(above.top).toBeGreaterThanOrEqual(0);
+    expect(above.bottom).toBeGreaterThan(0);
+    const top = await list(anna.page).evaluate((el) => el.scrollTop + (el.scrollHeight - el.clientHeight));
+    expect(Math.abs(top)).toBeLessThan(2);
+    expect(anna.errors).toEqual([]);
+    await api().clearSlow();
+    await anna.close();
+  });
+
+  it('reads every unread message that comes into view: at the newest end the counters are gone', async () => {
+    const { anna, chatId, loaded } = await openWithSlowPictures(1500);
+    await before(anna.page).waitFor();
+    await loaded();
+    const card = anna.page.locator(`[data-testid="chat-card"][data-chat-id="${chatId}"]`);
+    await expect.poll(async () => Number(await card.getByTestId('counter').textContent())).toBeGreaterThan(20);
+    await press(anna.page.getByTestId('messages-down'));
+    // the pointer leaves the list at once: no row is read by it passing over
+    await anna.page.mouse.move(5, 5);
+    await expect.poll(() => anna.page.getByTestId('messages-down').count()).toBe(0);
+    // the newest message is in view, so is every message up to it: one mark tells the server of all
+    const newest = Number(await list(anna.page).locator('[data-message-id]').first().getAttribute('data-message-id'));
+    await expect.poll(() => anna.reads.map((r) => r.message_id).at(-1), { timeout: 10000 }).toBe(newest);
+    await expect.poll(() => card.getByTestId('counter').count(), { timeout: 10000 }).toBe(0);
+    expect(anna.errors).toEqual([]);
+    await api().clearSlow();
+    await anna.close();
+  });
+});
+
+describe('the keyboard', () => {
+  it('scrolls the list once a click gave it the focus: PageUp by a view less a line, arrows, Space, Home and End', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    await expect.poll(() => scrollTopOf(ivan.page)).toBe(0);
+    // a click on a separator line, which does nothing else
+    await press(list(ivan.page).locator('[data-line]').first());
+    expect(await list(ivan.page).evaluate((el) => document.activeElement === el)).toBe(true);
+    const view = await list(ivan.page).evaluate((el) => el.clientHeight);
+    const steps: Array<[key: string, offset: (before: number) => number]> = [
+      ['PageUp', (b) => b - (view - 40)],
+      ['ArrowUp', (b) => b - 40],
+      ['ArrowDown', (b) => b + 40],
+      ['Shift+Space', (b) => b - (view - 40)],
+      ['PageDown', (b) => b + (view - 40)],
+      ['Space', (b) => b + (view - 40)],
+    ];
+    for (const [key, offset] of steps) {
+      const at = await scrollTopOf(ivan.page);
+      await ivan.page.keyboard.press(key);
+      await expect.poll(() => scrollTopOf(ivan.page), { message: key }).toBe(Math.min(0, offset(at)));
+    }
+    // Home reaches the oldest loaded message, and the page before it is asked for as scrolling there would
+    await ivan.page.keyboard.press('Home');
+    await expect.poll(() => ivan.pages, { timeout: 10000 }).toContain(2);
+    await ivan.page.keyboard.press('End');
+    await expect.poll(() => inView(ivan.page, '[data-testid="messages-bottom"]')).toBe(true);
+    // the rows are read oldest first
+    expect(await list(ivan.page).getAttribute('role')).toBe('log');
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+});
+
+describe('the delete question', () => {
+  /** Ivan's own message in the long chat, written from another device, and its row. */
+  async function ownMessage(opened: Opened, text: string) {
+    const { data } = (await api().as(IVAN, 'send', { chat_id: longChatId, text })) as { data: { id: number } };
+    const row = list(opened.page).locator(`[data-message-id="${data.id}"]`);
+    await row.waitFor();
+    return { id: data.id, row };
+  }
+  const askDelete = async (page: Page, row: ReturnType<Page['locator']>) => {
+    await press(row.getByTestId('message-bubble'), { button: 'right' });
+    await press(page.getByTestId('message-menu').getByText('Удалить', { exact: true }));
+    return page.getByRole('dialog').filter({ hasText: 'Удалить сообщение' });
+  };
+  const go = (page: Page, to: string) =>
+    page.evaluate((path) => {
+      history.pushState({}, '', path);
+      dispatchEvent(new PopStateEvent('popstate'));
+    }, to);
+
+  it('is answered once: cancelled or confirmed, the next chat opened does not ask again, and a delete names the message\'s chat', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    const deletes: string[] = [];
+    ivan.page.on('request', (r) => r.method() === 'DELETE' && deletes.push(new URL(r.url()).pathname + ' ' + r.postData()));
+    const other = await chatIdByName(base(), IVAN, 'Сергей Морозов');
+
+    const kept = await ownMessage(ivan, 'Это останется');
+    const dialog = await askDelete(ivan.page, kept.row);
+    await press(dialog.getByRole('button', { name: 'Отмена' }));
+    await expect.poll(() => dialog.count()).toBe(0);
+    await go(ivan.page, `/chats/all/chat/${other}`);
+    await list(ivan.page).locator('[data-message-id]').first().waitFor();
+    await ivan.page.waitForTimeout(300);
+    expect(await ivan.page.getByRole('dialog').filter({ hasText: 'Удалить сообщение' }).count()).toBe(0);
+
+    await go(ivan.page, `/chats/all/chat/${longChatId}`);
+    const gone = await ownMessage(ivan, 'Это удалим');
+    const again = await askDelete(ivan.page, gone.row);
+    await press(again.getByRole('button', { name: 'Удалить' }));
+    await expect.poll(() => gone.row.count()).toBe(0);
+    expect(await kept.row.count()).toBe(1);
+    await go(ivan.page, `/chats/all/chat/${other}`);
+    await list(ivan.page).locator('[data-message-id]').first().waitFor();
+    await ivan.page.waitForTimeout(300);
+    expect(await ivan.page.getByRole('dialog').filter({ hasText: 'Удалить сообщение' }).count()).toBe(0);
+    expect(deletes).toEqual([`/api/v2/chats/${longChatId}/messages ${JSON.stringify({ fromAll: true, messageIds: [gone.id] })}`]);
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+});
+
+describe('ticks of one\'s own message', () => {
+  it('a text to someone offline keeps one tick in the bubble and the chat card, and shows two once he has read it', async () => {
+    const chatId = await chatIdByName(base(), IVAN, 'Сергей Морозов');
+    const ivan = await openChat(IVAN, chatId);
+    await list(ivan.page).locator('[data-message-id]').first().waitFor();
+    // written from Ivan's other device: it comes in at the newest end, which is in view
+    const { data } = (await api().as(IVAN, 'send', { chat_id: chatId, text: 'Сергей, ты тут?' })) as { data: { id: number } };
+    const tick = list(ivan.page).locator(`[data-message-id="${data.id}"] [data-tick]`);
+    const card = ivan.page.locator(`[data-testid="chat-card"][data-chat-id="${chatId}"]`);
+    await expect.poll(() => tick.getAttribute('data-tick')).toBe('sent');
+    await expect.poll(() => card.getByLabel('Доставлено').count()).toBe(1);
+    // what would have come back by now had the page read its own message
+    await ivan.page.waitForTimeout(2500);
+    expect(ivan.reads.map((r) => r.message_id)).not.toContain(data.id);
+    expect(await tick.getAttribute('data-tick')).toBe('sent');
+    expect(await card.getByLabel('Прочитано').count()).toBe(0);
+
+    await api().as(SERGEY, 'read', { chat_id: chatId, message_id: data.id });
+    await expect.poll(() => tick.getAttribute('data-tick')).toBe('read');
+    await expect.poll(() => card.getByLabel('Прочитано').count()).toBe(1);
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+});
+
+describe('a click right after a wheel step', () => {
+  it.each([
+    ['left', 'on a reply quote jumps to the quoted message'],
+    ['right', 'on a bubble opens its menu'],
+  ] as const)('with the %s button %s', async (button, _what) => {
+    const ivan = await openChat(IVAN, longChatId);
+    await numbered(ivan.page, 2999).waitFor();
+    await expect.poll(() => scrollTopOf(ivan.page)).toBe(0);
+    const quote = list(ivan.page).getByTestId('message-reply').first();
+    const { x, y } = await reach(quote);
+    await ivan.page.mouse.move(x, y);
+    // a touchpad's last small step, the pointer resting; the press follows 30 ms later, without a move
+    await ivan.page.mouse.wheel(0, 3);
+    await ivan.page.waitForTimeout(30);
+    await ivan.page.mouse.down({ button });
+    await ivan.page.mouse.up({ button });
+    if (button === 'left') await numbered(ivan.page, 2900).waitFor({ timeout: 10000 });
+    else await ivan.page.getByTestId('message-menu').waitFor({ timeout: 5000 });
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+});
+
 /** Waits until the page has taken a socket frame of `event` whose data passes `match`, and has rendered after it. */
 async function frameTaken(opened: Opened, event: string, match: (data: any) => boolean) {
   // a frame of another user's request: on a busy machine it can take longer than a poll's first second
@@ -138,7 +346,8 @@ async function loadOlderPages(opened: Opened, upTo: number) {
   while (!opened.pages.includes(upTo)) {
     const asked = opened.pages.length;
     await list(opened.page).evaluate((el) => el.querySelector('[data-sentinel="older"]')!.scrollIntoView({ block: 'center' }));
-    await expect.poll(() => opened.pages.length).toBeGreaterThan(asked);
+    // the observer's report and the request: on a busy machine longer than a poll's first second
+    await expect.poll(() => opened.pages.length, { timeout: 10000 }).toBeGreaterThan(asked);
   }
   await expect.poll(() => list(opened.page).getAttribute('data-fetching')).toBeNull();
 }

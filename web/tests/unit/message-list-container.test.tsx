@@ -88,12 +88,15 @@ describe('deleting from the list', () => {
     await waitFor(() => expect(screen.queryByText('Удалить сообщение')).toBeNull());
     expect(row(11)).not.toBeNull();
     expect(deletes).toEqual([]);
+    // the question is answered: nothing is left to ask again in the next chat opened
+    expect(messageStore.getState().messagesForDelete.value ?? null).toBeNull();
 
     act(() => messageStore.getState().messagesForDelete.set([proxyOf(11)]));
     fireEvent.click(await screen.findByRole('button', { name: 'Удалить' }));
     await waitFor(() => expect(row(11)).toBeNull());
     expect(deletes).toEqual([{ fromAll: true, messageIds: [11] }]);
     expect(appStore.getState().photoAndVideoFromSwiper.value).toBeNull();
+    expect(messageStore.getState().messagesForDelete.value ?? null).toBeNull();
   });
 });
 

@@ -209,6 +209,23 @@ describe('messageGateway', () => {
     ]);
   });
 
+  it('"MessageRead" of her own message, told back to the viewer, counts nobody as its reader', () => {
+    const own = message(3, { chat_id: 1, author: user(VIEWER_ID), users_have_read: [] });
+    qc.setQueryData(['get-chats', 'all'], paged([[chat(1, { last_message: own, pending_messages_count: 0 })]]));
+    qc.setQueryData(['get-chat', 1], single(chat(1, { last_message: own })));
+    qc.setQueryData(['get-messages', 1], paged([[own, message(2)]]));
+    messageGateway(
+      {
+        event: 'MessageRead',
+        data: { chat_id: 1, message_id: 3, read_user_id: VIEWER_ID, extra_info: { chat_pending_messages_count: 0, total_pending_messages_count: 0 } },
+      },
+      qc,
+    );
+    expect(items<Chat>(qc, ['get-chats', 'all'])![0][0].last_message!.users_have_read).toEqual([]);
+    expect(chatOf(1)!.last_message!.users_have_read).toEqual([]);
+    expect(items<Message>(qc, ['get-messages', 1])![0][0].users_have_read).toEqual([]);
+  });
+
   it('"MessageRead" of an older message leaves the last message readers alone', () => {
     const last = message(3, { chat_id: 1, users_have_read: [] });
     qc.setQueryData(['get-chats', 'all'], paged([[chat(1, { last_message: last, pending_messages_count: 4 })]]));

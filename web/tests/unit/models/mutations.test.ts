@@ -184,6 +184,13 @@ describe('read marks and handles', () => {
     expect(sent.map(([event, data]) => [event, (data as { message_id: number }).message_id])).toEqual([['MessageRead', 12]]);
   });
 
+  it('a read mark never goes out for one\'s own message; a mark on a newer message of another still does', () => {
+    qc.setQueryData(['get-messages', 1], paged([[message(13), message(12, { author: user(VIEWER_ID) })], [message(10)]]));
+    messageActions.read(qc, { chat_id: 1, message_id: 12 });
+    messageActions.read(qc, { chat_id: 1, message_id: 13 });
+    expect(sent.map(([event, data]) => [event, (data as { message_id: number }).message_id])).toEqual([['MessageRead', 13]]);
+  });
+
   it('the read, typing and subscribe handles stay the same between renders', () => {
     const wrapper = ({ children }: { children: ReactNode }) => createElement(QueryClientProvider, { client: qc }, children);
     const { result, rerender } = renderHook(

@@ -106,10 +106,44 @@ function wheelCover() {
     if (left > 0) timer = setTimeout(settle, left);
     else lift();
   };
+  // A press on the cover (a click right after a wheel step, a touchpad still sending steps) is meant
+  // for the row under it: the cover goes, and the press and the click or menu it makes reach that row.
+  let pressed: Element | null = null;
+  const retarget = (e: MouseEvent) => {
+    const to = pressed;
+    // only what the engine aimed at the cover, or at a box around both the cover and the row
+    if (!to || !to.isConnected || !(e.target instanceof Node) || e.target === to || !(e.target === cover || e.target.contains(to))) return;
+    if (e.type === 'click' || e.type === 'auxclick') pressed = null;
+    e.stopImmediatePropagation();
+    e.preventDefault();
+    to.dispatchEvent(new MouseEvent(e.type, e));
+  };
+  const press = (e: MouseEvent) => {
+    lift();
+    const under = document.elementFromPoint(e.clientX, e.clientY);
+    if (!under || under === cover) return;
+    pressed = under;
+    e.stopImmediatePropagation();
+    e.preventDefault();
+    under.dispatchEvent(new MouseEvent('mousedown', e));
+    // the list takes the focus as a press on it would give it
+    under.closest<HTMLElement>('[tabindex]')?.focus({ preventScroll: true });
+    window.addEventListener('click', retarget, true);
+    window.addEventListener('auxclick', retarget, true);
+    window.addEventListener('contextmenu', retarget, true);
+    setTimeout(() => {
+      pressed = null;
+      window.removeEventListener('click', retarget, true);
+      window.removeEventListener('auxclick', retarget, true);
+      window.removeEventListener('contextmenu', retarget, true);
+    }, 1000);
+  };
   return {
     attach(el: HTMLElement | null) {
       lift();
+      cover?.removeEventListener('mousedown', press);
       cover = el;
+      cover?.addEventListener('mousedown', press);
     },
     turn() {
       last = performance.now();
@@ -123,7 +157,9 @@ function wheelCover() {
 }
 
 /** The list's own scrolling: wheel steps of a fixed size and a thin bar that shows while the list moves. */
-export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
+export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>, onUserScroll?: () => void) {
+  const userScroll = useRef(onUserScroll);
+  userScroll.current = onUserScroll;
   const store = useMemo(barStore, []);
   const cover = useMemo(wheelCover, []);
   const captured = useRef(false);
@@ -141,6 +177,7 @@ export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
     (e: WheelEvent<HTMLElement>) => {
       const el = rootRef.current;
       if (!el || !e.deltaY) return;
+      userScroll.current?.();
       // every read before the write, so the step forces no second layout
       const top = el.scrollTop;
       const viewHeight = el.clientHeight;
@@ -199,6 +236,7 @@ export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>) {
               onMouseDown={(e) => {
                 e.preventDefault();
                 captured.current = true;
+                userScroll.current?.();
               }}
             >
               <div ref={thumbRef} className={styles.thumb} />

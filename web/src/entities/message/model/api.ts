@@ -352,8 +352,12 @@ export const messageActions = {
 
   read(qc: QueryClient, { chat_id, message_id }: ReadInput): void {
     // only ids the server gave: a placeholder's local id means nothing to the backend
-    if (!message_id || isLocalId(message_id) || messageService.findMessage(qc, chat_id, message_id)?.isMock) return;
-    if (readMarks.claim(qc, chat_id, message_id)) useWebSocket().sendMessage('MessageRead', { chat_id, message_id, log_id: logId() });
+    const message = message_id ? messageService.findMessage(qc, chat_id, message_id) : undefined;
+    if (!message_id || isLocalId(message_id) || message?.isMock) return;
+    // one's own message says nothing of what she has read, and the server would count her its reader
+    const viewerId = viewerAccess.getViewerId();
+    const own = viewerId != null && Number((message?.author as { id?: number } | undefined)?.id) === Number(viewerId);
+    if (!own && readMarks.claim(qc, chat_id, message_id)) useWebSocket().sendMessage('MessageRead', { chat_id, message_id, log_id: logId() });
     messageService.editMessages(qc, chat_id, (m) => m.id <= message_id && !m.is_read, (m) => ({ ...m, is_read: true }));
   },
 

@@ -52,8 +52,14 @@ function onMessageCreated(qc: QueryClient, { message, extra_info: info }: Messag
   if (!info.is_read) setTotal(qc, info.total_pending_messages_count);
 }
 
-const withReader = (m: Message, readerId: number): Message =>
-  (m.users_have_read ?? []).includes(readerId) ? m : { ...m, users_have_read: [...(m.users_have_read ?? []), readerId] };
+/**
+ * The message with one more reader. Its author never counts: the server tells a reader's own sockets
+ * of her mark too, and a mark on one's own message would show the double tick nobody earned.
+ */
+export const withReader = (m: Message, readerId: number): Message =>
+  Number((m.author as { id?: number } | undefined)?.id) === Number(readerId) || (m.users_have_read ?? []).includes(readerId)
+    ? m
+    : { ...m, users_have_read: [...(m.users_have_read ?? []), readerId] };
 
 function onMessageRead(qc: QueryClient, data: MessageReadData) {
   const chatId = Number(data.chat_id);

@@ -33,6 +33,16 @@ function useStable<A extends unknown[], R>(fn: (...args: A) => R): (...args: A) 
 
 const JUMP_REFETCH_DELAY = 500;
 
+/** The ids of the messages to delete, by the chat each belongs to (a message without one is the open chat's). */
+export function idsByChat(list: readonly { id: number; chat_id?: number | null }[], openChatId: number): Map<number, number[]> {
+  const out = new Map<number, number[]>();
+  for (const m of list) {
+    const owner = Number(m.chat_id) || openChatId;
+    out.set(owner, [...(out.get(owner) ?? []), m.id]);
+  }
+  return out;
+}
+
 /**
  * Whether a request of one cache entry runs, from the cache itself: the list's observer of the entry
  * does not read it, so a page request starting renders nothing. A start is told at once; an end in
@@ -112,6 +122,7 @@ export function MessageList() {
     if (forward?.toChatId && forward.toChatId !== chatId) messageStore.getState().forwardMessages.clear();
     return () => {
       const s = messageStore.getState();
+      s.messagesForDelete.clear();
       s.highlightedMessages.set([]);
       s.replyMessage.clear();
       s.editMessage.clear();
@@ -216,8 +227,11 @@ export function MessageList() {
 
   // deleting asks first
   const confirm = Modal.useConfirm<MessageProxy[]>((answer, list) => {
+    // either answer ends the question: a value left behind would ask again in the next chat opened
+    messageStore.getState().messagesForDelete.clear();
     if (!answer || !list?.length) return;
-    deleteApi.mutate({ chatId, messageIds: list.map((m) => m.id), fromAll: true });
+    // each message is deleted in its own chat, whichever chat is open
+    for (const [owner, ids] of idsByChat(list, chatId)) deleteApi.mutate({ chatId: owner, messageIds: ids, fromAll: true });
     appStore.getState().photoAndVideoFromSwiper.clear();
   });
   const { open: openConfirm, close: closeConfirm } = confirm;

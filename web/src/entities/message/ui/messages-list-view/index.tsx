@@ -1,4 +1,4 @@
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType, type ReactElement, type Ref } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType, type KeyboardEvent, type ReactElement, type Ref } from 'react';
 import { AnimatePresence, motion } from 'framer-motion';
 import { observe, useInView } from 'react-intersection-observer';
 import cn from 'classnames';
@@ -14,7 +14,37 @@ import { MessageView, NarrowListContext, SystemMessage } from '../message-view';
 import { useSize } from '@/shared/hooks';
 import { runGrouping, type Run } from './grouping';
 import { boxWindow, keepsBox, type Box, type BoxWindow } from './windowing';
+import { elementAbove, viewAnchor } from './anchor';
 import styles from './messages-list-view.module.css';
+
+/** A line of text, which a page of keyboard scrolling leaves in view of the page before. */
+const LINE = 40;
+
+/**
+ * How a key scrolls the list (its offset grows towards the newest end): by so many px, to the oldest
+ * loaded message ("start") or to the newest ("end"); null for a key that does not scroll.
+ */
+export function keyScroll(key: string, shift: boolean, viewHeight: number): number | 'start' | 'end' | null {
+  const page = Math.max(LINE, viewHeight - LINE);
+  switch (key) {
+    case 'ArrowUp':
+      return -LINE;
+    case 'ArrowDown':
+      return LINE;
+    case 'PageUp':
+      return -page;
+    case 'PageDown':
+      return page;
+    case ' ':
+      return shift ? -page : page;
+    case 'Home':
+      return 'start';
+    case 'End':
+      return 'end';
+    default:
+      return null;
+  }
+}
 
 /** Sentinels are observed with at least 200 ms between two reports of one target. */
 const SENTINEL = { delay: 200 } as const;
@@ -114,10 +144,67 @@ function Sentinel({ onVisible, kind, busyFlag: flag }: { onVisible: () => void; 
   return <div ref={el} className={styles.sentinel} data-sentinel={kind} />;
 }
 
+/** How long an unread message stays in view before it counts as read. */
+const DWELL = 500;
+
+/** Tells the newest unread message of which a row or line is in view (at least half of it, or half the view). */
+function unreadWatcher(onSeen: (id: number) => void) {
+  let io: IntersectionObserver | null = null;
+  const waiting = new Set<Element>();
+  // since when each is in view: what flashes past (a fast scroll, the list placing itself) is not read
+  const seen = new Map<Element, number>();
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const tell = () => {
+    clearTimeout(timer);
+    const now = performance.now();
+    let newest = 0;
+    let next = Infinity;
+    for (const [el, since] of seen) {
+      const id = Number(el.getAttribute('data-unread'));
+      if (!el.isConnected || !id) seen.delete(el);
+      else if (now - since < DWELL) next = Math.min(next, since + DWELL - now);
+      else if (id > newest) newest = id;
+    }
+    if (newest) onSeen(newest);
+    if (next !== Infinity) timer = setTimeout(tell, next + 1);
+  };
+  const report = (entries: IntersectionObserverEntry[]) => {
+    for (const e of entries) {
+      const half = e.intersectionRatio >= 0.5 || (!!e.rootBounds && e.intersectionRect.height >= e.rootBounds.height / 2);
+      if (!e.isIntersecting || !half) seen.delete(e.target);
+      else if (!seen.has(e.target)) seen.set(e.target, performance.now());
+    }
+    tell();
+  };
+  return {
+    attach(root: HTMLElement | null) {
+      io?.disconnect();
+      io = null;
+      seen.clear();
+      if (!root) return;
+      io = new IntersectionObserver(report, { root, threshold: [0, 0.25, 0.5, 0.75, 1] });
+      waiting.forEach((el) => io!.observe(el));
+      waiting.clear();
+    },
+    watch(el: Element | null) {
+      if (!el) return;
+      if (io) io.observe(el);
+      else waiting.add(el);
+      return () => {
+        waiting.delete(el);
+        seen.delete(el);
+        io?.unobserve(el);
+      };
+    },
+    tell,
+    stop: () => io?.disconnect(),
+  };
+}
+
 function FirstUnreadLine({ text, onVisible, found, unread }: { text: string; onVisible: () => void; found: boolean; unread: number | undefined }) {
   const { ref } = useInView({ ...SENTINEL, onChange: (inView) => inView && onVisible() });
   return (
-    <div ref={ref} className={styles.line} data-first-unread-marker="" data-found-marker={found ? '' : undefined} data-unread={unread}>
+    <div ref={ref} className={styles.line} data-line="" data-first-unread-marker="" data-found-marker={found ? '' : undefined} data-unread={unread}>
       <SystemMessage text={text} />
     </div>
   );
@@ -133,6 +220,8 @@ type RowShared = {
   getNextPage: () => void;
   getPrevPage: () => void;
   readFirstUnread: () => void;
+  /** an unread row or line tells the list when it is in view */
+  watchUnread: (el: HTMLDivElement | null) => (() => void) | void;
   clickMessageReply: (message: MessageProxy) => void;
   openChatProfileModal: (who: { user?: unknown; employee?: unknown }) => void;
   clearDownloadFile: () => void;
@@ -168,6 +257,7 @@ const MessageItem = memo(
           <div
             className={cn(styles.row, { [styles.mine]: message.isMy, [styles.selecting]: p.selecting })}
             data-message-id={message.id}
+            ref={unread ? r.watchUnread : undefined}
             data-found-marker={p.found && !lines.length ? '' : undefined}
             data-unread={unread}
           >
@@ -193,7 +283,9 @@ const MessageItem = memo(
             return (
               <div
                 key={i}
+                ref={unread ? r.watchUnread : undefined}
                 className={styles.line}
+                data-line=""
                 data-found-marker={top && p.found ? '' : undefined}
                 data-unread={unread}
               >
@@ -316,7 +408,7 @@ const DownButton = memo(function DownButton({ shown, count, onClick }: { shown: 
         {shown && (
           <motion.div className={styles.down} {...animationVariants.visibleHidden}>
             <Counter>{count}</Counter>
-            <Button.Circle size={34} variant="secondary" onClick={onClick} aria-label="Вниз" data-testid="messages-down">
+            <Button.Circle radius={34} variant="secondary" className={styles.downButton} onClick={onClick} aria-label="Вниз" data-testid="messages-down">
               <Icons variant="arrow-drop-down" />
             </Button.Circle>
           </motion.div>
@@ -330,7 +422,9 @@ export function MessagesListView(props: MessagesListViewProps) {
   const { chat, messages, foundMessage, initialOpenChat, highlightedMessages } = props;
   const rootRef = useRef<HTMLDivElement | null>(null);
   const bottomRef = useRef<HTMLDivElement | null>(null);
-  const { onWheel, Scrollbar } = useMessagesScroll(rootRef);
+  // where the list placed itself holds until the user scrolls; without a hold a resize keeps the middle message
+  const anchor = useMemo(viewAnchor, []);
+  const { onWheel, Scrollbar } = useMessagesScroll(rootRef, anchor.release);
   const { width } = useSize(rootRef);
   const narrow = width > 0 && width < 450;
   const { ref: bottomSentinel, inView: bottomInView } = useInView(SENTINEL);
@@ -338,6 +432,37 @@ export function MessagesListView(props: MessagesListViewProps) {
   // the newest values for callbacks that outlive a render
   const latest = useRef(props);
   latest.current = props;
+
+  // the pointer and the first-unread line tell each message once: a line that goes out of view and
+  // back (its box skipped while out of sight, a pointer crossing a row and its separators) says nothing new
+  const told = useRef(new Set<number>());
+  const readOnce = useRef((id: number) => {
+    if (told.current.has(id)) return;
+    told.current.add(id);
+    latest.current.readMessage(id);
+  }).current;
+  const readFirstUnread = useRef(() => {
+    const first = latest.current.messages.find((m) => m.isFirstUnread);
+    if (first) readOnce(first.id);
+  }).current;
+  // every unread message in view is read, the newest of them telling the server of the older ones too;
+  // not before the list has placed itself, nor while the window is hidden
+  const unread = useMemo(
+    () =>
+      unreadWatcher((id) => {
+        if (latest.current.initialOpenChat !== false || document.visibilityState === 'hidden') return;
+        readOnce(id);
+      }),
+    [readOnce],
+  );
+  useEffect(() => {
+    if (initialOpenChat === false) unread.tell();
+  }, [initialOpenChat, unread]);
+  useEffect(() => {
+    const back = () => document.visibilityState === 'visible' && unread.tell();
+    document.addEventListener('visibilitychange', back);
+    return () => document.removeEventListener('visibilitychange', back);
+  }, [unread]);
 
   const busy = useMemo(busyFlag, []);
   const win = useMemo(() => boxWindow(busy.get), [busy]);
@@ -349,10 +474,12 @@ export function MessagesListView(props: MessagesListViewProps) {
     (el: HTMLDivElement | null) => {
       rootRef.current = el;
       win.attach(el);
+      anchor.attach(el);
+      unread.attach(el);
       if (typeof dropRef === 'function') dropRef(el);
       else if (dropRef) (dropRef as { current: HTMLDivElement | null }).current = el;
     },
-    [dropRef, win],
+    [dropRef, win, anchor, unread],
   );
   const setBottom = useCallback(
     (el: HTMLDivElement | null) => {
@@ -367,8 +494,14 @@ export function MessagesListView(props: MessagesListViewProps) {
     if (root) root.scrollTop = 0;
     bottomRef.current?.scrollIntoView({ block: 'end', inline: 'nearest' });
   };
+  const bottomShown = () => {
+    const root = rootRef.current?.getBoundingClientRect();
+    const end = bottomRef.current?.getBoundingClientRect();
+    return !!root && !!end && end.bottom >= root.top && end.top <= root.bottom;
+  };
   const wantsBottom = useRef(false);
   const goDown = () => {
+    anchor.release();
     if (latest.current.atNewest) return toBottom();
     wantsBottom.current = true;
     latest.current.showNewest();
@@ -378,7 +511,8 @@ export function MessagesListView(props: MessagesListViewProps) {
 
   // positioning: the found message first, then the place at which the chat opens
   const foundTimer = useRef<{ id: number; timer: ReturnType<typeof setTimeout> } | null>(null);
-  useEffect(() => {
+  // before paint: the list is never drawn at another place first
+  useLayoutEffect(() => {
     const root = rootRef.current;
     if (!root || props.loading) return;
     if (wantsBottom.current && props.atNewest) {
@@ -390,15 +524,21 @@ export function MessagesListView(props: MessagesListViewProps) {
       if (foundTimer.current?.id !== foundMessage.id) {
         if (foundTimer.current) clearTimeout(foundTimer.current.timer);
         foundTimer.current = { id: foundMessage.id, timer: setTimeout(() => latest.current.deleteFoundMessage(), 1000) };
+        found.scrollIntoView({ block: 'center', inline: 'nearest' });
+        anchor.hold(found, 'middle', 0);
       }
-      found.scrollIntoView({ block: 'center', inline: 'nearest' });
       return;
     }
     if (initialOpenChat) {
       // an empty chat has nothing to place, and its list starts listening all the same
       const line = chat.pending_messages_count ? root.querySelector<HTMLElement>('[data-first-unread-marker]') : null;
-      if (line) line.scrollIntoView({ block: 'end', inline: 'nearest' });
-      else root.scrollTop = 0;
+      if (line) {
+        line.scrollIntoView({ block: 'end', inline: 'nearest' });
+        // the message above the line holds the place it has with the line at the view's bottom (the
+        // newer page may be needed below to get there): the line itself moves on as messages are read
+        const above = elementAbove(line);
+        anchor.hold(above ?? line, 'bottom', above ? above.getBoundingClientRect().bottom - line.getBoundingClientRect().bottom : 0);
+      } else root.scrollTop = 0;
       props.endInitialOpen();
     }
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -409,10 +549,13 @@ export function MessagesListView(props: MessagesListViewProps) {
   useEffect(() => {
     if (initialOpenChat !== false) return;
     const { subscribeToChat, readMessage, messages: list } = latest.current;
-    if (bottomInView) {
+    // right after the first positioning the observer may still tell where the list stood before it
+    // (its newest end, at first): what the list shows now decides, so opening sends no "sub" then "unsub"
+    if (bottomInView && bottomShown()) {
       subscribeToChat('sub');
-      const newest = list[0];
-      if (newest?.is_read && !newest.isMock) readMessage(newest.id);
+      // one's own messages tell the server nothing of what she has read
+      const newest = list.find((m) => !m.isMy && !m.isMock && m.type !== 'system');
+      if (newest?.is_read) readMessage(newest.id);
     } else {
       subscribeToChat('unsub');
     }
@@ -423,18 +566,6 @@ export function MessagesListView(props: MessagesListViewProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [props.goDownList]);
 
-  // the pointer and the first-unread line tell each message once: a line that goes out of view and
-  // back (its box skipped while out of sight, a pointer crossing a row and its separators) says nothing new
-  const told = useRef(new Set<number>());
-  const readOnce = useRef((id: number) => {
-    if (told.current.has(id)) return;
-    told.current.add(id);
-    latest.current.readMessage(id);
-  }).current;
-  const readFirstUnread = useRef(() => {
-    const first = latest.current.messages.find((m) => m.isFirstUnread);
-    if (first) readOnce(first.id);
-  }).current;
 
   // the list's mark of a running request is set on its element, not rendered
   const fetching = props.isFetching;
@@ -480,9 +611,9 @@ export function MessagesListView(props: MessagesListViewProps) {
   if (!sameForRows(rowChat.current, chat)) rowChat.current = chat;
   const chatForRows = rowChat.current;
   const row = useMemo<RowShared>(
-    () => ({ chat: chatForRows, busyFlag: busy, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readFirstUnread, clickMessageReply, openChatProfileModal, clearDownloadFile }),
+    () => ({ chat: chatForRows, busyFlag: busy, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readFirstUnread, watchUnread: unread.watch, clickMessageReply, openChatProfileModal, clearDownloadFile }),
     // eslint-disable-next-line react-hooks/exhaustive-deps -- the callbacks above never change
-    [chatForRows, busy, menuMessageId, voiceRecordingInProgress, MessageMenu],
+    [chatForRows, busy, menuMessageId, voiceRecordingInProgress, MessageMenu, unread],
   );
   const shared = useMemo<Shared>(() => ({ row, foundId, highlightedMessages, win }), [row, foundId, highlightedMessages, win]);
   // each message stays in the run it first joined, so no row ever moves to another box and remounts;
@@ -516,12 +647,33 @@ export function MessagesListView(props: MessagesListViewProps) {
 
   const ends = !initialOpenChat && !props.loading && messages.length > 0;
 
+  // the keyboard scrolls the list once it has the focus (a click in it, or Tab)
+  const onKeyDown = useRef((e: KeyboardEvent<HTMLDivElement>) => {
+    const root = rootRef.current;
+    const target = e.target as HTMLElement;
+    if (!root || e.altKey || e.ctrlKey || e.metaKey || target.closest('input, textarea, select, [contenteditable=""], [contenteditable="true"]')) return;
+    // Space on a control in a bubble presses it
+    if (e.key === ' ' && target !== root) return;
+    const move = keyScroll(e.key, e.shiftKey, root.clientHeight);
+    if (move === null) return;
+    e.preventDefault();
+    anchor.release();
+    if (move === 'end') return goDownOnce();
+    // the top of what is loaded: its sentinel asks for the page before, as scrolling there does
+    root.scrollTop = move === 'start' ? -root.scrollHeight : root.scrollTop + move;
+  }).current;
+
   return (
     <div className={styles.frame}>
       <div
         ref={setRoot}
         className={cn(styles.list, { [styles.drag]: props.isFileDrag })}
         onWheel={onWheel}
+        onKeyDown={onKeyDown}
+        onTouchStart={anchor.release}
+        tabIndex={0}
+        role="log"
+        aria-label="Сообщения"
         onMouseOver={hover}
         onClick={click}
         data-testid="messages-list"

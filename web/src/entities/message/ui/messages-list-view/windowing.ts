@@ -28,6 +28,14 @@ export function keepsBox(items: readonly Keepable[], marks: { foundId: number | 
   return items.some((m) => m.id === marks.foundId || m.id === marks.menuMessageId || m.isFirstUnread || m.isMock || m.sending || m.sendingError);
 }
 
+/** Whether the user's selection of text reaches into `el`: emptying it would take the words out of the selection. */
+export function holdsSelection(el: Element): boolean {
+  const sel = typeof document !== 'undefined' ? document.getSelection() : null;
+  if (!sel || sel.isCollapsed || !sel.rangeCount) return false;
+  for (let i = 0; i < sel.rangeCount; i++) if (sel.getRangeAt(i).intersectsNode(el)) return true;
+  return false;
+}
+
 /** What the list knows of one box. */
 export type Box = {
   el: HTMLElement | null;
@@ -65,6 +73,8 @@ export function boxWindow(isBusy: () => boolean) {
   const boxes = new Map<Element, Box>();
   const toEmpty = new Set<Box>();
   const toDraw = new Set<Box>();
+  // far boxes left drawn because the selection reaches into them: looked at again once it changes
+  const selected = new Set<Box>();
   let pending = 0;
   let viewHeight = 0;
 
@@ -112,6 +122,10 @@ export function boxWindow(isBusy: () => boolean) {
     const [box] = toEmpty;
     if (!box) return;
     toEmpty.delete(box);
+    if (box.el && box.drawn && !drawnNext(true, box.gap, viewHeight, box.kept) && holdsSelection(box.el)) {
+      selected.add(box);
+      return schedule();
+    }
     if (box.el && box.drawn && !drawnNext(true, box.gap, viewHeight, box.kept)) {
       box.height = box.el.getBoundingClientRect().height;
       box.drawn = false;
@@ -137,6 +151,18 @@ export function boxWindow(isBusy: () => boolean) {
     }
   };
   const watch = (el: Element) => observers.forEach((o) => o.observe(el));
+  let selectionTimer: ReturnType<typeof setTimeout> | undefined;
+  const selectionChanged = () => {
+    if (!selected.size) return;
+    clearTimeout(selectionTimer);
+    selectionTimer = setTimeout(() => {
+      for (const box of selected) {
+        if (box.el && holdsSelection(box.el)) continue;
+        selected.delete(box);
+        decide(box);
+      }
+    }, 300);
+  };
 
   return {
     attach(el: HTMLElement | null) {
@@ -145,7 +171,9 @@ export function boxWindow(isBusy: () => boolean) {
       inView?.disconnect();
       inView = null;
       root = el;
+      document.removeEventListener('selectionchange', selectionChanged);
       if (!el) return;
+      document.addEventListener('selectionchange', selectionChanged);
       observers = [NEAR, FAR].map((n) => new IntersectionObserver(seen, { root: el, rootMargin: `${n * 100}% 0px` }));
       inView = new IntersectionObserver(seenInView, { root: el });
       toDraw.forEach((box) => box.el && inView!.observe(box.el));
@@ -160,6 +188,7 @@ export function boxWindow(isBusy: () => boolean) {
     more,
     remove(box: Box) {
       toEmpty.delete(box);
+      selected.delete(box);
       toDraw.delete(box);
       if (!box.el) return;
       boxes.delete(box.el);
@@ -178,6 +207,8 @@ export function boxWindow(isBusy: () => boolean) {
     /** A fetch ended: the boxes waiting may be emptied now. */
     resume: () => schedule(),
     stop() {
+      clearTimeout(selectionTimer);
+      document.removeEventListener('selectionchange', selectionChanged);
       if (pending) cancelIdle(pending);
       pending = 0;
       observers.forEach((o) => o.disconnect());

@@ -1,0 +1,156 @@
+/** Which point of an element is kept: its bottom against the view's bottom, or its middle against the view's middle. */
+export type Edge = 'bottom' | 'middle';
+
+type Rect = { top: number; bottom: number };
+
+/** How far an element's edge stands from the same edge of the view, in px (positive: lower). */
+export function offsetOf(el: Rect, view: Rect, edge: Edge): number {
+  return edge === 'bottom' ? el.bottom - view.bottom : (el.top + el.bottom) / 2 - (view.top + view.bottom) / 2;
+}
+
+/** How much to scroll so that an element that now stands `now` px off stands `wanted` px off again; 0 within a pixel. */
+export function correctionOf(now: number, wanted: number): number {
+  const d = now - wanted;
+  return Math.abs(d) < 1 ? 0 : d;
+}
+
+/** The element drawn just above `el` in the list (the next one in the page), past sentinels. */
+export function elementAbove(el: Element): Element | null {
+  for (let at: Element | null = el; at; at = at.parentElement) {
+    for (let next = at.nextElementSibling; next; next = next.nextElementSibling) {
+      if (next.hasAttribute('data-sentinel')) continue;
+      if (next.hasAttribute('data-message-id') || next.hasAttribute('data-line') || next.hasAttribute('data-empty')) return next;
+      // a box of rows: its newest element, else the box itself
+      const first = next.querySelector(':scope > [data-message-id], :scope > [data-line]');
+      return first ?? next;
+    }
+    if (at.parentElement?.hasAttribute('data-testid')) break;
+  }
+  return null;
+}
+
+/**
+ * Keeps what the reader looks at in its place while the content changes size around it.
+ * - A hold, set where the list places itself (the first unread line, a found message), keeps its
+ *   element where it was placed while pictures, videos, link cards and avatars load above or below it,
+ *   until the user scrolls.
+ * - Without a hold, the message in the middle of the view stays there when the list is resized.
+ * The corrections run in the resize observer's turn, after layout and before paint, so nothing jumps.
+ */
+export function viewAnchor() {
+  let root: HTMLElement | null = null;
+  let hold: { el: Element; edge: Edge; at: number } | null = null;
+  let middle: { el: Element; at: number } | null = null;
+  let width = 0;
+  let height = 0;
+  let ro: ResizeObserver | null = null;
+  let mo: MutationObserver | null = null;
+  let noteTimer: ReturnType<typeof setTimeout> | undefined;
+
+  const scrollBy = (d: number) => {
+    if (root && d) root.scrollTop += d;
+  };
+  const keep = (el: Element, edge: Edge, at: number): boolean => {
+    if (!root || !el.isConnected) return false;
+    scrollBy(correctionOf(offsetOf(el.getBoundingClientRect(), root.getBoundingClientRect(), edge), at));
+    return true;
+  };
+
+  /** The message in the middle of the view, as it stands now. */
+  const note = () => {
+    noteTimer = undefined;
+    if (!root || !root.isConnected) return;
+    const view = root.getBoundingClientRect();
+    const x = (view.left + view.right) / 2;
+    for (const dy of [0, -24, 24, -60, 60]) {
+      const y = (view.top + view.bottom) / 2 + dy;
+      const hit = document.elementFromPoint(x, y)?.closest('[data-message-id], [data-line]');
+      if (hit && root.contains(hit)) {
+        middle = { el: hit, at: offsetOf(hit.getBoundingClientRect(), view, 'middle') };
+        return;
+      }
+    }
+  };
+  const noteSoon = () => {
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(note, 150);
+  };
+
+  const watchChildren = (on: boolean) => {
+    if (!root || !ro) return;
+    for (const child of Array.from(root.children)) {
+      if (on) ro.observe(child);
+      else ro.unobserve(child);
+    }
+    if (on) {
+      mo ??= new MutationObserver((changes) => {
+        for (const c of changes) c.addedNodes.forEach((n) => n instanceof Element && ro?.observe(n));
+      });
+      mo.observe(root, { childList: true });
+    } else mo?.disconnect();
+  };
+
+  const resized = () => {
+    if (!root) return;
+    const w = root.clientWidth;
+    const h = root.clientHeight;
+    const viewChanged = w !== width || h !== height;
+    width = w;
+    height = h;
+    if (hold) {
+      if (!keep(hold.el, hold.edge, hold.at)) release();
+      return;
+    }
+    if (viewChanged && middle) {
+      if (!keep(middle.el, 'middle', middle.at)) middle = null;
+      noteSoon();
+    }
+  };
+
+  function release() {
+    if (!hold) return;
+    hold = null;
+    root?.removeAttribute('data-holding');
+    watchChildren(false);
+    noteSoon();
+  }
+
+  return {
+    attach(el: HTMLElement | null) {
+      ro?.disconnect();
+      mo?.disconnect();
+      root?.removeEventListener('scroll', noteSoon);
+      ro = null;
+      root = el;
+      if (!el) return;
+      width = el.clientWidth;
+      height = el.clientHeight;
+      ro = new ResizeObserver(resized);
+      ro.observe(el);
+      el.addEventListener('scroll', noteSoon, { passive: true });
+      if (hold) watchChildren(true);
+    },
+    /**
+     * Keeps `el` `at` px off the view's edge (where it stands now when not given) until the user scrolls;
+     * where the content does not reach that far yet, it gets there as the content grows.
+     */
+    hold(el: Element, edge: Edge, at?: number) {
+      if (!root) return;
+      const wasHolding = !!hold;
+      hold = { el, edge, at: at ?? offsetOf(el.getBoundingClientRect(), root.getBoundingClientRect(), edge) };
+      root.setAttribute('data-holding', '');
+      if (!wasHolding) watchChildren(true);
+    },
+    /** The user scrolls: the list stays where she takes it. */
+    release,
+    holding: () => hold?.el ?? null,
+    stop() {
+      clearTimeout(noteTimer);
+      ro?.disconnect();
+      mo?.disconnect();
+      root?.removeEventListener('scroll', noteSoon);
+      hold = null;
+    },
+  };
+}
+export type ViewAnchor = ReturnType<typeof viewAnchor>;
