@@ -98,3 +98,31 @@ TEST(CallWindowRights, CallPagesOfTheApplicationOriginMakeCallWindows) {
     };
     for (const Case& c : cases) EXPECT_EQ(rights_for(app, c.origin, c.path), c.rights) << c.origin << c.path;
 }
+
+TEST(OriginFeatures, TheConferenceServerHasTheCameraAndMicrophoneOnly) {
+    constexpr const char* app = "tolvek://localhost";
+    constexpr const char* conference = "https://meet.example";
+    struct Case {
+        const char* origin;
+        Feature feature;
+        bool allowed;
+    } cases[] = {
+        {app, Feature::Camera, true},
+        {app, Feature::Microphone, true},
+        {app, Feature::Position, true},
+        {app, Feature::Notifications, true},
+        {app, Feature::Other, false},
+        {conference, Feature::Camera, true},
+        {conference, Feature::Microphone, true},
+        {conference, Feature::Position, false},
+        {conference, Feature::Notifications, false},
+        {"https://sign-in.example", Feature::Camera, false},
+        {"https://sign-in.example", Feature::Notifications, false},
+        {"", Feature::Camera, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(feature_allowed(app, conference, c.origin, c.feature), c.allowed) << c.origin << " " << static_cast<int>(c.feature);
+    // without a conference server configured, nobody else gets anything
+    EXPECT_FALSE(feature_allowed(app, "", conference, Feature::Camera));
+    EXPECT_FALSE(feature_allowed(app, "", "", Feature::Camera));
+}

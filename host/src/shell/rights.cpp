@@ -40,6 +40,13 @@ WindowRights rights_for(std::string_view app_origin, std::string_view origin, st
     return origin == app_origin && path.substr(0, kCallPath.size()) == kCallPath ? WindowRights::Call : WindowRights::Full;
 }
 
+bool feature_allowed(std::string_view app_origin, std::string_view conference_origin, std::string_view origin, Feature feature) {
+    if (origin.empty() || feature == Feature::Other) return false;
+    if (origin == app_origin) return true;
+    if (!conference_origin.empty() && origin == conference_origin) return feature == Feature::Camera || feature == Feature::Microphone;
+    return false;
+}
+
 std::optional<std::string> refusal(WindowRights rights, const Call& call) {
     if (rights == WindowRights::Full) return std::nullopt;
     if (call.cmd == "__initialized" || call.cmd == "__document") return std::nullopt;

@@ -23,4 +23,11 @@ WindowRights rights_for(std::string_view app_origin, std::string_view origin, st
 // The error text a call gets when its window may not make it; nothing when it may.
 std::optional<std::string> refusal(WindowRights rights, const Call& call);
 
+// What a page's origin may have of the machine. The program's own pages get the camera, the
+// microphone, the position and notifications; the calls' conference server only the camera and the
+// microphone, all a room needs; every other origin (the backend's sign-in page, a frame of another
+// site inside a page of ours) nothing.
+enum class Feature { Camera, Microphone, Position, Notifications, Other };
+bool feature_allowed(std::string_view app_origin, std::string_view conference_origin, std::string_view origin, Feature feature);
+
 }  // namespace tolvek::shell

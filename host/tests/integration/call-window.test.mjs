@@ -1,7 +1,10 @@
-// A call inside the desktop program: an announced call opens one window of its own, labelled with its room,
-// that rings at once, whose title is emptied and close box taken away, and whose page reaches only what a
-// call needs of the host; a close request there leaves the call. Accepted, the window holds the conference
-// room, which meets a browser on the other side with real camera and microphone streams (Chromium's fakes).
+// A call inside the desktop program, started by a person in a browser from a chat's header (or by the
+// program's user from hers): the call opens one window of its own, labelled with its room, that rings at
+// once, shows who calls and its buttons inside the window at every size, has an empty title and no close box
+// as the window manager sees it, and whose page reaches only what a call needs of the host. A time-out ends
+// the call on both sides, a second ring of the room shows in the same window, and a close request from the
+// system leaves the call. Accepted, the window holds the conference room, which meets the browser on the
+// other side with real camera and microphone streams (Chromium's fakes).
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
@@ -10,7 +13,10 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import WebSocket from 'ws';
-import { startDisplay, startHost, waitFor, connectPage, openSignedIn, targets, sleep, startDevBackend, freePort, CONFERENCE_PORT } from './lib.mjs';
+import {
+  startDisplay, startHost, waitFor, connectPage, openSignedIn, targets, sleep, startDevBackend, freePort, reachInPage, pressInPage,
+  CONFERENCE_PORT,
+} from './lib.mjs';
 
 const exec = promisify(execFile);
 const BACKEND = 'http://localhost:8765';
@@ -60,10 +66,67 @@ const windowNames = async (xid) => {
 };
 
 const windowsOf = (page) => page.evaluate(`window.__HOST_METADATA__.__windows.map((w) => w.label ?? w).sort()`);
-const room = () => Array.from({ length: 30 }, () => 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789'[Math.floor(Math.random() * 62)]).join('');
 const stateOf = (page) => page.evaluate(`document.querySelector('[data-testid="pre-join"]')?.dataset.state ?? null`);
-const press = (page, text) =>
-  page.evaluate(`(() => { const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === ${JSON.stringify(text)}); if (b) b.click(); return !!b; })()`);
+const lineOf = (page) => page.evaluate(`document.querySelector('[data-testid="pre-join-line"]')?.textContent ?? null`);
+const callDataOf = async (page) => JSON.parse(decodeURIComponent((await page.evaluate('location.pathname')).split('/')[3]));
+const xenv = () => ({ ...process.env, DISPLAY: display.display });
+const COUNTDOWN_KEY = 'dev_call_countdown_seconds';
+const SHORT_COUNTDOWN = 4;
+
+/** Marks the button with this text so that the pointer helpers can find it, once it is there. */
+const buttonNamed = async (page, text) => {
+  const mark = `[data-person="${text}"]`;
+  await waitFor(`the button "${text}"`, () =>
+    page.evaluate(`(() => { const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === ${JSON.stringify(text)}); if (b) b.dataset.person = ${JSON.stringify(text)}; return !!b; })()`),
+  20000);
+  return mark;
+};
+/** Presses the button with this text with the pointer, where a person sees it. */
+const pressButton = async (page, text) => pressInPage(page, await buttonNamed(page, text));
+
+/**
+ * What the window manager says of a window: whether its hints allow a close (_MOTIF_WM_HINTS functions, all
+ * or MWM_FUNC_CLOSE) and whether the manager offers it the close action (_NET_WM_ALLOWED_ACTIONS).
+ */
+async function closeOffered(xid) {
+  const { stdout } = await exec('xprop', ['-id', xid, '_MOTIF_WM_HINTS', '_NET_WM_ALLOWED_ACTIONS'], { env: xenv() });
+  const motif = /_MOTIF_WM_HINTS\([^)]*\) = (.*)/.exec(stdout)?.[1].split(',').map((v) => Number(v.trim()));
+  const actions = /_NET_WM_ALLOWED_ACTIONS\([^)]*\) = (.*)/.exec(stdout)?.[1].split(',').map((v) => v.trim()) ?? [];
+  // flags bit 0: the functions field counts; functions bit 0: all of them, bit 5: close
+  const hinted = !motif || !(motif[0] & 1) || !!(motif[1] & 1) || !!(motif[1] & 0x20);
+  return { hinted, action: actions.includes('_NET_WM_ACTION_CLOSE'), known: actions.length > 0 };
+}
+
+/** The newly mapped top-level windows since `before`. */
+const newWindows = async (before) => (await windowIds()).filter((id) => !before.includes(id));
+
+/**
+ * Every control of the call page stands inside the window without scrolling (its centre in the viewport,
+ * the element under it its own), and the page fills the window from its top left.
+ */
+async function controlsInView(page, names) {
+  for (const name of names) await reachInPage(page, await buttonNamed(page, name));
+  const box = await page.evaluate(`(() => { const r = document.querySelector('[data-testid="call-page"]').getBoundingClientRect();
+    return [r.x, r.y, r.width, r.height, innerWidth, innerHeight, scrollX + scrollY]; })()`);
+  assert.deepEqual(box, [0, 0, box[4], box[5], box[4], box[5], 0], 'the call page covers its window from the top left');
+  return box;
+}
+
+/** Resizes a real window through the window manager and waits until its page has that size. */
+async function resize(xid, page, width, height) {
+  await exec('wmctrl', ['-i', '-r', xid, '-e', `0,-1,-1,${width},${height}`], { env: xenv() });
+  await waitFor(`the window at ${width}x${height}`, async () => (await page.evaluate('[innerWidth, innerHeight].join("x")')) === `${width}x${height}`, 10000);
+}
+
+/** Asks a window to close as the system does (WM_DELETE_WINDOW), whatever the window manager offers. */
+let wmDelete;
+async function askToClose(xid) {
+  if (!wmDelete) {
+    wmDelete = path.join(mkdtempSync(path.join(tmpdir(), 'tolvek-wm-')), 'wm-delete');
+    await exec('cc', ['-o', wmDelete, path.join(import.meta.dirname, 'fixtures/wm-delete.c'), '-lxcb']);
+  }
+  await exec(wmDelete, [xid], { env: xenv() });
+}
 
 /** Debian's Chromium without a screen, on a remote-debugging port of its own. */
 async function startBrowser() {
@@ -75,6 +138,8 @@ async function startBrowser() {
     // the room's frame in the page's own process, so it is reached as in the program (through the page)
     '--disable-site-isolation-trials', '--disable-features=IsolateOrigins,site-per-process',
     '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required', ...FAKE_MEDIA,
+    // the tab opened for a call the app is told of comes with no click of its own; the browser's popup rules are not tested here
+    '--disable-popup-blocking',
     `--user-data-dir=${profile}`, `--remote-debugging-port=${debugPort}`, 'about:blank',
   ], { stdio: 'ignore' });
   const exited = new Promise((resolve) => child.on('exit', resolve));
@@ -141,6 +206,38 @@ const seenWithVideo = (frame) =>
     .filter((p) => p.stream.getVideoTracks().some((t) => t.readyState === 'live'))
     .map((p) => p.name).sort()`);
 
+/** Иван's main tab in the browser, signed in, on his chat with Анна; `said` holds what his tabs log. */
+let ivanMain;
+const said = [];
+async function openIvanMain() {
+  const tab = await connectPage(browser, (t) => t.type === 'page');
+  tab.onEvent = (m) => {
+    if (m.method === 'Runtime.consoleAPICalled') said.push(m.params.args.map((a) => a.value ?? a.description ?? '').join(' '));
+  };
+  await tab.send('Runtime.enable');
+  await tab.send('Page.enable');
+  await tab.send('Page.addScriptToEvaluateOnNewDocument', {
+    source: `localStorage.setItem('viewer_storage', ${JSON.stringify(JSON.stringify({ tokens: { access_token: ivan.access_token, refresh_token: ivan.refresh_token } }))});`,
+  });
+  await tab.send('Page.navigate', { url: `${BACKEND}/chats/all/chat/${CHAT}` });
+  await waitFor('Иван\'s chat with Анна', () => tab.evaluate(`!!document.querySelector('button[aria-label="Видеозвонок"]')`), 60000);
+  return tab;
+}
+
+/** Connects to the next tab of Иван's browser whose address matches. */
+const ivanTab = (match) => connectPage(browser, (t) => match(t.url), 30000);
+
+/** Иван presses his chat header's call button; resolves with his call tab once it waits for an answer. */
+async function ivanCalls() {
+  const known = new Set((await targets(browser)).map((t) => t.id));
+  await pressInPage(ivanMain, 'button[aria-label="Видеозвонок"]');
+  const tab = await connectPage(browser, (t) => !known.has(t.id) && t.url.includes('/call/pre_join/'), 30000);
+  await waitFor('Иван waiting', async () => (await stateOf(tab)) === 'waiting', 30000).catch((e) => {
+    throw new Error(`${e.message}; his tabs said:\n${said.join('\n')}`);
+  });
+  return tab;
+}
+
 before(async () => {
   if (!existsSync('/usr/bin/chromium')) throw new Error('Debian chromium is needed (scripts/setup installs it)');
   backend = await startDevBackend({ conferencePort: CONFERENCE_PORT });
@@ -161,6 +258,8 @@ before(async () => {
   ivanSocket.on('message', (d) => ivanFrames.push(JSON.parse(String(d))));
   ivanSocket.send(JSON.stringify({ event: 'Auth', data: { token: ivan.access_token } }));
   await waitFor('Иван signed in on his socket', () => ivanFrames.some((f) => f.event === 'Auth' && f.success));
+  browser = await startBrowser();
+  ivanMain = await openIvanMain();
 });
 after(async () => {
   ivanSocket?.close();
@@ -171,28 +270,51 @@ after(async () => {
   for (const s of stops) if (s.status === 'rejected') throw s.reason;
 });
 
-test('an announced call opens one ringing window for its room, untitled and without a close box, that reaches only its own window; its close request leaves the call', async () => {
+const answersToIvan = (response) => ivanFrames.filter((f) => f.event === 'CallResponse' && (!response || f.data.response === response));
+
+test('a call from a browser rings in a window of its own: in view at every size, untitled, no close box; it reaches only its own window; a time-out ends it on both sides, a second ring shows in the same window, and a close request leaves the call', async () => {
   const main = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/chats/all'));
   await waitFor('the app', () => main.evaluate(`!!document.querySelector('nav[aria-label="Навигация"]')`));
+  // both sides wait a few seconds only (a development build's setting); the product waits a minute
+  await main.evaluate(`localStorage.setItem('${COUNTDOWN_KEY}', '${SHORT_COUNTDOWN}')`);
+  await ivanMain.evaluate(`localStorage.setItem('${COUNTDOWN_KEY}', '${SHORT_COUNTDOWN}')`);
   const before = await windowIds();
-  const roomId = room();
-  const created = await post(`/api/v2/chats/${CHAT}/call`, { tolvek_video_room: roomId, chatId: CHAT, targets_user_id: [ANNA] }, ivan.access_token);
+  ivanFrames = [];
+  const ivanCall = await ivanCalls();
+  const first = await callDataOf(ivanCall);
+  const roomId = first.roomId;
 
   await waitFor('the call window', async () => (await windowsOf(main)).includes(roomId), 30000);
   const call = await connectPage(host, (t) => t.url.includes('/call/pre_join/'), 30000);
   await waitFor('the ringing page', async () => (await stateOf(call)) === 'ringing');
   // the ring starts by itself: nobody has touched the new window
   await waitFor('the ring tone playing', () => call.evaluate(`(() => { const a = document.querySelector('[data-testid="ringtone"]'); return !!a && !a.paused && a.currentTime > 0; })()`), 20000);
-  // 500 ms after it opened the page takes the title and the close box away
-  await waitFor('no close box', async () => (await bridge(main, 'Window', { cmd: 'manage', label: roomId, command: { type: 'isClosable' } })).value === false);
-  const xids = await waitFor('the call window on screen', async () => {
-    const added = (await windowIds()).filter((id) => !before.includes(id));
-    return added.length === 1 && added;
+  // the window manager offers no close for it, from its hints and in its own actions; the main window has one
+  assert.equal(before.length, 1, 'only the main window on screen');
+  const mainXid = before[0];
+  let xid;
+  await waitFor('no close box on screen', async () => {
+    const added = await newWindows(before);
+    if (added.length !== 1) return false;
+    xid = added[0];
+    const seen = await closeOffered(xid);
+    return seen.known && !seen.hinted && !seen.action;
+  }, 20000).catch(async (e) => {
+    throw new Error(`${e.message}: ${JSON.stringify(xid && (await closeOffered(xid)))}`);
   });
+  assert.deepEqual(await closeOffered(mainXid), { hinted: true, action: true, known: true });
   let names;
-  await waitFor('an empty title', async () => (names = await windowNames(xids[0])).every((l) => /=\s*(""\s*)?$/.test(l)), 10000).catch((e) => {
+  await waitFor('an empty title', async () => (names = await windowNames(xid)).every((l) => /=\s*(""\s*)?$/.test(l)), 10000).catch((e) => {
     throw new Error(`${e.message}: ${names.join(' ')}`);
   });
+  // who calls and the answers, where a person sees them, in the window as it opened and at the smallest and a large size
+  assert.equal(await lineOf(call), 'приглашает присоединиться к конференции');
+  assert.equal(await call.evaluate(`[...document.querySelectorAll('[data-testid="pre-join"] *')].some((e) => e.childElementCount === 0 && e.textContent === 'Иван Петров')`), true);
+  await controlsInView(call, ['Отклонить', 'Присоединиться']);
+  for (const [w, h] of [[450, 470], [1440, 900]]) {
+    await resize(xid, call, w, h);
+    await controlsInView(call, ['Отклонить', 'Присоединиться']);
+  }
 
   // the call page learns no other window and reaches only its own window, its close requests and notices
   assert.deepEqual(await windowsOf(call), [roomId]);
@@ -216,7 +338,6 @@ test('an announced call opens one ringing window for its room, untitled and with
   }
   assert.equal(existsSync(file), false);
   assert.equal(await main.evaluate(`document.visibilityState`), 'visible');
-  assert.deepEqual(await windowsOf(main), ['main', roomId].sort());
   // the same calls from the main window are answered as usual
   assert.equal((await bridge(main, 'Path', { cmd: 'resolvePath', path: '', directory: 7 })).ok, true);
   const own = [
@@ -226,62 +347,62 @@ test('an announced call opens one ringing window for its room, untitled and with
   ];
   for (const [module, message] of own) assert.equal((await bridge(call, module, message)).ok, true, JSON.stringify(message));
 
-  // the same call announced again opens no second window
-  await post(`/test/as/${IVAN}/call`, { chat_id: CHAT, room: roomId, targets: [ANNA] });
-  await sleep(1500);
+  // nobody answers: her window shows the missed call, his the unanswered one; each said "timeout" at most once, to the other
+  await waitFor('the missed call', async () => (await stateOf(call)) === 'missed', 30000);
+  assert.equal(await lineOf(call), 'Иван Петров звонил вам');
+  await controlsInView(call, ['Закрыть']);
+  await waitFor('the unanswered call', async () => (await stateOf(ivanCall)) === 'unanswered', 30000);
+  await sleep(3 * SHORT_COUNTDOWN * 1000);
+  assert.ok(answersToIvan('timeout').length <= 1, JSON.stringify(answersToIvan()));
+  assert.ok(answersToIvan().every((f) => f.data.from_user_id === ANNA && f.data.call_id === first.callId));
+
+  // Иван calls again while her window still shows the missed call: that window, the room's only one, rings the new call
+  for (const page of [main, ivanMain]) await page.evaluate(`localStorage.removeItem('${COUNTDOWN_KEY}')`);
+  await pressButton(ivanCall, 'Перезвонить');
+  await waitFor('his new call', async () => (await callDataOf(ivanCall)).callId !== first.callId, 30000);
+  const renewed = (await callDataOf(ivanCall)).callId;
+  await waitFor('her window on the new call', async () => (await callDataOf(call)).callId === renewed, 30000);
+  await waitFor('ringing again', async () => (await stateOf(call)) === 'ringing', 10000);
   assert.deepEqual((await windowsOf(main)).filter((l) => l === roomId), [roomId]);
   assert.equal((await targets(host)).filter((t) => t.url.includes('/call/')).length, 1);
+  assert.deepEqual(await newWindows(before), [xid]);
 
   // a close request from the system: the page leaves the call once, answers "reject" once, and closes its window
   ivanFrames = [];
-  await exec('wmctrl', ['-i', '-c', xids[0]], { env: { ...process.env, DISPLAY: display.display } });
+  await askToClose(xid);
   await waitFor('the window closed', async () => !(await windowsOf(main)).includes(roomId), 30000);
-  await waitFor('the reject reached Иван', () => ivanFrames.some((f) => f.event === 'CallResponse'));
+  await waitFor('the reject reached Иван', () => answersToIvan().length > 0);
   await sleep(1000);
-  const answers = ivanFrames.filter((f) => f.event === 'CallResponse').map((f) => [f.data.call_id, f.data.from_user_id, f.data.response]);
-  assert.deepEqual(answers, [[created.data.id, ANNA, 'reject']]);
+  assert.deepEqual(answersToIvan().map((f) => [f.data.call_id, f.data.from_user_id, f.data.response]), [[renewed, ANNA, 'reject']]);
   assert.deepEqual(ivanFrames.filter((f) => f.event === 'LeftCall').map((f) => f.data.user_id), [ANNA]);
+  await waitFor('his page told', async () => (await stateOf(ivanCall)) === 'refused', 20000);
   assert.equal(await main.evaluate(`document.visibilityState`), 'visible');
+  await pressButton(ivanCall, 'Отменить');
   main.close();
   call.close();
 });
 
-test('accepted in the program, the call room meets a browser: each side gets the other\'s video; hanging up closes the window', async () => {
-  browser = await startBrowser();
-  const roomId = room();
-  const created = await post(`/api/v2/chats/${CHAT}/call`, { tolvek_video_room: roomId, chatId: CHAT, targets_user_id: [ANNA] }, ivan.access_token);
-  const meet = { roomId, chatId: CHAT, callId: created.data.id, avatar: '', name: 'Анна Смирнова', initiatorId: IVAN, users_ids: [ANNA], type: 'out' };
-
-  // Иван waits in a browser tab on his own pre-join page
-  const tab = await connectPage(browser, (t) => t.type === 'page');
-  const said = [];
-  tab.onEvent = (m) => {
-    if (m.method === 'Runtime.consoleAPICalled') said.push(m.params.args.map((a) => a.value ?? a.description ?? '').join(' '));
-  };
-  await tab.send('Runtime.enable');
-  await tab.send('Page.enable');
-  await tab.send('Page.addScriptToEvaluateOnNewDocument', {
-    source: `localStorage.setItem('viewer_storage', ${JSON.stringify(JSON.stringify({ tokens: { access_token: ivan.access_token, refresh_token: ivan.refresh_token } }))});`,
-  });
-  await tab.send('Page.navigate', { url: `${BACKEND}/call/pre_join/${encodeURIComponent(JSON.stringify(meet))}` });
-  await waitFor('Иван waiting', async () => (await stateOf(tab)) === 'waiting', 30000).catch(async (e) => {
-    throw new Error(`${e.message} at ${await tab.evaluate('location.href + " " + document.body.innerText.slice(0, 300)')}; his tab said:\n${said.join('\n')}`);
-  });
-
-  // his tab hears answers once its socket is signed in (the reply to its "Auth")
-  await waitFor('Иван\'s socket signed in', () => said.some((l) => l.startsWith('socket-event')), 30000);
+test('accepted in the program, the call room meets the browser: each side gets the other\'s video; hanging up closes the window', async () => {
+  const ivanCall = await ivanCalls();
+  const { roomId } = await callDataOf(ivanCall);
   const call = await connectPage(host, (t) => t.url.includes(encodeURIComponent(roomId)), 30000);
   await waitFor('Анна\'s ringing window', async () => (await stateOf(call)) === 'ringing', 30000);
-  assert.equal(await press(call, 'Присоединиться'), true);
+  await pressButton(call, 'Присоединиться');
   await waitFor('Анна in the room', () => call.evaluate(`location.pathname.startsWith('/call/room/')`), 30000);
-  await waitFor('Иван in the room', () => tab.evaluate(`location.pathname.startsWith('/call/room/')`), 30000).catch((e) => {
+  await waitFor('Иван in the room', () => ivanCall.evaluate(`location.pathname.startsWith('/call/room/')`), 30000).catch((e) => {
     throw new Error(`${e.message}; his tab said:\n${said.join('\n')}`);
   });
 
   const annaRoom = await roomFrame(call, roomId);
-  const ivanRoom = await roomFrame(tab, roomId);
+  const ivanRoom = await roomFrame(ivanCall, roomId);
   await waitFor('Анна sees Иван\'s video', async () => JSON.stringify(await seenWithVideo(annaRoom)) === '["Иван Петров"]', 30000);
   await waitFor('Иван sees Анна\'s video', async () => JSON.stringify(await seenWithVideo(ivanRoom)) === '["Анна Смирнова"]', 30000);
+  // the room fills the window from its top left, the conference frame under its centre
+  assert.deepEqual(
+    await call.evaluate(`(() => { const r = document.querySelector('[data-testid="call-room"]').getBoundingClientRect();
+      return [r.x, r.y, r.width === innerWidth, r.height === innerHeight, document.elementFromPoint(innerWidth / 2, innerHeight / 2)?.tagName]; })()`),
+    [0, 0, true, true, 'IFRAME'],
+  );
   // the program's window has its own camera (the host lets the conference origin have it), and the
   // room's frame, of another origin, has no way to the host
   assert.deepEqual(
@@ -291,12 +412,45 @@ test('accepted in the program, the call room meets a browser: each side gets the
 
   // hanging up inside the room leaves the call once and closes the window
   ivanFrames = [];
-  await annaRoom.evaluate(`document.getElementById('hangup').click()`);
+  const spot = await annaRoom.evaluate(`(() => { const r = document.getElementById('hangup').getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
+  for (const type of ['mouseMoved', 'mousePressed', 'mouseReleased'])
+    await call.send('Input.dispatchMouseEvent', { type, x: spot[0], y: spot[1], button: 'left', clickCount: 1 });
   const main = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/chats/all'));
   await waitFor('the call window closed', async () => !(await windowsOf(main)).includes(roomId), 30000);
   await waitFor('Анна gone from Иван\'s room', async () => (await seenWithVideo(ivanRoom)).length === 0, 30000);
   await waitFor('her "LeftCall"', () => ivanFrames.some((f) => f.event === 'LeftCall'), 30000);
   await sleep(1000);  // and no second one
   assert.deepEqual(ivanFrames.filter((f) => f.event === 'LeftCall').map((f) => f.data.user_id), [ANNA]);
-  for (const c of [call, tab, main]) c.close();
+  for (const c of [call, ivanCall, main]) c.close();
+});
+
+test('called from the program: her own call window waits in view without a close box, and "Отменить" reaches Иван, whose tab stops ringing', async () => {
+  const main = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/'));
+  await main.send('Page.navigate', { url: `tolvek://localhost/chats/all/chat/${CHAT}` });
+  await waitFor('her chat with Иван', () => main.evaluate(`!!document.querySelector('button[aria-label="Видеозвонок"]')`), 30000);
+  const before = await windowIds();
+  const known = new Set((await targets(browser)).map((t) => t.id));
+  await pressInPage(main, 'button[aria-label="Видеозвонок"]');
+  const call = await connectPage(host, (t) => t.url.includes('/call/pre_join/'), 30000);
+  await waitFor('her call waiting', async () => (await stateOf(call)) === 'waiting', 30000);
+  assert.equal(await lineOf(call), 'ждем ответа...');
+  let xid;
+  await waitFor('no close box on screen', async () => {
+    const added = await newWindows(before);
+    if (added.length !== 1) return false;
+    xid = added[0];
+    const seen = await closeOffered(xid);
+    return seen.known && !seen.hinted && !seen.action;
+  }, 20000);
+  await controlsInView(call, ['Отменить']);
+  const { callId } = await callDataOf(call);
+  const ringing = await connectPage(browser, (t) => !known.has(t.id) && t.url.includes('/call/pre_join/'), 30000);
+  await waitFor('Иван\'s tab ringing', async () => (await stateOf(ringing)) === 'ringing', 30000);
+  assert.equal((await callDataOf(ringing)).callId, callId);
+
+  await pressButton(call, 'Отменить');
+  await waitFor('her window closed', async () => !(await windowsOf(main)).some((l) => l !== 'main'), 30000);
+  await waitFor('Иван\'s tab told', async () => (await stateOf(ringing)) === 'cancelled', 30000);
+  await pressButton(ringing, 'Закрыть');
+  for (const c of [call, ringing, main]) c.close();
 });

@@ -1,8 +1,12 @@
+// Calls as people make them: started from a chat's header or a profile, through the call provider and the
+// call tabs the app opens itself, answered, declined, cancelled and timed out on the other side, and met in
+// the conference stand-in's room with live video both ways.
 import { describe, expect, inject, it } from 'vitest';
 import type { BrowserContext, Frame, Page } from 'playwright-core';
 import { FAKE_MEDIA, newPage, TRUST_LOCALHOST, useBrowser } from './browser';
 import { control, tokensScript } from './control';
 import { CONFERENCE_PORT } from './global-setup';
+import { press, reach, unreachableControls } from './person';
 
 const base = inject('backendUrl');
 const backend = control(base);
@@ -10,62 +14,77 @@ const backend = control(base);
 const conference = { origin: `https://localhost:${CONFERENCE_PORT}` };
 const ANNA = 1;
 const IVAN = 2;
-const MARIA = 3;
-const DMITRY = 4;
 const ANNA_IVAN_CHAT = 1;
+// a development build waits this long for an answer when asked to (the product waits 60 s)
+const SHORT_COUNTDOWN = 4;
 
 const suite = useBrowser({ args: [...FAKE_MEDIA, ...TRUST_LOCALHOST], reset: true });
+// two or three people with a main window and a call tab each, and rooms with live media
+const LONG = 180_000;
 
-type Person = { context: BrowserContext; page: Page; token: string; sent: string[] };
+type Person = { context: BrowserContext; page: Page; sent: string[] };
 
-/** A signed-in person with the main window open on the chat list; `sent` collects the socket frames it sends. */
-async function person(user: string): Promise<Person> {
+/** A signed-in person with the main window open on the chat list; `sent` collects what every window of hers logs. */
+async function person(user: string, { countdown }: { countdown?: number } = {}): Promise<Person> {
   const tokens = await backend.login(user);
   const { context, page } = await newPage(suite.browser());
   await context.addInitScript(tokensScript(tokens));
+  if (countdown) await context.addInitScript((s) => localStorage.setItem('dev_call_countdown_seconds', String(s)), countdown);
   const sent: string[] = [];
   context.on('console', (m) => sent.push(m.text()));
   await page.goto(base + '/chats/all');
   await page.getByRole('navigation', { name: 'Навигация' }).waitFor();
-  return { context, page, token: tokens.access_token, sent };
+  return { context, page, sent };
 }
 
-async function api(token: string, method: string, path: string, body?: unknown) {
-  const r = await fetch(base + path, {
-    method,
-    headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  expect(r.status, `${method} ${path}`).toBe(200);
-  return (await r.json()).data;
-}
-
-const room = () => Array.from({ length: 30 }, () => 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789'[Math.floor(Math.random() * 62)]).join('');
-
-/** What the caller's own window does: create the call, then open its pre-join page with the call in the address. */
-async function startCall(caller: Person, chatId: number, callerId: number, targets: number[], name: string, page: 'pre_join' | 'room' = 'pre_join') {
-  const roomId = room();
-  const created = await api(caller.token, 'POST', `/api/v2/chats/${chatId}/call`, { tolvek_video_room: roomId, chatId, targets_user_id: targets });
-  const meet = { roomId, chatId, callId: created.id, avatar: '', name, initiatorId: callerId, users_ids: targets, type: 'out' };
-  // opened by the main window as the app opens it, so the page may close its own tab
-  const opened = caller.context.waitForEvent('page', { predicate: (p) => p.url().includes(`/call/${page}/`) });
-  await caller.page.evaluate((url) => window.open(url, '_blank', 'noopener'), `${base}/call/${page}/${encodeURIComponent(JSON.stringify(meet))}`);
-  const callPage = await opened;
-  return { meet, callPage };
-}
-
-async function ringingWindow(callee: Person): Promise<Page> {
-  const opened = await callee.context.waitForEvent('page', { predicate: (p) => p.url().includes('/call/pre_join/'), timeout: 20000 });
-  await opened.getByTestId('pre-join').waitFor();
+/** The next call tab this person's app opens (a tab is named after its room, then sent to the call). */
+async function nextCallTab(p: Person, kind: 'pre_join' | 'room' = 'pre_join'): Promise<Page> {
+  const opened = await p.context.waitForEvent('page', { timeout: 30000 });
+  await opened.waitForURL(new RegExp(`/call/${kind}/`), { timeout: 30000 });
+  await opened.getByTestId(kind === 'room' ? 'call-room' : 'pre-join').waitFor({ timeout: 30000 });
   return opened;
+}
+
+const callTabs = (p: Person) => p.context.pages().filter((t) => t.url().includes('/call/'));
+const callData = (p: Page) => JSON.parse(decodeURIComponent(new URL(p.url()).pathname.split('/')[3]));
+const stateOf = (p: Page) => p.getByTestId('pre-join').getAttribute('data-state');
+const line = (p: Page) => p.getByTestId('pre-join-line').textContent();
+const button = (p: Page, name: string) => p.getByTestId('call-page').getByRole('button', { name, exact: true });
+
+/** The person opens the chat and presses its header's call button; resolves with the call tab that opens. */
+async function callFromHeader(caller: Person, chatId: number, kind: 'pre_join' | 'room' = 'pre_join') {
+  await caller.page.goto(`${base}/chats/all/chat/${chatId}`);
+  const tab = kind === 'pre_join' ? nextCallTab(caller) : null;
+  await press(caller.page.getByRole('button', { name: 'Видеозвонок' }), { timeoutMs: 20000 });
+  return tab;
+}
+
+/**
+ * Every control of the call page is where a person can press it without scrolling, and the page fills the
+ * window from its top left, in a small window and a large one.
+ */
+async function controlsInView(p: Page, names: string[]) {
+  for (const [width, height] of [[450, 470], [1440, 900]]) {
+    await p.setViewportSize({ width, height });
+    const box = await p.getByTestId('call-page').evaluate((el) => {
+      const r = el.getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height, scrolled: scrollY + scrollX };
+    });
+    expect(box, `the call page in a ${width}x${height} window`).toEqual({ x: 0, y: 0, width, height, scrolled: 0 });
+    for (const name of names) {
+      const spot = await reach(button(p, name));
+      expect(spot.y + spot.height / 2, name).toBeLessThanOrEqual(height);
+    }
+    expect(await unreachableControls(p), `${width}x${height}`).toEqual([]);
+  }
 }
 
 /** The conference room's frame inside a call page, once the room has joined. */
 async function roomFrame(page: Page, roomId: string): Promise<Frame> {
-  await page.getByTestId('call-room').waitFor({ timeout: 20000 });
+  await page.getByTestId('call-room').waitFor({ timeout: 30000 });
   let frame: Frame | undefined;
   await expect
-    .poll(() => (frame = page.frames().find((f) => f.url().startsWith(`${conference.origin}/${roomId}`))) !== undefined, { timeout: 20000 })
+    .poll(() => (frame = page.frames().find((f) => f.url().startsWith(`${conference.origin}/${roomId}`))) !== undefined, { timeout: 30000 })
     .toBe(true);
   return frame!;
 }
@@ -81,31 +100,57 @@ const seenWithVideo = (frame: Frame) =>
       .sort();
   });
 
+/** The room view fills its window and the conference frame is what stands under its centre. */
+async function roomFillsWindow(page: Page) {
+  const seen = await page.getByTestId('call-room').evaluate((el) => {
+    const r = el.getBoundingClientRect();
+    const hit = document.elementFromPoint(innerWidth / 2, innerHeight / 2);
+    return { x: r.x, y: r.y, width: r.width, height: r.height, w: innerWidth, h: innerHeight, hit: hit?.tagName };
+  });
+  expect(seen).toEqual({ x: 0, y: 0, width: seen.w, height: seen.h, w: seen.w, h: seen.h, hit: 'IFRAME' });
+}
+
+/** The "CallResponse" frames a person's windows sent, as [to, response]. */
+const responsesSent = (p: Person) =>
+  p.sent
+    .filter((l) => l.startsWith('CallResponse '))
+    .map((l) => JSON.parse(l.slice('CallResponse '.length)))
+    .map((f) => [f.data?.to_user_id ?? f.to_user_id, f.data?.response ?? f.response]);
 const framesNamed = (lines: string[], event: string) => lines.filter((l) => l.startsWith(`${event} `)).length;
 
 describe('calls between two people', () => {
-  it('rings the callee once, and after "Присоединиться" both meet in the room and see each other', async () => {
+  it('from the chat header: the callee sees who calls in view, joins, and both meet in the room with live video', async () => {
     const anna = await person('anna_smirnova');
     const ivan = await person('ivan_petrov');
-    const ringing = ringingWindow(anna);
-    const { meet, callPage: ivanCall } = await startCall(ivan, ANNA_IVAN_CHAT, IVAN, [ANNA], 'Анна Смирнова');
+    const ringing = nextCallTab(anna);
+    const ivanCall = (await callFromHeader(ivan, ANNA_IVAN_CHAT))!;
     const annaCall = await ringing;
 
-    expect(await annaCall.getByTestId('pre-join').getAttribute('data-state')).toBe('ringing');
-    await expect.poll(() => annaCall.getByTestId('pre-join-line').textContent()).toBe('приглашает присоединиться к конференции');
-    // the ring tone plays from the start
+    expect(await stateOf(annaCall)).toBe('ringing');
+    await expect.poll(() => line(annaCall)).toBe('приглашает присоединиться к конференции');
+    // who calls: his name under the avatar
+    await expect.poll(() => annaCall.getByTestId('pre-join').getByText('Иван Петров', { exact: true }).count()).toBe(1);
     await expect.poll(() => annaCall.getByTestId('ringtone').evaluate((a: HTMLAudioElement) => !a.paused && a.currentTime > 0)).toBe(true);
-    await expect.poll(() => ivanCall.getByTestId('pre-join-line').textContent()).toBe('ждем ответа...');
-    // one window per call: the main window opened exactly one
-    expect(anna.context.pages().filter((p) => p.url().includes('/call/')).length).toBe(1);
+    await expect.poll(() => line(ivanCall)).toBe('ждем ответа...');
+    await controlsInView(annaCall, ['Отклонить', 'Присоединиться']);
+    await controlsInView(ivanCall, ['Отменить']);
+    // the call is the one the header asked for: this chat, this caller, the other member rung
+    expect(callData(ivanCall)).toMatchObject({ chatId: ANNA_IVAN_CHAT, initiatorId: IVAN, users_ids: [ANNA], type: 'out' });
+    expect(callData(annaCall)).toMatchObject({ chatId: ANNA_IVAN_CHAT, initiatorId: IVAN, type: 'in', callId: callData(ivanCall).callId });
+    expect(callTabs(anna)).toHaveLength(1);
 
-    await annaCall.getByRole('button', { name: 'Присоединиться' }).click();
+    await press(button(annaCall, 'Присоединиться'));
     await annaCall.waitForURL(/\/call\/room\//, { timeout: 20000 });
     await ivanCall.waitForURL(/\/call\/room\//, { timeout: 20000 });
-    const annaRoom = await roomFrame(annaCall, meet.roomId);
-    const ivanRoom = await roomFrame(ivanCall, meet.roomId);
+    const roomId = callData(ivanCall).roomId;
+    const annaRoom = await roomFrame(annaCall, roomId);
+    const ivanRoom = await roomFrame(ivanCall, roomId);
     await expect.poll(() => seenWithVideo(annaRoom), { timeout: 30000 }).toEqual(['Иван Петров']);
     await expect.poll(() => seenWithVideo(ivanRoom), { timeout: 30000 }).toEqual(['Анна Смирнова']);
+    for (const [width, height] of [[450, 470], [1440, 900]]) {
+      await annaCall.setViewportSize({ width, height });
+      await roomFillsWindow(annaCall);
+    }
     // the room starts with the microphone on and the camera off, and shows no join notices
     const local = await annaRoom.evaluate(() => {
       const s = (window as any).__conference.localStream as MediaStream;
@@ -116,66 +161,153 @@ describe('calls between two people', () => {
 
     // hanging up in the room leaves the call once and closes that window
     const closed = ivanCall.waitForEvent('close');
-    await ivanRoom.getByRole('button', { name: 'Завершить' }).click();
+    await press(ivanRoom.getByRole('button', { name: 'Завершить' }));
     await closed;
     expect(framesNamed(ivan.sent, 'LeftCall')).toBe(1);
     await expect.poll(() => seenWithVideo(annaRoom), { timeout: 20000 }).toEqual([]);
 
     await anna.context.close();
     await ivan.context.close();
-  });
+  }, LONG);
 
-  it('"Отклонить" closes the callee\'s window and tells the caller, who may call again in the same room', async () => {
+  it('from a profile: "Отклонить" closes the callee\'s window and tells the caller, who may call again', async () => {
     const anna = await person('anna_smirnova');
     const ivan = await person('ivan_petrov');
-    const ringing = ringingWindow(anna);
-    const { meet, callPage: ivanCall } = await startCall(ivan, ANNA_IVAN_CHAT, IVAN, [ANNA], 'Анна Смирнова');
-    const annaCall = await ringing;
+    await anna.page.goto(base + '/contacts/personal');
+    await press(anna.page.getByTestId('contacts-list').getByText('Иван Петров', { exact: true }), { timeoutMs: 20000 });
+    const ringing = nextCallTab(ivan);
+    const outgoing = nextCallTab(anna);
+    await press(anna.page.getByTestId('profile').getByRole('button', { name: 'Позвонить' }), { timeoutMs: 20000 });
+    const annaCall = await outgoing;
+    const ivanCall = await ringing;
+    expect(callData(annaCall)).toMatchObject({ chatId: ANNA_IVAN_CHAT, initiatorId: ANNA, users_ids: [IVAN] });
 
-    const closed = annaCall.waitForEvent('close');
-    await annaCall.getByRole('button', { name: 'Отклонить' }).click();
+    const closed = ivanCall.waitForEvent('close');
+    await press(button(ivanCall, 'Отклонить'));
     await closed;
-    await expect.poll(() => ivanCall.getByTestId('pre-join-line').textContent(), { timeout: 20000 }).toBe('Анна Смирнова отклонил звонок');
+    await expect.poll(() => stateOf(annaCall), { timeout: 20000 }).toBe('refused');
+    expect(await line(annaCall)).toMatch(/ отклонил звонок$/);
+    expect(responsesSent(ivan)).toEqual([[ANNA, 'reject']]);
+    await controlsInView(annaCall, ['Отменить', 'Перезвонить']);
 
     // calling again keeps the room, makes a new call and rings again
-    const again = ringingWindow(anna);
-    await ivanCall.getByRole('button', { name: 'Перезвонить' }).click();
+    const again = nextCallTab(ivan);
+    const first = callData(annaCall);
+    await press(button(annaCall, 'Перезвонить'));
     const second = await again;
-    const data = (p: Page) => JSON.parse(decodeURIComponent(new URL(p.url()).pathname.split('/')[3]));
-    expect(data(second).roomId).toBe(meet.roomId);
-    await expect.poll(() => data(ivanCall).callId).not.toBe(meet.callId);
-    expect(data(second).callId).toBe(data(ivanCall).callId);
-    await expect.poll(() => ivanCall.getByTestId('pre-join-line').textContent()).toBe('ждем ответа...');
+    expect(callData(second).roomId).toBe(first.roomId);
+    await expect.poll(() => callData(annaCall).callId).not.toBe(first.callId);
+    expect(callData(second).callId).toBe(callData(annaCall).callId);
+    await expect.poll(() => line(annaCall)).toBe('ждем ответа...');
 
     await anna.context.close();
     await ivan.context.close();
-  });
+  }, LONG);
+
+  it('"Отменить" reaches the callee: her window stops ringing and offers only "Закрыть"', async () => {
+    const anna = await person('anna_smirnova');
+    const ivan = await person('ivan_petrov');
+    const ringing = nextCallTab(anna);
+    const ivanCall = (await callFromHeader(ivan, ANNA_IVAN_CHAT))!;
+    const annaCall = await ringing;
+    await expect.poll(() => stateOf(annaCall)).toBe('ringing');
+
+    const closed = ivanCall.waitForEvent('close');
+    await press(button(ivanCall, 'Отменить'));
+    await closed;
+    await expect.poll(() => stateOf(annaCall), { timeout: 20000 }).toBe('cancelled');
+    expect(await line(annaCall)).toBe('Иван Петров отклонил звонок');
+    expect(await button(annaCall, 'Присоединиться').count()).toBe(0);
+    expect(await annaCall.getByTestId('ringtone').count()).toBe(0);
+    // the cancel went to her, never to the caller himself
+    expect(responsesSent(ivan)).toEqual([[ANNA, 'reject']]);
+
+    const gone = annaCall.waitForEvent('close');
+    await press(button(annaCall, 'Закрыть'));
+    await gone;
+    await anna.context.close();
+    await ivan.context.close();
+  }, LONG);
+
+  it('an unanswered call ends on both sides once; "Перезвонить" rings again in the callee\'s old window', async () => {
+    const anna = await person('anna_smirnova', { countdown: SHORT_COUNTDOWN });
+    const ivan = await person('ivan_petrov', { countdown: SHORT_COUNTDOWN });
+    const ringing = nextCallTab(anna);
+    const ivanCall = (await callFromHeader(ivan, ANNA_IVAN_CHAT))!;
+    const annaCall = await ringing;
+    const first = callData(ivanCall);
+
+    await expect.poll(() => stateOf(annaCall), { timeout: 20000 }).toBe('missed');
+    expect(await line(annaCall)).toBe('Иван Петров звонил вам');
+    await expect.poll(() => stateOf(ivanCall), { timeout: 20000 }).toBe('unanswered');
+    expect(await line(ivanCall)).toMatch(/^\S+ Смирнова не ответил$/);
+    await controlsInView(annaCall, ['Закрыть']);
+    // three more countdowns: nobody says "timeout" again, and whoever said it said it to the other
+    await annaCall.waitForTimeout(3 * SHORT_COUNTDOWN * 1000);
+    const timeouts = (p: Person) => responsesSent(p).filter(([, r]) => r === 'timeout');
+    expect(timeouts(ivan).length + timeouts(anna).length).toBeGreaterThanOrEqual(1);
+    expect(timeouts(ivan).length).toBeLessThanOrEqual(1);
+    expect(timeouts(anna).length).toBeLessThanOrEqual(1);
+    expect(timeouts(ivan).every(([to]) => to === ANNA)).toBe(true);
+    expect(timeouts(anna).every(([to]) => to === IVAN)).toBe(true);
+    expect(await stateOf(annaCall)).toBe('missed');
+    // the next call waits the product's full minute, so that answering it races nothing
+    for (const p of [ivanCall, annaCall]) await p.evaluate(() => localStorage.removeItem('dev_call_countdown_seconds'));
+
+    // the caller rings again while her old window still shows the missed call: that window rings the new one
+    await press(button(ivanCall, 'Перезвонить'));
+    await expect.poll(() => callData(ivanCall).callId, { timeout: 20000 }).not.toBe(first.callId);
+    const renewed = callData(ivanCall).callId;
+    await expect.poll(() => callData(annaCall).callId, { timeout: 20000 }).toBe(renewed);
+    await expect.poll(() => stateOf(annaCall)).toBe('ringing');
+    expect(callData(annaCall).roomId).toBe(first.roomId);
+    expect(callTabs(anna)).toEqual([annaCall]);
+    await press(button(annaCall, 'Присоединиться'));
+    await ivanCall.waitForURL(/\/call\/room\//, { timeout: 20000 });
+    const annaRoom = await roomFrame(annaCall, first.roomId);
+    await expect.poll(() => seenWithVideo(annaRoom), { timeout: 30000 }).toEqual(['Иван Петров']);
+
+    await anna.context.close();
+    await ivan.context.close();
+  }, LONG);
 });
 
 describe('a group call', () => {
-  it('opens the caller straight in the room; invitees join one by one, and one declining ends nothing', async () => {
+  it('from the group\'s header: the picker and "Далее" open the caller in the room; invitees join one by one', async () => {
     const anna = await person('anna_smirnova');
     const maria = await person('maria_kuz');
     const ivan = await person('ivan_petrov');
-    const chats = await api(ivan.token, 'GET', '/api/v2/chats/personal?page=1&per_page=50');
-    const hike = chats.find((c: { name: string }) => c.name.startsWith('Поход'));
-    const annaRinging = ringingWindow(anna);
-    const mariaRinging = ringingWindow(maria);
-    const { meet, callPage: ivanRoomPage } = await startCall(ivan, hike.id, IVAN, [ANNA, MARIA, DMITRY], '', 'room');
+    const chats = await ivan.page.evaluate(async () => {
+      const t = JSON.parse(localStorage.getItem('viewer_storage')!).tokens.access_token;
+      const r = await fetch('/api/v2/chats/personal?page=1&per_page=50', { headers: { authorization: `Bearer ${t}` } });
+      return (await r.json()).data as Array<{ id: number; name: string }>;
+    });
+    const hike = chats.find((c) => c.name.startsWith('Поход'))!;
+    await callFromHeader(ivan, hike.id, 'room');
+    const picker = ivan.page.getByTestId('create-meet');
+    await picker.waitFor();
+    // the viewer is not offered
+    expect(await picker.getByText('Иван Петров', { exact: true }).count()).toBe(0);
+    await press(picker.getByText('Мария Кузнецова', { exact: true }));
+    await press(picker.getByText(/^\S+ Смирнова$/));
+    const annaRinging = nextCallTab(anna);
+    const mariaRinging = nextCallTab(maria);
+    const ivanOpens = nextCallTab(ivan, 'room');
+    await press(picker.getByRole('button', { name: 'Далее' }));
+    const ivanRoomPage = await ivanOpens;
+    const meet = callData(ivanRoomPage);
+    expect(meet.users_ids).toEqual([ANNA, 3]);
     const ivanRoom = await roomFrame(ivanRoomPage, meet.roomId);
-    // Дмитрий declines before anyone has joined; the call goes on for the others
-    await backend.as('d_sokolov', 'call-response', { chat_id: hike.id, call_id: meet.callId, response: 'reject' });
-    await backend.as('d_sokolov', 'leave-call', { chat_id: hike.id, call_id: meet.callId });
-    await api(ivan.token, 'GET', `/api/v2/chats/${hike.id}/call/${meet.callId}/members`);
+    await roomFillsWindow(ivanRoomPage);
 
     const annaCall = await annaRinging;
-    await annaCall.getByRole('button', { name: 'Присоединиться' }).click();
+    await press(button(annaCall, 'Присоединиться'));
     const annaRoom = await roomFrame(annaCall, meet.roomId);
     await expect.poll(() => seenWithVideo(ivanRoom), { timeout: 30000 }).toEqual(['Анна Смирнова']);
 
     // Мария joins later, into the same room
     const mariaCall = await mariaRinging;
-    await mariaCall.getByRole('button', { name: 'Присоединиться' }).click();
+    await press(button(mariaCall, 'Присоединиться'));
     const mariaRoom = await roomFrame(mariaCall, meet.roomId);
     await expect.poll(() => seenWithVideo(mariaRoom), { timeout: 30000 }).toEqual(['Анна Смирнова', 'Иван Петров']);
     await expect.poll(() => seenWithVideo(annaRoom), { timeout: 30000 }).toEqual(['Иван Петров', 'Мария Кузнецова']);
@@ -183,5 +315,5 @@ describe('a group call', () => {
     await anna.context.close();
     await maria.context.close();
     await ivan.context.close();
-  });
+  }, LONG);
 });

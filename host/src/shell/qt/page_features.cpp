@@ -15,6 +15,7 @@
 #include "shell/app.h"
 #include "shell/qt/hooks.h"
 #include "shell/qt/schemes.h"
+#include "shell/rights.h"
 
 namespace tolvek::shell::modules {
 
@@ -72,12 +73,8 @@ constexpr char kScriptName[] = "tolvek-notifications";
 // told there is none: within the second the sign-in waits before its exchange anyway.
 constexpr int kPositionWaitMs = 800;
 
-// Only the program's own pages and the calls' conference server get the camera, the
-// microphone, the position and notifications; every other origin (the backend's sign-in page, a
-// frame of another site inside a page of ours) is refused.
-bool trusted_origin(const config::Config& config, const QUrl& origin) {
-    const std::string o = qt::origin_of(origin);
-    return !o.empty() && (o == config.app_origin || (!config.conference_origin.empty() && o == config.conference_origin));
+bool allowed(const config::Config& config, const QUrl& origin, Feature feature) {
+    return feature_allowed(config.app_origin, config.conference_origin, qt::origin_of(origin), feature);
 }
 
 // The engine grants a position and then never answers where the system has no position
@@ -108,20 +105,26 @@ void answer_position(QWebEnginePage* page, const QUrl& origin) {
 
 void answer_permission(QWebEnginePage* page, const config::Config& config, const QUrl& origin,
                        QWebEnginePage::Feature feature) {
-    const bool trusted = trusted_origin(config, origin);
     switch (feature) {
         case QWebEnginePage::Geolocation:
-            if (trusted) return answer_position(page, origin);
+            if (allowed(config, origin, Feature::Position)) return answer_position(page, origin);
             break;
         case QWebEnginePage::Notifications:
         case QWebEnginePage::MediaAudioCapture:
         case QWebEnginePage::MediaVideoCapture:
-        case QWebEnginePage::MediaAudioVideoCapture:
-            if (trusted) {
+        case QWebEnginePage::MediaAudioVideoCapture: {
+            const bool camera = allowed(config, origin, Feature::Camera);
+            const bool microphone = allowed(config, origin, Feature::Microphone);
+            const bool yes = feature == QWebEnginePage::Notifications   ? allowed(config, origin, Feature::Notifications)
+                             : feature == QWebEnginePage::MediaAudioCapture ? microphone
+                             : feature == QWebEnginePage::MediaVideoCapture ? camera
+                                                                            : camera && microphone;
+            if (yes) {
                 page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionGrantedByUser);
                 return;
             }
             break;
+        }
         default:
             break;
     }

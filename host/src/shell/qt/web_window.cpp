@@ -47,7 +47,7 @@ WebWindow::WebWindow(AppImpl& app, const WindowOptions& o, QUrl url, WindowRight
     if (o.min_width > 0 || o.min_height > 0) setMinimumSize(o.min_width, o.min_height);
     if (!o.resizable) setFixedSize(size());
     if (!o.decorated) setWindowFlag(Qt::FramelessWindowHint, true);
-    if (!o.closable) setWindowFlag(Qt::WindowCloseButtonHint, false);
+    if (!o.closable) setWindowFlags(closable_flags(windowFlags(), false));
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
     install_page(make_page(!qEnvironmentVariable("TOLVEK_SHELL_PAGE_WITHOUT_SCRIPTS").split(',').contains(
                      QString::fromStdString(label_))),
@@ -231,18 +231,32 @@ std::string WebWindow::title() const { return windowTitle().toStdString(); }
 void WebWindow::set_closable(bool closable) {
     if (closable_ == closable) return;
     closable_ = closable;
-    set_flag(Qt::WindowCloseButtonHint, closable);
+    set_flags(closable_flags(windowFlags(), closable));
+}
+
+// Without customised hints Qt fills in every title-bar button again, the close box among them, and
+// the window manager never hears of the change. Customised, the window keeps its title, menu and
+// minimize and maximize buttons, and the hints it hands the window manager (_MOTIF_WM_HINTS) carry
+// no close function: the close box goes, and so does the manager's own close action.
+Qt::WindowFlags WebWindow::closable_flags(Qt::WindowFlags flags, bool closable) {
+    if (closable) return (flags & ~Qt::CustomizeWindowHint) | Qt::WindowCloseButtonHint;
+    return (flags | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint) &
+           ~Qt::WindowCloseButtonHint;
+}
+
+void WebWindow::set_flag(Qt::WindowType flag, bool on) {
+    set_flags(on ? windowFlags() | flag : windowFlags() & ~flag);
 }
 
 // Changing window flags re-creates the native window, which hides it: show it again as it was.
-void WebWindow::set_flag(Qt::WindowType flag, bool on) {
-    if (testAttribute(Qt::WA_WState_Created) == false || windowFlags().testFlag(flag) == on) {
-        setWindowFlag(flag, on);
+void WebWindow::set_flags(Qt::WindowFlags flags) {
+    if (testAttribute(Qt::WA_WState_Created) == false || windowFlags() == flags) {
+        setWindowFlags(flags);
         return;
     }
     const bool was_visible = isVisible();
     const QRect g = QWebEngineView::geometry();
-    setWindowFlag(flag, on);
+    setWindowFlags(flags);
     if (was_visible) {
         setGeometry(g);
         QWebEngineView::show();

@@ -68,6 +68,8 @@ private:
     void check_scripts();
     void keep_empty_title();
     void set_flag(Qt::WindowType flag, bool on);
+    void set_flags(Qt::WindowFlags flags);
+    static Qt::WindowFlags closable_flags(Qt::WindowFlags flags, bool closable);
     void hold_position();
 
     AppImpl& app_;

@@ -1,7 +1,8 @@
 import { JitsiMeeting } from '@jitsi/react-sdk';
-import { useCallback, useMemo, useRef } from 'react';
+import { useCallback, useEffect, useMemo, useRef } from 'react';
 import type { ViewerProxy } from '@/entities/viewer';
 import { DOMAIN, GENERAL_SETTINGS, INTERFACE_CONFIG_OVERWRITE } from '../lib/config';
+import { useRoomAvatar } from '../lib/room-avatar';
 import styles from './call.module.css';
 
 export type CallRoomViewProps = {
@@ -15,9 +16,20 @@ type ExternalApi = { executeCommand(name: string, ...args: unknown[]): void };
 export function CallRoomView({ meetId, viewer, close }: CallRoomViewProps) {
   const closeRef = useRef(close);
   closeRef.current = close;
-  const avatar = viewer?.full_avatar_url ?? '';
+  // ready once it is known whether the viewer has a picture the room can load
+  const avatar = useRoomAvatar(viewer?.full_avatar_url);
   const userInfo = useMemo(() => ({ displayName: viewer?.full_name ?? '', email: '' }), [viewer?.full_name]);
-  const onApiReady = useCallback((api: ExternalApi) => api.executeCommand('avatarUrl', avatar), [avatar]);
+  const avatarRef = useRef(avatar);
+  avatarRef.current = avatar;
+  const apiRef = useRef<ExternalApi | null>(null);
+  const onApiReady = useCallback((api: ExternalApi) => {
+    apiRef.current = api;
+    if (avatarRef.current !== null) api.executeCommand('avatarUrl', avatarRef.current);
+  }, []);
+  // a picture that comes after the room is ready
+  useEffect(() => {
+    if (avatar !== null) apiRef.current?.executeCommand('avatarUrl', avatar);
+  }, [avatar]);
   const onReadyToClose = useCallback(() => closeRef.current(), []);
   const getIFrameRef = useCallback((node: HTMLDivElement) => {
     node.classList.add(styles.roomFrame);
