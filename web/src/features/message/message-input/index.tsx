@@ -21,7 +21,7 @@ import {
   wordBeforeCursor,
   type VoiceEvent,
 } from '@/entities/message';
-import { FilesToSendModal } from '../files-to-send';
+import { FilesToSendModal, offerFilesToSend } from '../files-to-send';
 
 const FORWARD_DELAY = 1000;
 
@@ -282,8 +282,6 @@ export function MessageInput() {
   }, [editId]);
 
   const filesModal = Modal.use();
-  const filesOpen = useRef(false);
-  filesOpen.current = filesModal.isOpen;
   const uploader = useFileUploader({
     accept: 'all',
     multiple: true,
@@ -292,17 +290,8 @@ export function MessageInput() {
       if (!!slice.value !== dragging) slice.set(dragging);
     },
     onAfterUploading: ({ sortByAccept }) => {
-      if (!sortByAccept) return;
-      const store = messageStore.getState().filesToSend;
-      if (filesOpen.current) {
-        for (const kind of ['image', 'audio', 'video', 'document'] as const) {
-          const list = sortByAccept[kind];
-          if (list?.length) store.add({ type: kind, files: list });
-        }
-      } else {
-        store.set(sortByAccept);
-        filesModal.open();
-      }
+      // into the dialog already open (this one or the message list's), else a new one
+      if (sortByAccept) offerFilesToSend(sortByAccept, filesModal.open);
     },
   });
   const { copyFromClipboard, clear: clearUploader } = uploader;
