@@ -5,6 +5,7 @@ import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { FAKE_MEDIA, useBrowser } from './browser';
 import { chatIdByName, openChat, type OpenedChat } from './chat';
+import { press, reach, wheelTo } from './person';
 
 // The composer between two people: Иван (2) writes to Анна (1) in their private chat, and
 // Анна's window and the backend show what arrived.
@@ -18,7 +19,7 @@ beforeEach(async () => {
   chatId = await chatIdByName(base(), IVAN, 'Аня Смирнова');
 });
 
-type Sent = { id: number; text: string; type: string; author: { id: number }; is_edited?: boolean; reply_to_message?: { id: number } | null; files?: { name: string }[] };
+type Sent = { id: number; text: string; type: string; author: { id: number }; is_edited?: boolean; forwarded_from_message?: { id: number } | null; reply_to_message?: { id: number } | null; files?: { name: string }[] };
 
 /** The chat's newest messages as `user` gets them from the backend, oldest first. */
 async function newest(user: number, count: number): Promise<Sent[]> {
@@ -129,6 +130,104 @@ describe('texts', () => {
     // edited in place: nothing new was sent, and the answer is still one
     const [last] = await newest(ANNA, 1);
     expect([last.id, last.text, last.is_edited, last.reply_to_message?.id]).toEqual([sent.id, 'В одиннадцать', true, asked.id]);
+  });
+
+  it('a long text whose middle piece is refused loses nothing: the rest waits, and "Отправить снова" sends it in order', async () => {
+    const [a, b, c] = ['А'.repeat(4096), 'Б'.repeat(4096), 'В'.repeat(1808)];
+    let posts = 0;
+    // the backend refuses the second piece only
+    await ivan.page.route(`**/api/v2/chats/${chatId}/messages`, (route) =>
+      route.request().method() === 'POST' && ++posts === 2
+        ? route.fulfill({ status: 500, contentType: 'application/json', body: '{"message":"down"}' })
+        : route.continue(),
+    );
+    await write(ivan.page, a + b + c);
+    await field(ivan.page).press('Enter');
+    const failed = list(ivan.page).getByTestId('failed-send');
+    await expect.poll(() => failed.count()).toBe(2);
+    await expect.poll(async () => (await newest(ANNA, 1))[0]?.text).toBe(a);
+    // nothing after the refused piece went on its own
+    await ivan.page.waitForTimeout(500);
+    expect(posts).toBe(2);
+    expect((await newest(ANNA, 2)).map((m) => m.text)).not.toContain(c);
+    // both wait in Иван's window with what they hold
+    await list(ivan.page).locator('[data-message-id]', { hasText: 'В'.repeat(40) }).getByTestId('failed-send').waitFor();
+    await list(ivan.page).locator('[data-message-id]', { hasText: 'Б'.repeat(40) }).getByTestId('failed-send').waitFor();
+
+    // the newest one, nearest the composer; it takes the earlier one with it, first
+    const again = failed.first().getByRole('button', { name: 'Отправить снова' });
+    await wheelTo(list(ivan.page), again, -300);
+    await press(again);
+    await expect.poll(async () => (await newest(ANNA, 3)).map((m) => m.text.slice(0, 1)), { timeout: 15000 }).toEqual(['А', 'Б', 'В']);
+    expect((await newest(ANNA, 3)).map((m) => m.text).join('')).toBe(a + b + c);
+    expect(posts).toBe(4);
+    await expect.poll(() => failed.count()).toBe(0);
+    await list(anna.page).locator('[data-message-id]', { hasText: 'В'.repeat(40) }).first().waitFor();
+    expect(ivan.errors).toEqual([]);
+  });
+
+  it('a refused edit stays in the field, still editing, and is said; sent again it changes the message for the other side', async () => {
+    const { data: sent } = (await api().as(IVAN, 'send', { chat_id: chatId, text: 'Первый вариант' })) as { data: { id: number } };
+    const own = list(ivan.page).locator(`[data-message-id="${sent.id}"]`);
+    await own.waitFor();
+    await wheelTo(list(ivan.page), own.getByTestId('message-bubble'));
+    await press(own.getByTestId('message-bubble'), { button: 'right' });
+    await press(ivan.page.getByRole('menuitem', { name: 'Изменить' }));
+    await expect.poll(() => field(ivan.page).inputValue()).toBe('Первый вариант');
+
+    await api().fail({ method: 'POST', path: `/api/v2/chats/${chatId}/messages/${sent.id}`, status: 500 });
+    await write(ivan.page, 'Второй вариант');
+    await field(ivan.page).press('Enter');
+    const header = ivan.page.getByTestId('composer-header');
+    await reach(header.getByText('Не сохранено, попробуйте ещё раз'));
+    expect(await header.getAttribute('data-kind')).toBe('edit');
+    expect(await field(ivan.page).inputValue()).toBe('Второй вариант');
+    // the bubble shows what the server holds, for both
+    await own.getByText('Первый вариант').waitFor();
+    expect((await newest(ANNA, 1))[0]).toMatchObject({ id: sent.id, text: 'Первый вариант' });
+
+    // longer than one message: said before anything is sent
+    const edits: string[] = [];
+    ivan.page.on('request', (r) => r.method() === 'POST' && r.url().includes(`/messages/${sent.id}`) && edits.push(r.url()));
+    await write(ivan.page, 'я'.repeat(4097));
+    await field(ivan.page).press('Enter');
+    await reach(header.getByText('Не больше 4096 символов в сообщении'));
+    expect(edits).toEqual([]);
+    expect((await field(ivan.page).inputValue()).length).toBe(4097);
+
+    await write(ivan.page, 'Второй вариант');
+    await field(ivan.page).press('Enter');
+    await expect.poll(() => header.count()).toBe(0);
+    await expect.poll(async () => (await newest(ANNA, 1))[0]).toMatchObject({ id: sent.id, text: 'Второй вариант', is_edited: true });
+    const theirs = list(anna.page).locator(`[data-message-id="${sent.id}"]`);
+    await theirs.getByText('Второй вариант').waitFor();
+    expect(await field(ivan.page).inputValue()).toBe('');
+  });
+
+  it('a refused forward is said and held in the composer; sent again it arrives', async () => {
+    const { data: asked } = (await api().as(ANNA, 'send', { chat_id: chatId, text: 'Перешли это дальше' })) as { data: { id: number } };
+    const row = list(ivan.page).locator(`[data-message-id="${asked.id}"]`);
+    await row.waitFor();
+    await wheelTo(list(ivan.page), row.getByTestId('message-bubble'));
+    await press(row.getByTestId('message-bubble'), { button: 'right' });
+    await press(ivan.page.getByRole('menuitem', { name: 'Переслать' }));
+    const picker = ivan.page.getByTestId('forward-picker');
+    await press(picker.getByText('Аня Смирнова').first());
+    await picker.waitFor({ state: 'detached' });
+    const header = ivan.page.getByTestId('composer-header');
+    await header.getByText('Перешли это дальше').waitFor();
+
+    await api().fail({ method: 'POST', path: `/api/v2/chats/${chatId}/messages/forward`, status: 500 });
+    await press(ivan.page.getByTestId('send'));
+    await reach(header.getByText('Не переслано, попробуйте ещё раз'), 5000);
+    expect(await header.getAttribute('data-kind')).toBe('forward');
+    expect((await newest(ANNA, 1))[0].id).toBe(asked.id);
+
+    await press(ivan.page.getByTestId('send'));
+    await expect.poll(async () => (await newest(ANNA, 1))[0]?.forwarded_from_message?.id, { timeout: 10000 }).toBe(asked.id);
+    await list(anna.page).getByTestId('message-forward').getByText('Перешли это дальше').first().waitFor();
+    await expect.poll(() => header.count()).toBe(0);
+    expect(ivan.errors).toEqual([]);
   });
 
   it('Enter with nothing written sends nothing; Shift+Enter breaks the line; an emoji goes in at the caret; typing is told', async () => {

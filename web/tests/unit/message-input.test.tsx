@@ -19,6 +19,7 @@ vi.mock('@/shared/hooks/use-web-socket', () => ({ useWebSocket: () => ({ sendMes
 let qc: QueryClient;
 let posts: { path: string; body: any; params?: any; at: number }[];
 let failText: (text: string) => boolean;
+let failPath: (path: string) => boolean;
 
 const proxy = (m: Message) => messageProxy({ message: m })!;
 
@@ -45,6 +46,7 @@ beforeEach(() => {
   qc = newClient();
   posts = [];
   failText = () => false;
+  failPath = () => false;
   document.body.innerHTML = '<div id="modal-root"></div>';
   vi.spyOn(axiosClient, 'get').mockImplementation((async (path: string) => {
     if (path === '/api/v2/chats/1') return { status: 200, data: { data: chat(1) } };
@@ -53,7 +55,7 @@ beforeEach(() => {
   let id = 500;
   vi.spyOn(axiosClient, 'post').mockImplementation((async (path: string, body: any, config?: { params?: unknown }) => {
     posts.push({ path, body, params: config?.params, at: Date.now() });
-    if (typeof body?.text === 'string' && failText(body.text)) throw new Error('down');
+    if ((typeof body?.text === 'string' && failText(body.text)) || failPath(path)) throw new Error('down');
     return { status: 201, data: { data: message(++id, { text: body?.text ?? '', author: user(1) }) } };
   }) as any);
 });
@@ -167,6 +169,60 @@ describe('the composer', () => {
     await expect(messageActions.resend(qc, { chatId: 1, key: messageKey(failedSends.list(1)[1]) })).rejects.toThrow();
     expect(posts.map((p) => p.body.text[0])).toEqual(['а', 'а']);
     expect(failedSends.list(1).map((m) => m.text[0]).sort()).toEqual(['а', 'б', 'в']);
+  });
+
+  it('a failed edit keeps the text in the composer, still editing, and says so; an edit too long is not sent', async () => {
+    const own = proxy(message(10, { text: 'было', author: user(1) }));
+    qc.setQueryData(messageKeys.messages(1), paged([[message(10, { text: 'было', author: user(1) })]]));
+    mount();
+    await screen.findByPlaceholderText('Написать сообщение...');
+    act(() => messageStore.getState().editMessage.set(own));
+    await waitFor(() => expect(field().value).toBe('было'));
+    failPath = (p) => p === '/api/v2/chats/1/messages/10';
+    type('стало');
+    enter();
+    await screen.findByText('Не сохранено, попробуйте ещё раз');
+    await waitFor(() => expect(field().value).toBe('стало'));
+    expect(messageStore.getState().editMessage.value?.id).toBe(10);
+    expect(screen.getByText('Редактировать')).toBeTruthy();
+    // the bubble shows what the server holds
+    expect(items<Message>(qc, messageKeys.messages(1))?.[0][0].text).toBe('было');
+
+    // over one message's length: said at once, nothing sent
+    const sent = posts.length;
+    type('я'.repeat(4097));
+    enter();
+    await screen.findByText('Не больше 4096 символов в сообщении');
+    expect(posts.length).toBe(sent);
+    expect(field().value.length).toBe(4097);
+
+    failPath = () => false;
+    type('стало');
+    enter();
+    await waitFor(() => expect(messageStore.getState().editMessage.value).toBeNull());
+    expect(posts.at(-1)).toMatchObject({ path: '/api/v2/chats/1/messages/10', body: { text: 'стало' } });
+    expect(field().value).toBe('');
+    await waitFor(() => expect(screen.queryByTestId('composer-header-error')).toBeNull());
+  });
+
+  it('a failed forward is said and held again in the composer, to be sent again', async () => {
+    const forwarded = [proxy(message(7)), proxy(message(8))];
+    act(() => messageStore.getState().forwardMessages.set({ fromChatName: 'Другой', toChatId: 1, messages: forwarded, redirect: true }));
+    mount();
+    await screen.findByText('2 сообщения');
+    failPath = (p) => p.endsWith('/messages/forward');
+    fireEvent.click(screen.getByTestId('send'));
+    expect(messageStore.getState().forwardMessages.value).toBeNull();
+    await screen.findByText('Не переслано, попробуйте ещё раз', undefined, { timeout: 3000 });
+    expect(screen.getByText('2 сообщения')).toBeTruthy();
+    expect(messageStore.getState().forwardMessages.value).toMatchObject({ toChatId: 1, redirect: true });
+
+    failPath = () => false;
+    fireEvent.click(await screen.findByTestId('send'));
+    await waitFor(() => expect(posts.filter((p) => p.path.endsWith('/forward'))).toHaveLength(2), { timeout: 3000 });
+    expect(posts.at(-1)!.body.forward_from_message_ids).toEqual([7, 8]);
+    await waitFor(() => expect(screen.queryByTestId('composer-header')).toBeNull());
+    expect(messageStore.getState().forwardMessages.value).toBeNull();
   });
 
   it('closing the header ends the answer and empties the text', async () => {

@@ -33,7 +33,7 @@ export { useFileUploader, sortByKind, kindOfFile, releaseItem, videoPreview } fr
 export { TEXT_PIECE, textPieces, wordBeforeCursor, mentionCandidates, insertMention, forwardTitle, forwardSubtitle } from './lib/composer';
 export { voiceStep, VOICE_HOLD_MS, VOICE_LOCK_HEIGHT } from './lib/voice-machine';
 export type { VoiceEvent, VoiceGesture, VoiceAction, VoiceStep } from './lib/voice-machine';
-export { MAX_UPLOAD_SIZE, oversizedFiles } from './lib/upload-limit';
+export { MAX_UPLOAD_SIZE, MAX_FILES_PER_REQUEST, batches, limitText, oversizedFiles } from './lib/upload-limit';
 export type { FileUploaderResult, FileUploaderOptions } from './lib/use-file-uploader';
 export { MessagesListView } from './ui/messages-list-view';
 export type { FetchingState, MessagesListViewProps } from './ui/messages-list-view';

@@ -116,6 +116,8 @@ export type SendFileInput = {
   params?: { reply_to_message_id?: number };
   replyMessage?: Message | null;
   filesType: MessageType;
+  /** Aborts the upload (the user cancelled the send). */
+  signal?: AbortSignal;
 };
 export type ForwardInput = { messages: Message[]; chatId: number; filesIds?: number[] };
 export type EditInput = { chatId: number; messageId: number; text: string };
@@ -277,10 +279,11 @@ export const messageActions = {
     messageService.removeMessages(qc, chatId, (m) => messageKey(m) === key);
   },
 
-  async sendFiles(qc: QueryClient, { files, chatId, params }: SendFileInput): Promise<ResponseRecord<Envelope<Message>>> {
+  async sendFiles(qc: QueryClient, { files, chatId, params, signal }: SendFileInput): Promise<ResponseRecord<Envelope<Message>>> {
     const answer = record(
       await axiosClient.post<Envelope<Message>>(`${C}/${chatId}/file_message`, files, {
         params: params?.reply_to_message_id ? { reply_to_message_id: params.reply_to_message_id } : undefined,
+        signal,
       }),
     );
     if (answer.data?.data) messageService.prependMessages(qc, chatId, [answer.data.data]);

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useParams } from 'react-router';
 import { useQueryClient } from '@tanstack/react-query';
 import Modal from '@/shared/ui/modal';
@@ -6,6 +6,7 @@ import type { UseReturnedType } from '@/shared/ui/modal/types';
 import { appStore } from '@/entities/app';
 import {
   FilesToSendModalView,
+  batches,
   messageActions,
   messageStore,
   oversizedFiles,
@@ -27,6 +28,35 @@ const ORDER: Array<[FilesToSendKind, MessageType]> = [
 ];
 
 const ADD_DELAY = 100;
+
+// Files-to-send dialogs open in the page (the composer's and the message list's): one at a time.
+let openDialogs = 0;
+let opening = false;
+
+/** Puts picked files in front of their lists, kind by kind. */
+function addFiles(sorted: FilesToSend) {
+  const store = messageStore.getState().filesToSend;
+  for (const [kind] of ORDER) {
+    const list = sorted[kind];
+    if (list?.length) store.add({ type: kind, files: list });
+  }
+}
+
+/**
+ * Files picked, dropped or pasted anywhere in the chat: they join the dialog already open, or
+ * become the files of a new one that `open` shows.
+ */
+export function offerFilesToSend(sorted: FilesToSend, open: () => void) {
+  if (openDialogs > 0 || opening) {
+    addFiles(sorted);
+    return;
+  }
+  // counted as open until its first render counts it (or, should it never show, until the next task)
+  opening = true;
+  setTimeout(() => (opening = false), 0);
+  messageStore.getState().filesToSend.set(sorted);
+  open();
+}
 
 /**
  * The files-to-send dialog: the picked files by kind, sent one kind after the other. A kind that
@@ -51,20 +81,35 @@ export function FilesToSendModal({ modal, onClose }: FilesToSendModalProps) {
       pending.current.push(sortByAccept);
       clearTimeout(addTimer.current);
       addTimer.current = setTimeout(() => {
-        const batches = pending.current;
+        const delivered = pending.current;
         pending.current = [];
-        const store = messageStore.getState().filesToSend;
-        for (const [kind] of ORDER) {
-          const list = batches.flatMap((b) => b[kind] ?? []);
-          if (list.length) store.add({ type: kind, files: list });
-        }
+        const joined: FilesToSend = {};
+        for (const [kind] of ORDER) joined[kind] = delivered.flatMap((b) => b[kind] ?? []);
+        addFiles(joined);
       }, ADD_DELAY);
     },
   });
   useEffect(() => () => clearTimeout(addTimer.current), []);
 
+  // counted as open from the render that shows it to the one that hides it
+  useLayoutEffect(() => {
+    if (!modal.isOpen) return;
+    openDialogs++;
+    opening = false;
+    return () => {
+      openDialogs--;
+    };
+  }, [modal.isOpen]);
+
+  // the send under way: "Отмена" or leaving the chat aborts its requests and ends it
+  const run = useRef<AbortController | null>(null);
+  useEffect(() => () => run.current?.abort(), []);
+
   const { clear: clearUploader } = uploader;
   const close = useCallback(() => {
+    run.current?.abort();
+    run.current = null;
+    setLoading(false);
     setSendingError(false);
     setCaption('');
     clearUploader();
@@ -75,33 +120,42 @@ export function FilesToSendModal({ modal, onClose }: FilesToSendModalProps) {
   const tooLarge = useMemo(() => oversizedFiles(current), [current]);
 
   const sendFiles = async () => {
-    if (loading && !sendingError) return;
+    if (run.current) return;
     const chatId = Number(chat_id);
     if (oversizedFiles(messageStore.getState().filesToSend.value ?? {}).length) return;
+    const controller = new AbortController();
+    run.current = controller;
+    const { signal } = controller;
     setLoading(true);
     setSendingError(false);
     let text = caption.trim();
     for (const [kind, type] of ORDER) {
       const list = messageStore.getState().filesToSend.value?.[kind];
       if (!list?.length) continue;
-      const body = new FormData();
-      for (const item of list) body.append(`files[${type}][]`, item.file, item.name);
-      if (text) body.append('text', text);
-      try {
-        await messageActions.sendFiles(qc, { files: body, chatId, filesType: type });
-      } catch {
-        setSendingError(true);
-        return;
+      // as many requests as the backend's per-request limit needs, one after the other
+      for (const batch of batches(list)) {
+        const body = new FormData();
+        for (const item of batch) body.append(`files[${type}][]`, item.file, item.name);
+        if (text) body.append('text', text);
+        try {
+          await messageActions.sendFiles(qc, { files: body, chatId, filesType: type, signal });
+        } catch {
+          if (signal.aborted) return;
+          run.current = null;
+          setSendingError(true);
+          return;
+        }
+        // sent: off the list, and the caption went with it
+        const store = messageStore.getState().filesToSend;
+        const left = (store.value?.[kind] ?? []).filter((f) => !batch.includes(f));
+        store.set({ ...(store.value ?? {}), [kind]: left });
+        text = '';
+        setCaption('');
+        if (signal.aborted) return;
       }
-      // sent: off the list, and the caption went with it
-      const store = messageStore.getState().filesToSend;
-      const left = (store.value?.[kind] ?? []).filter((f) => !list.includes(f));
-      store.set({ ...(store.value ?? {}), [kind]: left });
-      text = '';
-      setCaption('');
     }
+    run.current = null;
     close();
-    setLoading(false);
   };
 
   const deleteFile = (type: FilesToSendKind, id: number) => {

@@ -14,13 +14,14 @@ import {
   mentionCandidates,
   messageActions,
   messageStore,
+  TEXT_PIECE,
   textPieces,
   typingChanged,
   useFileUploader,
   wordBeforeCursor,
   type VoiceEvent,
 } from '@/entities/message';
-import { FilesToSendModal } from '../files-to-send';
+import { FilesToSendModal, offerFilesToSend } from '../files-to-send';
 
 const FORWARD_DELAY = 1000;
 
@@ -46,11 +47,24 @@ export function MessageInput() {
   const isFileDrag = messageStore.use.isFileDrag();
 
   const [text, setText] = useState('');
+  const latestText = useRef(text);
+  latestText.current = text;
   const [cursor, setCursor] = useState(0);
   const [candidates, setCandidates] = useState<UserProxy[]>([]);
   const [caretRequest, setCaretRequest] = useState<{ at: number; key: number } | null>(null);
   const [voiceEvent, setVoiceEvent] = useState<VoiceEvent>(null);
   const [voiceError, setVoiceError] = useState(false);
+  // what the header says went wrong with the edit or the forward it holds again
+  const [headerError, setHeaderError] = useState<{ kind: 'edit' | 'forward'; text: string } | null>(null);
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+  // the text an edit that failed goes back into the field with
+  const failedEditText = useRef<string | null>(null);
   const voiceSending = useRef(false);
   const { recorderState, startRecording, saveRecording, cancelRecording } = useAudioRecorder();
 
@@ -134,12 +148,20 @@ export function MessageInput() {
 
   const sendMessage = () => {
     const s = messageStore.getState();
+    setHeaderError(null);
     const forward = s.forwardMessages.value;
     if (forward?.fromChatName && forward.redirect && (forward.toChatId == null || forward.toChatId === chatId)) {
       const { messages, filesIds } = forward;
       const target = chatId;
       setTimeout(() => {
-        messageActions.forward(qc, { chatId: target, messages, filesIds }).catch(() => undefined);
+        messageActions.forward(qc, { chatId: target, messages, filesIds }).catch(() => {
+          notify.error({ title: 'Сообщения не пересланы', body: 'Попробуйте отправить ещё раз' });
+          // held again in the composer of its chat, to be sent again, unless another forward took its place
+          const now = messageStore.getState();
+          if (!mounted.current || shownChat.current !== target || now.forwardMessages.value?.fromChatName) return;
+          now.forwardMessages.set({ ...forward, toChatId: target, redirect: true });
+          setHeaderError({ kind: 'forward', text: 'Не переслано, попробуйте ещё раз' });
+        });
       }, FORWARD_DELAY);
       s.forwardMessages.clear();
       s.highlightedMessages.set([]);
@@ -152,9 +174,25 @@ export function MessageInput() {
     if (text) {
       const edit = s.editMessage.value;
       if (edit?.id) {
+        if (text.length > TEXT_PIECE) {
+          // the backend keeps one message to one piece: nothing is sent, the text stays to be cut down
+          setHeaderError({ kind: 'edit', text: `Не больше ${TEXT_PIECE} символов в сообщении` });
+          return;
+        }
+        const wanted = text;
+        const editChat = chatId;
         s.editMessage.clear();
         setText('');
-        messageActions.edit(qc, { chatId, messageId: edit.id, text }).catch(() => undefined);
+        setHeaderError(null);
+        messageActions.edit(qc, { chatId, messageId: edit.id, text }).catch(() => {
+          notify.error({ title: 'Сообщение не изменено', body: 'Попробуйте ещё раз' });
+          // back in edit mode with what was written, unless the composer has moved on meanwhile
+          const now = messageStore.getState();
+          if (!mounted.current || shownChat.current !== editChat || now.editMessage.value || now.replyMessage.value || latestText.current) return;
+          failedEditText.current = wanted;
+          now.editMessage.set(edit);
+          setHeaderError({ kind: 'edit', text: 'Не сохранено, попробуйте ещё раз' });
+        });
         return;
       }
       const reply = s.replyMessage.value;
@@ -237,12 +275,13 @@ export function MessageInput() {
   useEffect(() => {
     if (shownEdit.current === editId) return;
     shownEdit.current = editId;
-    setText(messageStore.getState().editMessage.value?.text ?? '');
+    const restored = failedEditText.current;
+    failedEditText.current = null;
+    setText(restored ?? messageStore.getState().editMessage.value?.text ?? '');
+    if (restored === null) setHeaderError(null);
   }, [editId]);
 
   const filesModal = Modal.use();
-  const filesOpen = useRef(false);
-  filesOpen.current = filesModal.isOpen;
   const uploader = useFileUploader({
     accept: 'all',
     multiple: true,
@@ -251,17 +290,8 @@ export function MessageInput() {
       if (!!slice.value !== dragging) slice.set(dragging);
     },
     onAfterUploading: ({ sortByAccept }) => {
-      if (!sortByAccept) return;
-      const store = messageStore.getState().filesToSend;
-      if (filesOpen.current) {
-        for (const kind of ['image', 'audio', 'video', 'document'] as const) {
-          const list = sortByAccept[kind];
-          if (list?.length) store.add({ type: kind, files: list });
-        }
-      } else {
-        store.set(sortByAccept);
-        filesModal.open();
-      }
+      // into the dialog already open (this one or the message list's), else a new one
+      if (sortByAccept) offerFilesToSend(sortByAccept, filesModal.open);
     },
   });
   const { copyFromClipboard, clear: clearUploader } = uploader;
@@ -277,6 +307,7 @@ export function MessageInput() {
     s.editMessage.clear();
     s.forwardMessages.clear();
     setText('');
+    setHeaderError(null);
   }, []);
 
   const forward = forwardMessages.value;
@@ -307,6 +338,7 @@ export function MessageInput() {
           cursorPosition={cursorState}
           closeHeader={closeHeader}
           caretRequest={caretRequest}
+          headerError={headerError}
         />
       )}
       <FilesToSendModal modal={filesModal} onClose={closeFiles} />

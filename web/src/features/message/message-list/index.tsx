@@ -21,7 +21,7 @@ import type { PagedEntry } from '@/entities/chat';
 import { openPrivateProfile } from '@/features/chat-profile';
 import type { User } from '@/entities/user';
 import type { Employee } from '@/entities/company';
-import { FilesToSendModal } from '../files-to-send';
+import { FilesToSendModal, offerFilesToSend } from '../files-to-send';
 import { MessageMenu } from '../message-menu';
 
 /** A function whose identity never changes and that always runs the newest `fn`. */
@@ -250,9 +250,7 @@ export function MessageList() {
       if (!!slice.value !== dragging) slice.set(dragging);
     },
     onAfterUploading: ({ sortByAccept }) => {
-      if (!sortByAccept) return;
-      messageStore.getState().filesToSend.set(sortByAccept);
-      filesModal.open();
+      if (sortByAccept) offerFilesToSend(sortByAccept, filesModal.open);
     },
   });
   const closeFiles = useStable(() => {

@@ -5,8 +5,8 @@ import Icons from '@/shared/ui/icons';
 import Image from '@/shared/ui/image';
 import Title from '@/shared/ui/title';
 import Video from '@/shared/ui/video';
-import { getEnding, sizeConverter } from '@/shared/lib/helpers';
-import { MAX_UPLOAD_SIZE } from '../../lib/upload-limit';
+import { getEnding } from '@/shared/lib/helpers';
+import { limitText } from '../../lib/upload-limit';
 import type { FilesToSend, FilesToSendKind, PickedFile } from '../../model/types';
 import styles from './files-to-send-view.module.css';
 
@@ -59,72 +59,81 @@ export function FilesToSendModalView({
   return (
     <div className={styles.body} data-testid="files-to-send">
       <div ref={dropContainerRef} className={styles.content}>
+        {/* what the dialog says never gives way to the files: only their list scrolls */}
         {sendingError && (
-          <Title variant="H2" color="red" textAlign="center" data-testid="files-error">
-            Ошибка отправки
-          </Title>
+          <div className={styles.fixed}>
+            <Title variant="H2" color="red" textAlign="center" data-testid="files-error">
+              Ошибка отправки
+            </Title>
+          </div>
         )}
-        <Title variant="H2">{count ? `Отправить ${count} ${getEnding(count, ['файл', 'файла', 'файлов'])}` : 'Выбирите файлы'}</Title>
-        {images.length > 0 && (
-          <section className={images.length === 1 ? styles.oneImage : styles.images} data-kind="image">
-            {images.map((item, i) => (
-              <div key={item.id} className={styles.image} data-name={item.name}>
-                <Image
-                  url={item.fileUrl}
-                  name={item.name}
-                  height={images.length === 1 ? undefined : 120}
-                  width={images.length === 1 ? '100%' : 'auto'}
-                  objectFit="cover"
-                  visibleDropdown={false}
-                  onClick={() => clickImage?.(i)}
-                  id={item.id}
-                  remove={() => deleteFile('image', item.id)}
-                />
-              </div>
-            ))}
-          </section>
-        )}
-        {(files.audio ?? []).length > 0 && (
-          <section className={styles.rows} data-kind="audio">
-            {files.audio!.map((item) => (
-              <div key={item.id} className={styles.row} data-name={item.name}>
-                {item.album?.coverUrl ? <img className={styles.cover} src={item.album.coverUrl} alt="" data-testid="audio-cover" /> : null}
-                <div className={styles.grow}>
-                  <Audio url={item.fileUrl} name={item.name} authorName={String(item.album?.artist || item.name)} description={String(item.album?.title || (item.album?.artist ? item.name : ''))} visibleDropdown={false} />
+        <div className={styles.fixed} data-testid="files-heading">
+          <Title variant="H2">{count ? `Отправить ${count} ${getEnding(count, ['файл', 'файла', 'файлов'])}` : 'Выбирите файлы'}</Title>
+        </div>
+        <div className={styles.list} data-testid="files-list">
+          {images.length > 0 && (
+            <section className={images.length === 1 ? styles.oneImage : styles.images} data-kind="image">
+              {images.map((item, i) => (
+                <div key={item.id} className={styles.image} data-name={item.name}>
+                  <Image
+                    url={item.fileUrl}
+                    name={item.name}
+                    height={images.length === 1 ? undefined : 120}
+                    width={images.length === 1 ? '100%' : 'auto'}
+                    objectFit="cover"
+                    visibleDropdown={false}
+                    onClick={() => clickImage?.(i)}
+                    id={item.id}
+                    remove={() => deleteFile('image', item.id)}
+                  />
                 </div>
-                <Remove item={item} kind="audio" deleteFile={deleteFile} />
-              </div>
-            ))}
-          </section>
-        )}
-        {(files.video ?? []).length > 0 && (
-          <section className={styles.rows} data-kind="video">
-            {files.video!.map((item) => (
-              <div key={item.id} className={styles.row} data-name={item.name}>
-                <div className={styles.grow}>
-                  <Video.Card previewUrl={item.previewUrl} name={item.name} size={item.size} />
+              ))}
+            </section>
+          )}
+          {(files.audio ?? []).length > 0 && (
+            <section className={styles.rows} data-kind="audio">
+              {files.audio!.map((item) => (
+                <div key={item.id} className={styles.row} data-name={item.name}>
+                  {item.album?.coverUrl ? <img className={styles.cover} src={item.album.coverUrl} alt="" data-testid="audio-cover" /> : null}
+                  <div className={styles.grow}>
+                    <Audio url={item.fileUrl} name={item.name} authorName={String(item.album?.artist || item.name)} description={String(item.album?.title || (item.album?.artist ? item.name : ''))} visibleDropdown={false} />
+                  </div>
+                  <Remove item={item} kind="audio" deleteFile={deleteFile} />
                 </div>
-                <Remove item={item} kind="video" deleteFile={deleteFile} />
-              </div>
-            ))}
-          </section>
-        )}
-        {(files.document ?? []).length > 0 && (
-          <section className={styles.rows} data-kind="document">
-            {files.document!.map((item) => (
-              <div key={item.id} className={styles.row} data-name={item.name}>
-                <div className={styles.grow}>
-                  <Document url={item.fileUrl} name={item.name} size={item.size} extension={extensionOf(item.name)} />
+              ))}
+            </section>
+          )}
+          {(files.video ?? []).length > 0 && (
+            <section className={styles.rows} data-kind="video">
+              {files.video!.map((item) => (
+                <div key={item.id} className={styles.row} data-name={item.name}>
+                  <div className={styles.grow}>
+                    <Video.Card previewUrl={item.previewUrl} name={item.name} size={item.size} />
+                  </div>
+                  <Remove item={item} kind="video" deleteFile={deleteFile} />
                 </div>
-                <Remove item={item} kind="document" deleteFile={deleteFile} />
-              </div>
-            ))}
-          </section>
-        )}
+              ))}
+            </section>
+          )}
+          {(files.document ?? []).length > 0 && (
+            <section className={styles.rows} data-kind="document">
+              {files.document!.map((item) => (
+                <div key={item.id} className={styles.row} data-name={item.name}>
+                  <div className={styles.grow}>
+                    <Document url={item.fileUrl} name={item.name} size={item.size} extension={extensionOf(item.name)} />
+                  </div>
+                  <Remove item={item} kind="document" deleteFile={deleteFile} />
+                </div>
+              ))}
+            </section>
+          )}
+        </div>
         {tooLarge.length > 0 && (
-          <Title variant="H4M" color="red" textWrap data-testid="files-too-large">
-            {`Больше ${sizeConverter(MAX_UPLOAD_SIZE)} не отправить: ${tooLarge.map((f) => `«${f.name}»`).join(', ')}. Уберите ${tooLarge.length === 1 ? 'этот файл' : 'эти файлы'}, чтобы отправить остальное.`}
-          </Title>
+          <div className={styles.fixed}>
+            <Title variant="H4M" color="red" textWrap data-testid="files-too-large">
+              {`Больше ${limitText()} не отправить: ${tooLarge.map((f) => `«${f.name}»`).join(', ')}. Уберите ${tooLarge.length === 1 ? 'этот файл' : 'эти файлы'}, чтобы отправить остальное.`}
+            </Title>
+          </div>
         )}
         {caption && count > 0 && (
           <input

@@ -42,6 +42,8 @@ export type MessageInputViewProps = {
   closeHeader: () => void;
   /** where the caret goes after the composer changed the text itself (a mention) */
   caretRequest?: { at: number; key: number } | null;
+  /** what went wrong with the edit or forward the header holds again */
+  headerError?: { kind: 'edit' | 'forward'; text: string } | null;
 };
 
 const two = (n: number) => String(n).padStart(2, '0');
@@ -82,6 +84,7 @@ export function MessageInputView(props: MessageInputViewProps) {
     cursorPosition,
     closeHeader,
     caretRequest,
+    headerError,
   } = props;
   const recording = voiceRecord.initRecording;
   const top = header({ replyMessage, editMessage, forwardMessages });
@@ -130,6 +133,11 @@ export function MessageInputView(props: MessageInputViewProps) {
               <Title variant="H4M" primary={false} data-testid="composer-header-subtitle">
                 {top.subtitle}
               </Title>
+              {headerError && headerError.kind === top.kind && (
+                <Title variant="caption1M" color="red" role="alert" data-testid="composer-header-error">
+                  {headerError.text}
+                </Title>
+              )}
             </div>
             <button type="button" className={styles.iconButton} aria-label="Закрыть" onClick={closeHeader}>
               <Icons variant="close" />
