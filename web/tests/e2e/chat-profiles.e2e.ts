@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { FAKE_MEDIA, useBrowser } from './browser';
+import { press, typeInto } from './person';
 
 // The groups made here change the backend's data, so this file has a backend of its own.
 // a stand-in camera for the photo of a group
@@ -326,5 +327,98 @@ describe('company groups', () => {
 
     expect([...anna.errors, ...ivan.errors]).toEqual([]);
     await Promise.all([anna.context.close(), ivan.context.close()]);
+  });
+});
+
+/** Moves the window to another address inside the page, as its own links do, without a reload. */
+const goInside = (page: Page, to: string) =>
+  page.evaluate((address) => {
+    history.pushState({}, '', address);
+    dispatchEvent(new PopStateEvent('popstate'));
+  }, to);
+
+describe('refusals in the chat profiles', () => {
+  it('a refused mute puts the mark back in the group profile and in the private profile', async () => {
+    const anna = await signedIn('anna_smirnova');
+    const { page } = anna;
+    const group = await anna.post('/api/v2/chats', { user_ids: [2], is_group: 1, name: 'Шахматы' });
+    const privateChat = await anna.get('/api/v2/chats/chat/with-user/2');
+    await page.goto(`${suite.base()}/chats/all/chat/${group.id}?dialog=group-profile`);
+    const profile = page.getByTestId('group-profile');
+    await profile.getByRole('button', { name: 'Выключить уведомления' }).waitFor();
+
+    await suite.api().fail({ method: 'POST', path: `/api/v2/chats/${group.id}/mute`, status: 500 });
+    await press(profile.getByRole('button', { name: 'Выключить уведомления' }));
+    const toast = page.getByRole('status').filter({ hasText: 'Не удалось выключить уведомления' });
+    await toast.waitFor();
+    await profile.getByRole('button', { name: 'Выключить уведомления', pressed: false }).waitFor();
+    await press(toast.getByRole('button', { name: 'Закрыть' }));
+    await toast.waitFor({ state: 'detached' });
+    expect((await anna.get(`/api/v2/chats/${group.id}`)).is_muted).toBe(false);
+
+    // the private profile of a member with a private chat
+    await press(row(profile, 'Иван Петров'));
+    const person = page.getByTestId('private-profile');
+    await poll(() => person.getByTestId('chat-name').textContent()).toBe('Иван Петров');
+    await suite.api().fail({ method: 'POST', path: `/api/v2/chats/${privateChat.id}/mute`, status: 500 });
+    await press(person.getByRole('button', { name: 'Выключить уведомления' }));
+    await toast.waitFor();
+    await person.getByRole('button', { name: 'Выключить уведомления' }).waitFor();
+    expect((await anna.get(`/api/v2/chats/${privateChat.id}`)).is_muted).toBe(false);
+
+    // and a mute the server takes shows there at once
+    await press(person.getByRole('button', { name: 'Выключить уведомления' }));
+    await person.getByRole('button', { name: 'Включить уведомления' }).waitFor();
+    await poll(async () => (await anna.get(`/api/v2/chats/${privateChat.id}`)).is_muted).toBe(true);
+    expect(anna.errors).toEqual([]);
+    await anna.context.close();
+  });
+
+  it("a save that fails after the window went to another chat keeps its text for its own chat and renames no other", async () => {
+    const anna = await signedIn('anna_smirnova');
+    const { page } = anna;
+    const first = await anna.post('/api/v2/chats', { user_ids: [2], is_group: 1, name: 'Первая' });
+    const second = await anna.post('/api/v2/chats', { user_ids: [3], is_group: 1, name: 'Вторая' });
+    const renames: string[] = [];
+    page.on('request', (r) => r.method() === 'PATCH' && /\/name$/.test(r.url()) && renames.push(r.url()));
+    // the first chat's rename is held until the window shows the second chat, then refused
+    let held: (() => Promise<void>) | null = null;
+    await page.route(`**/api/v2/chats/${first.id}/name`, (route) => {
+      held = () => route.fulfill({ status: 500, contentType: 'application/json', body: '{"message":"Сбой"}' });
+    });
+
+    await page.goto(`${suite.base()}/chats/all/chat/${first.id}?dialog=edit-chat`);
+    const edit = page.getByTestId('edit-chat');
+    const name = edit.getByPlaceholder('Название');
+    await poll(() => name.inputValue()).toBe('Первая');
+    await name.fill('');
+    await typeInto(name, 'Переименована');
+    await press(edit.getByRole('button', { name: 'Сохранить' }));
+    await poll(() => edit.count()).toBe(0);
+    await poll(() => held !== null).toBe(true);
+
+    await press(page.getByTestId('chats-list').getByRole('link', { name: 'Вторая', exact: true }));
+    await poll(() => path(page)).toBe(`/chats/all/chat/${second.id}`);
+    await held!();
+    await page.getByText('Не удалось сохранить изменения').waitFor();
+    // no dialog over the other chat
+    expect(await edit.count()).toBe(0);
+
+    // the other chat's own dialog shows its own name, and saving it renames nothing
+    await goInside(page, `/chats/all/chat/${second.id}?dialog=edit-chat`);
+    await poll(() => name.inputValue()).toBe('Вторая');
+    await press(edit.getByRole('button', { name: 'Сохранить' }));
+    await poll(() => edit.count()).toBe(0);
+    expect((await anna.get(`/api/v2/chats/${second.id}`)).name).toBe('Вторая');
+
+    // back on the first chat its dialog still holds what was typed there
+    await page.unroute(`**/api/v2/chats/${first.id}/name`);
+    await goInside(page, `/chats/all/chat/${first.id}?dialog=edit-chat`);
+    await poll(() => name.inputValue()).toBe('Переименована');
+    await press(edit.getByRole('button', { name: 'Сохранить' }));
+    await poll(async () => (await anna.get(`/api/v2/chats/${first.id}`)).name).toBe('Переименована');
+    expect(renames.every((u) => u.includes(`/chats/${first.id}/`))).toBe(true);
+    expect(anna.errors).toEqual([]);
+    await anna.context.close();
   });
 });
