@@ -422,3 +422,31 @@ describe('refusals in the chat profiles', () => {
     await anna.context.close();
   });
 });
+
+describe('a company chat follows its employee account live', () => {
+  it("the other employee's account coming online shows in the open chat's header", async () => {
+    const anna = await signedIn('anna_smirnova');
+    const { page } = anna;
+    type TestChat = { id: number; is_group: boolean; company_id: number | null; name: string };
+    const { chats } = (await (await fetch(`${suite.base()}/test/chats?user=anna_smirnova`)).json()) as { chats: TestChat[] };
+    const withMikhail = chats.find((c) => c.company_id === 2 && !c.is_group)!;
+    await suite.api().as('m_orlov', 'online', { online: false });
+    let authSent = false;
+    page.on('websocket', (ws) => ws.on('framesent', ({ payload }) => String(payload).includes('"Auth"') && (authSent = true)));
+    await page.goto(`${suite.base()}/chats/company/2/chat/${withMikhail.id}`);
+    const subtitle = page.getByTestId('chat-header-subtitle');
+    await poll(() => subtitle.textContent()).not.toBe('');
+    expect(await subtitle.textContent()).not.toBe('online');
+    // frames reach the window once its socket is signed in, which the backend tells by the viewer being online
+    const annaOnline = async () => {
+      const { users } = (await (await fetch(`${suite.base()}/test/users`)).json()) as { users: Array<{ nickname: string; online: boolean }> };
+      return users.find((u) => u.nickname === 'anna_smirnova')?.online;
+    };
+    await poll(() => authSent).toBe(true);
+    await poll(annaOnline).toBe(true);
+    await suite.api().as('m_orlov', 'online', { online: true });
+    await poll(() => subtitle.textContent()).toBe('online');
+    expect(anna.errors).toEqual([]);
+    await anna.context.close();
+  });
+});
