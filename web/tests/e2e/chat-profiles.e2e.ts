@@ -450,3 +450,29 @@ describe('a company chat follows its employee account live', () => {
     await anna.context.close();
   });
 });
+
+describe('unread counts after a deletion', () => {
+  it('unread messages that their author deletes leave the chat card and the navigation badge', async () => {
+    const ivan = await signedIn('ivan_petrov');
+    const { page } = ivan;
+    const group = await ivan.post('/api/v2/chats', { user_ids: [1], is_group: 1, name: 'Пропавшие' });
+    let authSent = false;
+    page.on('websocket', (ws) => ws.on('framesent', ({ payload }) => String(payload).includes('"Auth"') && (authSent = true)));
+    await page.goto(`${suite.base()}/chats/all`);
+    const card = page.getByTestId('chats-list').getByRole('link', { name: 'Пропавшие', exact: true });
+    await card.waitFor();
+    await poll(() => authSent).toBe(true);
+    const badge = () => page.getByRole('navigation', { name: 'Навигация' }).getByRole('button', { name: /Сообщения/ }).textContent();
+    const before = await badge();
+    const sent: number[] = [];
+    for (const text of ['Раз', 'Два']) sent.push((await suite.api().as('anna_smirnova', 'send', { chat_id: group.id, text })).data.id);
+    await card.getByLabel('Непрочитанных: 2').waitFor();
+    expect(await badge()).not.toBe(before);
+
+    await suite.api().as('anna_smirnova', 'delete', { chat_id: group.id, message_ids: sent });
+    await card.getByLabel(/^Непрочитанных/).waitFor({ state: 'detached' });
+    await poll(badge).toBe(before);
+    expect(ivan.errors).toEqual([]);
+    await ivan.context.close();
+  });
+});
