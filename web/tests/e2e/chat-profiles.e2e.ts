@@ -343,15 +343,21 @@ describe('refusals in the chat profiles', () => {
     const { page } = anna;
     const group = await anna.post('/api/v2/chats', { user_ids: [2], is_group: 1, name: 'Шахматы' });
     const privateChat = await anna.get('/api/v2/chats/chat/with-user/2');
-    await page.goto(`${suite.base()}/chats/all/chat/${group.id}?dialog=group-profile`);
+    await page.goto(`${suite.base()}/chats/all/chat/${group.id}`);
+    // opened as a person does, from the chat's header once the chat is shown
+    await page.getByTestId('chat-header').getByText('Шахматы').waitFor();
+    await press(page.getByTestId('chat-header').getByRole('button', { name: 'Профиль чата' }));
     const profile = page.getByTestId('group-profile');
     await profile.getByRole('button', { name: 'Выключить уведомления' }).waitFor();
 
     await suite.api().fail({ method: 'POST', path: `/api/v2/chats/${group.id}/mute`, status: 500 });
+    const refused = page.waitForResponse((r) => r.url().includes(`/chats/${group.id}/mute`));
     await press(profile.getByRole('button', { name: 'Выключить уведомления' }));
+    expect((await refused).status()).toBe(500);
+    // the mark is back once the refusal is in
+    await profile.getByRole('button', { name: 'Выключить уведомления', pressed: false }).waitFor();
     const toast = page.getByRole('status').filter({ hasText: 'Не удалось выключить уведомления' });
     await toast.waitFor();
-    await profile.getByRole('button', { name: 'Выключить уведомления', pressed: false }).waitFor();
     await press(toast.getByRole('button', { name: 'Закрыть' }));
     await toast.waitFor({ state: 'detached' });
     expect((await anna.get(`/api/v2/chats/${group.id}`)).is_muted).toBe(false);
@@ -361,9 +367,11 @@ describe('refusals in the chat profiles', () => {
     const person = page.getByTestId('private-profile');
     await poll(() => person.getByTestId('chat-name').textContent()).toBe('Иван Петров');
     await suite.api().fail({ method: 'POST', path: `/api/v2/chats/${privateChat.id}/mute`, status: 500 });
+    const refusedToo = page.waitForResponse((r) => r.url().includes(`/chats/${privateChat.id}/mute`));
     await press(person.getByRole('button', { name: 'Выключить уведомления' }));
-    await toast.waitFor();
+    expect((await refusedToo).status()).toBe(500);
     await person.getByRole('button', { name: 'Выключить уведомления' }).waitFor();
+    await toast.waitFor();
     expect((await anna.get(`/api/v2/chats/${privateChat.id}`)).is_muted).toBe(false);
 
     // and a mute the server takes shows there at once
