@@ -53,7 +53,15 @@ export function messageUpdated(app: App, chat: ChatRec, m: MessageRec): void {
 
 export function messagesDeleted(app: App, chat: ChatRec, ids: number[]): void {
   const { db, hub } = app;
-  hub.toUsers(db.memberUserIds(chat), 'MessagesDeleted', () => ({ chat_id: chat.id, messageIds: ids }));
+  // unread messages may be among them: each member gets the new counts, as after a read
+  hub.toUsers(db.memberUserIds(chat), 'MessagesDeleted', (uid) => ({
+    chat_id: chat.id,
+    messageIds: ids,
+    extra_info: {
+      chat_pending_messages_count: db.pendingCount(chat, uid),
+      total_pending_messages_count: db.totalPending(uid),
+    },
+  }));
   lastMessageUpdated(app, chat);
 }
 

@@ -183,6 +183,26 @@ describe('socket fan-out: two users, three sockets', () => {
     assert.notEqual(after.data.extra_info.last_message.id, m.id);
   });
 
+  test('deleting unread messages sends each member the new unread counts, as a read does', async () => {
+    const anna = client(server.url, annaDesk.access_token);
+    const ivanApi = client(server.url, ivan.access_token);
+    const total = async () => (await ivanApi.get('/api/v2/chats/total-pending-messages')).body.data.total_pending_messages_count;
+    const chatPending = async () => (await ivanApi.get(`/api/v2/chats/${ANNA_IVAN_CHAT}`)).body.data.pending_messages_count;
+    const before = { chat: await chatPending(), total: await total() };
+    const sent = [];
+    for (const text of ['Раз', 'Два']) sent.push((await anna.post(`/api/v2/chats/${ANNA_IVAN_CHAT}/messages`, { text, message_type: 'text', log_id: text })).body.data);
+    assert.equal(await chatPending(), before.chat + 2);
+    const mark = i1.frames.length;
+    const amark = a1.frames.length;
+    await anna.delete(`/api/v2/chats/${ANNA_IVAN_CHAT}/messages`, { fromAll: true, messageIds: sent.map((m) => m.id) });
+    const frame = await i1.waitFor(event('MessagesDeleted'), mark);
+    assert.deepEqual(frame.data.extra_info, { chat_pending_messages_count: before.chat, total_pending_messages_count: before.total });
+    assert.equal(await chatPending(), before.chat);
+    // the author's own counts, computed for her
+    const own = await a1.waitFor(event('MessagesDeleted'), amark);
+    assert.equal(typeof own.data.extra_info.total_pending_messages_count, 'number');
+  });
+
   test('a failed "Auth" leaves the socket without frames; online changes reach the peers', async () => {
     const s = await socket(server.url);
     s.send('Auth', { token: 'not-a-token' });

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { FAKE_MEDIA, useBrowser } from './browser';
+import { press, typeInto } from './person';
 
 // The groups made here change the backend's data, so this file has a backend of its own.
 // a stand-in camera for the photo of a group
@@ -326,5 +327,160 @@ describe('company groups', () => {
 
     expect([...anna.errors, ...ivan.errors]).toEqual([]);
     await Promise.all([anna.context.close(), ivan.context.close()]);
+  });
+});
+
+/** Moves the window to another address inside the page, as its own links do, without a reload. */
+const goInside = (page: Page, to: string) =>
+  page.evaluate((address) => {
+    history.pushState({}, '', address);
+    dispatchEvent(new PopStateEvent('popstate'));
+  }, to);
+
+describe('refusals in the chat profiles', () => {
+  it('a refused mute puts the mark back in the group profile and in the private profile', async () => {
+    const anna = await signedIn('anna_smirnova');
+    const { page } = anna;
+    const group = await anna.post('/api/v2/chats', { user_ids: [2], is_group: 1, name: 'Шахматы' });
+    const privateChat = await anna.get('/api/v2/chats/chat/with-user/2');
+    await page.goto(`${suite.base()}/chats/all/chat/${group.id}`);
+    // opened as a person does, from the chat's header once the chat is shown
+    await page.getByTestId('chat-header').getByText('Шахматы').waitFor();
+    await press(page.getByTestId('chat-header').getByRole('button', { name: 'Профиль чата' }));
+    const profile = page.getByTestId('group-profile');
+    await profile.getByRole('button', { name: 'Выключить уведомления' }).waitFor();
+
+    await suite.api().fail({ method: 'POST', path: `/api/v2/chats/${group.id}/mute`, status: 500 });
+    const refused = page.waitForResponse((r) => r.url().includes(`/chats/${group.id}/mute`));
+    await press(profile.getByRole('button', { name: 'Выключить уведомления' }));
+    expect((await refused).status()).toBe(500);
+    // the mark is back once the refusal is in
+    await profile.getByRole('button', { name: 'Выключить уведомления', pressed: false }).waitFor();
+    const toast = page.getByRole('status').filter({ hasText: 'Не удалось выключить уведомления' });
+    await toast.waitFor();
+    await press(toast.getByRole('button', { name: 'Закрыть' }));
+    await toast.waitFor({ state: 'detached' });
+    expect((await anna.get(`/api/v2/chats/${group.id}`)).is_muted).toBe(false);
+
+    // the private profile of a member with a private chat
+    await press(row(profile, 'Иван Петров'));
+    const person = page.getByTestId('private-profile');
+    await poll(() => person.getByTestId('chat-name').textContent()).toBe('Иван Петров');
+    await suite.api().fail({ method: 'POST', path: `/api/v2/chats/${privateChat.id}/mute`, status: 500 });
+    const refusedToo = page.waitForResponse((r) => r.url().includes(`/chats/${privateChat.id}/mute`));
+    await press(person.getByRole('button', { name: 'Выключить уведомления' }));
+    expect((await refusedToo).status()).toBe(500);
+    await person.getByRole('button', { name: 'Выключить уведомления' }).waitFor();
+    await toast.waitFor();
+    expect((await anna.get(`/api/v2/chats/${privateChat.id}`)).is_muted).toBe(false);
+
+    // and a mute the server takes shows there at once
+    await press(person.getByRole('button', { name: 'Выключить уведомления' }));
+    await person.getByRole('button', { name: 'Включить уведомления' }).waitFor();
+    await poll(async () => (await anna.get(`/api/v2/chats/${privateChat.id}`)).is_muted).toBe(true);
+    expect(anna.errors).toEqual([]);
+    await anna.context.close();
+  });
+
+  it("a save that fails after the window went to another chat keeps its text for its own chat and renames no other", async () => {
+    const anna = await signedIn('anna_smirnova');
+    const { page } = anna;
+    const first = await anna.post('/api/v2/chats', { user_ids: [2], is_group: 1, name: 'Первая' });
+    const second = await anna.post('/api/v2/chats', { user_ids: [3], is_group: 1, name: 'Вторая' });
+    const renames: string[] = [];
+    page.on('request', (r) => r.method() === 'PATCH' && /\/name$/.test(r.url()) && renames.push(r.url()));
+    // the first chat's rename is held until the window shows the second chat, then refused
+    let held: (() => Promise<void>) | null = null;
+    await page.route(`**/api/v2/chats/${first.id}/name`, (route) => {
+      held = () => route.fulfill({ status: 500, contentType: 'application/json', body: '{"message":"Сбой"}' });
+    });
+
+    await page.goto(`${suite.base()}/chats/all/chat/${first.id}?dialog=edit-chat`);
+    const edit = page.getByTestId('edit-chat');
+    const name = edit.getByPlaceholder('Название');
+    await poll(() => name.inputValue()).toBe('Первая');
+    await name.fill('');
+    await typeInto(name, 'Переименована');
+    await press(edit.getByRole('button', { name: 'Сохранить' }));
+    await poll(() => edit.count()).toBe(0);
+    await poll(() => held !== null).toBe(true);
+
+    await press(page.getByTestId('chats-list').getByRole('link', { name: 'Вторая', exact: true }));
+    await poll(() => path(page)).toBe(`/chats/all/chat/${second.id}`);
+    await held!();
+    await page.getByText('Не удалось сохранить изменения').waitFor();
+    // no dialog over the other chat
+    expect(await edit.count()).toBe(0);
+
+    // the other chat's own dialog shows its own name, and saving it renames nothing
+    await goInside(page, `/chats/all/chat/${second.id}?dialog=edit-chat`);
+    await poll(() => name.inputValue()).toBe('Вторая');
+    await press(edit.getByRole('button', { name: 'Сохранить' }));
+    await poll(() => edit.count()).toBe(0);
+    expect((await anna.get(`/api/v2/chats/${second.id}`)).name).toBe('Вторая');
+
+    // back on the first chat its dialog still holds what was typed there
+    await page.unroute(`**/api/v2/chats/${first.id}/name`);
+    await goInside(page, `/chats/all/chat/${first.id}?dialog=edit-chat`);
+    await poll(() => name.inputValue()).toBe('Переименована');
+    await press(edit.getByRole('button', { name: 'Сохранить' }));
+    await poll(async () => (await anna.get(`/api/v2/chats/${first.id}`)).name).toBe('Переименована');
+    expect(renames.every((u) => u.includes(`/chats/${first.id}/`))).toBe(true);
+    expect(anna.errors).toEqual([]);
+    await anna.context.close();
+  });
+});
+
+describe('a company chat follows its employee account live', () => {
+  it("the other employee's account coming online shows in the open chat's header", async () => {
+    const anna = await signedIn('anna_smirnova');
+    const { page } = anna;
+    type TestChat = { id: number; is_group: boolean; company_id: number | null; name: string };
+    const { chats } = (await (await fetch(`${suite.base()}/test/chats?user=anna_smirnova`)).json()) as { chats: TestChat[] };
+    const withMikhail = chats.find((c) => c.company_id === 2 && !c.is_group)!;
+    await suite.api().as('m_orlov', 'online', { online: false });
+    let authSent = false;
+    page.on('websocket', (ws) => ws.on('framesent', ({ payload }) => String(payload).includes('"Auth"') && (authSent = true)));
+    await page.goto(`${suite.base()}/chats/company/2/chat/${withMikhail.id}`);
+    const subtitle = page.getByTestId('chat-header-subtitle');
+    await poll(() => subtitle.textContent()).not.toBe('');
+    expect(await subtitle.textContent()).not.toBe('online');
+    // frames reach the window once its socket is signed in, which the backend tells by the viewer being online
+    const annaOnline = async () => {
+      const { users } = (await (await fetch(`${suite.base()}/test/users`)).json()) as { users: Array<{ nickname: string; online: boolean }> };
+      return users.find((u) => u.nickname === 'anna_smirnova')?.online;
+    };
+    await poll(() => authSent).toBe(true);
+    await poll(annaOnline).toBe(true);
+    await suite.api().as('m_orlov', 'online', { online: true });
+    await poll(() => subtitle.textContent()).toBe('online');
+    expect(anna.errors).toEqual([]);
+    await anna.context.close();
+  });
+});
+
+describe('unread counts after a deletion', () => {
+  it('unread messages that their author deletes leave the chat card and the navigation badge', async () => {
+    const ivan = await signedIn('ivan_petrov');
+    const { page } = ivan;
+    const group = await ivan.post('/api/v2/chats', { user_ids: [1], is_group: 1, name: 'Пропавшие' });
+    let authSent = false;
+    page.on('websocket', (ws) => ws.on('framesent', ({ payload }) => String(payload).includes('"Auth"') && (authSent = true)));
+    await page.goto(`${suite.base()}/chats/all`);
+    const card = page.getByTestId('chats-list').getByRole('link', { name: 'Пропавшие', exact: true });
+    await card.waitFor();
+    await poll(() => authSent).toBe(true);
+    const badge = () => page.getByRole('navigation', { name: 'Навигация' }).getByRole('button', { name: /Сообщения/ }).textContent();
+    const before = await badge();
+    const sent: number[] = [];
+    for (const text of ['Раз', 'Два']) sent.push((await suite.api().as('anna_smirnova', 'send', { chat_id: group.id, text })).data.id);
+    await card.getByLabel('Непрочитанных: 2').waitFor();
+    expect(await badge()).not.toBe(before);
+
+    await suite.api().as('anna_smirnova', 'delete', { chat_id: group.id, message_ids: sent });
+    await card.getByLabel(/^Непрочитанных/).waitFor({ state: 'detached' });
+    await poll(badge).toBe(before);
+    expect(ivan.errors).toEqual([]);
+    await ivan.context.close();
   });
 });

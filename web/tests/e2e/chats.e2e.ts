@@ -411,6 +411,25 @@ describe('the layout', () => {
     await context.close();
   });
 
+  it('a drag past the widest list stores the width that is shown', async () => {
+    const { page, context } = await open(1);
+    const pane = page.getByTestId('chats-list-pane');
+    const width = () => pane.evaluate((el) => Math.round(el.getBoundingClientRect().width));
+    const box = await page.getByTestId('chats-page').evaluate((el) => {
+      const r = el.getBoundingClientRect();
+      return { left: r.left, width: r.width };
+    });
+    const handle = await page.getByRole('separator', { name: 'Ширина списка чатов' }).boundingBox();
+    await page.mouse.move(handle!.x + 2, handle!.y + 100);
+    await page.mouse.down();
+    await page.mouse.move(box.left + box.width - 10, 300, { steps: 4 });
+    await page.mouse.up();
+    const shown = await width();
+    expect(shown).toBeLessThan(box.width - 300);
+    expect(await page.evaluate(() => localStorage.getItem('chat_list_width'))).toBe(`${shown}px`);
+    await context.close();
+  });
+
   it('at 700 px opening a chat hides the list, and the header goes back to it', async () => {
     const { page, context } = await open(1, '/chats/all', { width: 700, height: 720 });
     await card(page, 'Иван Петров').click();

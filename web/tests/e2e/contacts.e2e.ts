@@ -344,6 +344,82 @@ describe('contact actions without a connection', () => {
   });
 });
 
+describe('what a contact profile shows stays true', () => {
+  async function addContact(tokens: { access_token: string }, first_name: string, phone: string) {
+    const r = await fetch(`${suite.base()}/api/v2/contacts/create`, {
+      method: 'POST',
+      headers: { authorization: `Bearer ${tokens.access_token}`, 'content-type': 'application/json' },
+      body: JSON.stringify({ first_name, last_name: 'Тестова', phone }),
+    });
+    expect(r.ok).toBe(true);
+  }
+
+  it('going back after deleting a contact never shows it again with live actions', async () => {
+    const { page, context, tokens } = await signedIn('anna_smirnova');
+    await addContact(tokens, 'Наталья', '+79161110012');
+    await open(page, '/contacts/personal');
+    await press(list(page).getByText('Наталья Тестова'));
+    await profile(page).getByRole('heading', { name: 'Наталья Тестова' }).waitFor();
+    const contactPath = path(page);
+    await press(page.getByRole('button', { name: 'Ещё' }));
+    await press(page.getByRole('menuitem', { name: 'Удалить' }));
+    await press(page.getByRole('dialog').getByRole('button', { name: 'Удалить' }));
+    await poll(() => path(page)).toBe('/contacts/personal');
+    await list(page).getByText('Наталья Тестова').waitFor({ state: 'detached' });
+
+    await page.goBack();
+    await page.getByRole('heading', { name: 'Контакты' }).waitFor();
+    expect(path(page)).not.toBe(contactPath);
+    expect(await profile(page).getByRole('heading', { name: 'Наталья Тестова' }).count()).toBe(0);
+    expect(await page.getByRole('button', { name: 'Выключить уведомления' }).count()).toBe(0);
+    await context.close();
+  });
+
+  it('a second press on "Ещё" closes the menu it opened', async () => {
+    const { page, context } = await signedIn('anna_smirnova');
+    await open(page, '/contacts/personal');
+    await press(list(page).getByText('Маша Кузнецова'));
+    await profile(page).getByRole('heading', { name: 'Маша Кузнецова' }).waitFor();
+    const more = page.getByRole('button', { name: 'Ещё' });
+    await press(more);
+    await page.getByRole('menuitem', { name: 'Редактировать контакт' }).waitFor();
+    await press(more);
+    await page.getByRole('menuitem', { name: 'Редактировать контакт' }).waitFor({ state: 'detached' });
+    expect(await more.getAttribute('aria-expanded')).toBe('false');
+    // and a third opens it again
+    await press(more);
+    await page.getByRole('menuitem', { name: 'Редактировать контакт' }).waitFor();
+    await context.close();
+  });
+
+  it("an employee's mute button is shown unavailable, since it has nothing to act on", async () => {
+    const { page, context } = await signedIn('anna_smirnova');
+    await open(page, '/contacts/company/1');
+    for (const name of ['Разработка', 'Бэкенд', 'Платформа']) await press(page.getByRole('button', { name, exact: true }));
+    await press(department(page, 'Платформа').getByText('Роман Зайцев'));
+    await profile(page).getByRole('heading', { name: 'Роман Зайцев' }).waitFor();
+    expect(await profile(page).getByRole('button', { name: 'Выключить уведомления' }).isDisabled()).toBe(true);
+    await context.close();
+  });
+
+  it('a phone check that failed is asked again by "Добавить" without changing a digit', async () => {
+    const { page, context } = await signedIn('anna_smirnova');
+    await open(page, '/contacts/personal');
+    await suite.api().fail({ method: 'GET', path: '/api/v2/check-identifier', status: 500 });
+    await press(page.getByRole('button', { name: 'Добавить контакт' }));
+    const dialog = page.getByRole('dialog');
+    const add = dialog.getByRole('button', { name: 'Добавить' });
+    await typeInto(dialog.getByRole('textbox', { name: 'Имя', exact: true }), 'Сергей');
+    await typeInto(dialog.getByRole('textbox', { name: 'Номер телефона' }), '9161110008');
+    await dialog.getByText('Не удалось проверить номер').waitFor();
+    await poll(() => add.isEnabled()).toBe(true);
+    await press(add);
+    await page.getByRole('status').filter({ hasText: 'Контакт 9161110008 добавлен' }).waitFor();
+    await list(page).getByText('Сергей', { exact: true }).waitFor();
+    await context.close();
+  });
+});
+
 describe('the private chat from a profile', () => {
   type TestChat = { id: number; is_group: boolean; company_id: number | null; name: string };
   const chatsOf = async (user: number) => ((await (await fetch(`${suite.base()}/test/chats?user=${user}`)).json()) as { chats: TestChat[] }).chats;

@@ -141,6 +141,32 @@ describe('userGateway on "UserUpdated"', () => {
     expect(qc.getQueryData<any>(['get-chats', 'all']).pages[0].data.data[0].members[1].first_name).toBe('Иван');
   });
 
+  it('updates the account of an employee member of a company chat, in the list and in the open chat', () => {
+    const qc = new QueryClient();
+    openChat.id = 20;
+    const companyChat = () => ({
+      id: 20,
+      is_group: false,
+      company_id: 1,
+      members: [],
+      employee_members: [
+        { id: 100, user: user({ id: 1 }) },
+        { id: 101, user: user({ id: 2, is_online: false }) },
+        { id: 102 },
+      ],
+    });
+    qc.setQueryData(['get-chats', 'all'], { pages: [{ status: 200, data: { data: [companyChat()], meta: {} } }], pageParams: [1] });
+    qc.setQueryData(['get-chat', 20], { status: 200, data: { data: companyChat() } });
+    userGateway(frame(2, { is_online: true }), qc);
+    const listed = qc.getQueryData<any>(['get-chats', 'all']).pages[0].data.data[0];
+    const open = qc.getQueryData<any>(['get-chat', 20]).data.data;
+    for (const chat of [listed, open]) {
+      expect(chat.employee_members[1].user).toMatchObject({ id: 2, is_online: true, nickname: 'ivan_p' });
+      expect(chat.employee_members[0].user.is_online).toBe(false);
+      expect(chat.employee_members[2].user).toBeUndefined();
+    }
+  });
+
   it('does nothing while no chat list is cached', () => {
     const qc = new QueryClient();
     userGateway(frame(2, { first_name: 'X' }), qc);

@@ -53,9 +53,11 @@ function EditChatBody({ close }: { close: () => void }) {
     if (!chat || filled.current) return;
     filled.current = true;
     const { editDraft } = chatDialogsStore.getState();
-    name.setValue(editDraft.value?.name ?? chat.name ?? '');
-    description.setValue(editDraft.value?.description ?? chat.description ?? '');
-    editDraft.set(null);
+    // kept values belong to the chat they were typed for
+    const draft = editDraft.value?.chatId === chat.id ? editDraft.value : null;
+    name.setValue(draft?.name ?? chat.name ?? '');
+    description.setValue(draft?.description ?? chat.description ?? '');
+    if (draft) editDraft.set(null);
   }, [chat, name, description]);
 
   const upload = (img: File) => {
@@ -74,7 +76,7 @@ function EditChatBody({ close }: { close: () => void }) {
     const edits = chatEdits(chat, newName, description.value.trim());
     const ref = { chatId: chat.id, type: chat.company_id ? ('company' as const) : ('personal' as const), companyId: chat.company_id };
     // closed at once; a failed save opens the dialog again with what was typed
-    const typed = { name: name.value, description: description.value };
+    const typed = { chatId: chat.id, name: name.value, description: description.value };
     close();
     const results = await Promise.allSettled([
       edits.name !== undefined ? updateName.mutateAsync({ ...ref, name: edits.name }) : null,
@@ -82,7 +84,9 @@ function EditChatBody({ close }: { close: () => void }) {
     ]);
     if (results.some((r) => r.status === 'rejected')) {
       toast.error({ title: 'Не удалось сохранить изменения' });
-      chatDialogsStore.setStateOutsideComponent({ editChat: true, editDraft: typed });
+      // the dialog opens again only over the chat it was for; elsewhere the text waits for that chat
+      const stillThere = chatService.getOpenChatId() === chat.id;
+      chatDialogsStore.setStateOutsideComponent(stillThere ? { editChat: true, editDraft: typed } : { editDraft: typed });
     }
   };
 

@@ -6,6 +6,7 @@ import { Avatar, Button, ContextMenu, Icons, Modal, Title } from '@/shared/ui';
 import { ChatProfileContentView } from './chat-profile-content';
 import { pathOfChatsTab, type MemberRow } from './rules';
 import { chatDialogsStore } from './store';
+import { useChatMute } from './use-mute';
 import styles from './chat-profile.module.css';
 
 export type GroupChatProfileModalViewTypes = {
@@ -74,7 +75,7 @@ function GroupProfileBody() {
   const chatId = chatService.getOpenChatId(pathname);
   const { data } = chatApi.handleGetChat({ chatId });
   const chat = chatProxy(data?.data?.data);
-  const mute = chatApi.handleChatMute();
+  const mute = useChatMute();
   const leave = chatApi.handleLeaveChat();
   const removePersonal = chatApi.handleRemoveMemberFromPersonal();
   const removeCompany = chatApi.handleRemoveMemberFromCompany();
@@ -104,7 +105,7 @@ function GroupProfileBody() {
       <GroupChatProfileModalView
         chat={chat}
         call={() => chat && openCreateMeet(chat)}
-        mute={() => chat && mute.mutate({ chatId: chat.id, value: !chat.is_muted, companyId: chat.company_id })}
+        mute={() => chat && mute(chat)}
         leave={() => confirmLeave.open(undefined, { title: 'Покинуть чат', okText: 'Покинуть', closeText: 'Отмена' })}
         edit={() => flags.editChat.set(true)}
         addMembers={() => flags.addMembers.set(true)}

@@ -10,6 +10,7 @@ import type { BaseIconsVariants } from '@/shared/ui/icons/base-icons';
 import { ChatProfileContentView } from './chat-profile-content';
 import { pathOfChatsTab } from './rules';
 import { chatDialogsStore } from './store';
+import { useChatMute } from './use-mute';
 import styles from './chat-profile.module.css';
 
 export type PrivateChatProfileModalViewTypes = {
@@ -94,7 +95,7 @@ function PrivateProfileBody({ close }: { close: () => void }) {
   const own = !employee ? !!user?.viewer : !!employee.viewer;
   const createPersonal = chatApi.handleCreatePersonalChat();
   const createCompany = chatApi.handleCreateCompanyChat();
-  const mute = chatApi.handleChatMute();
+  const mute = useChatMute(employee ? chatKeys.withEmployee(employee.id) : user ? chatKeys.withUser(user.id) : null);
   const del = chatApi.handleDeleteChat();
   const writing = useRef(false);
   // with no company in the address, the employee's chat belongs to their own company
@@ -153,7 +154,7 @@ function PrivateProfileBody({ close }: { close: () => void }) {
         isOpenChat={!!chat && chat.id === chatService.getOpenChatId(pathname)}
         call={() => chat && openCreateMeet(chat)}
         write={() => void write()}
-        mute={() => chat && mute.mutate({ chatId: chat.id, value: !chat.is_muted, companyId: chat.company_id })}
+        mute={() => chat && mute(chat)}
         remove={() => chat && confirmDelete.open(undefined, { title: 'Удалить чат', okText: 'Удалить', closeText: 'Отмена' })}
       />
       <Modal.Confirm {...confirmDelete} />

@@ -16,7 +16,8 @@ type Store = {
   /** the person whose private profile is open */
   privateProfile: PrivateProfileInput | null;
   /** what the edit dialog held when its save failed, to show again */
-  editDraft: { name: string; description: string } | null;
+  /** what a failed save of the edit dialog had typed, for that one chat */
+  editDraft: { chatId: number; name: string; description: string } | null;
 };
 
 /** Flags that open the chat dialogs; any screen sets them, the dialogs under the chats page read them. */

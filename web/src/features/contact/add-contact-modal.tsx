@@ -21,46 +21,65 @@ function AddContactForm({ close }: { close: () => void }) {
   // the number that passed the check for the digits shown now; nothing while a check runs
   const [checked, setChecked] = useState<string | null>(null);
   const [checking, setChecking] = useState(false);
+  // the check itself failed (no answer, a server error): it can be asked again without changing a digit
+  const [checkFailed, setCheckFailed] = useState(false);
   const run = useRef(0);
   const { setError } = phone;
   const digits = phone.value;
 
-  useEffect(() => {
+  /** Asks whether the number has an account; true once it passed. A later check makes this one moot. */
+  const check = async (number: string): Promise<boolean> => {
     const id = ++run.current;
     setChecked(null);
+    setCheckFailed(false);
+    setChecking(true);
+    try {
+      const answer = await checkPhone({ phone: number });
+      if (id !== run.current) return false;
+      if (answer?.exists) {
+        setChecked(number);
+        setError('');
+        return true;
+      }
+      setError('Номер не найден в Tolvek');
+    } catch {
+      if (id !== run.current) return false;
+      setCheckFailed(true);
+      setError('Не удалось проверить номер');
+    } finally {
+      if (id === run.current) setChecking(false);
+    }
+    return false;
+  };
+
+  useEffect(() => {
     const number = PHONE_CODE + digits;
     if (number.length !== 12) {
+      ++run.current;
+      setChecked(null);
+      setCheckFailed(false);
       setChecking(false);
       setError('');
       return;
     }
-    setChecking(true);
-    checkPhone({ phone: number }).then(
-      (answer) => {
-        if (id !== run.current) return;
-        setChecking(false);
-        if (answer?.exists) {
-          setChecked(number);
-          setError('');
-        } else setError('Номер не найден в Tolvek');
-      },
-      () => {
-        if (id !== run.current) return;
-        setChecking(false);
-        setError('Не удалось проверить номер');
-      },
-    );
+    void check(number);
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [digits]);
 
-  const disabled = phone.error || !firstName.value.trim() || digits.length !== 10 || checking || !checked;
+  const disabled =
+    (phone.error && !checkFailed) || !firstName.value.trim() || digits.length !== 10 || checking || (!checked && !checkFailed);
 
   const add = async () => {
+    const number = PHONE_CODE + digits;
+    // a check that failed is asked again by the same press
+    if (checkFailed) {
+      if (!(await check(number))) return;
+    } else if (checked !== number) return;
     const [p, f] = await Promise.all([phone.asyncValidate(), firstName.asyncValidate()]);
-    if (p.error || f.error || !checked || checked !== PHONE_CODE + digits) return;
+    if (p.error || f.error) return;
     setFailure('');
     try {
-      await create.mutateAsync({ first_name: firstName.value.trim(), last_name: lastName.value.trim() || undefined, phone: checked });
+      await create.mutateAsync({ first_name: firstName.value.trim(), last_name: lastName.value.trim() || undefined, phone: number });
     } catch (e) {
       // the dialog stays with what was typed, and says why
       setFailure(failureText(e, 'Не удалось добавить контакт'));

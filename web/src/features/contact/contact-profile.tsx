@@ -1,6 +1,7 @@
+import { useQueryClient } from '@tanstack/react-query';
 import { motion } from 'framer-motion';
 import { chatApi, chatKeys } from '@/entities/chat';
-import { contactApi, contactProxy, ContactProfileView } from '@/entities/contact';
+import { contactApi, contactKeys, contactProxy, ContactProfileView } from '@/entities/contact';
 import { useRouter } from '@/shared/hooks/use-router';
 import { failureText } from '@/shared/lib/helpers';
 import { Modal, Notification } from '@/shared/ui';
@@ -19,6 +20,7 @@ export function ContactProfile() {
   const mute = contactApi.handleMuteContact();
   const remove = contactApi.handleDeleteContact();
   const renameModal = Modal.use();
+  const qc = useQueryClient();
   const notification = Notification.use();
   const failed = (title: string) => (e: unknown) => notification.error({ title, body: failureText(e, '') || undefined });
 
@@ -36,7 +38,15 @@ export function ContactProfile() {
     if (!yes || !id) return;
     remove.mutate(
       { contactId: id },
-      { onSuccess: () => navigate('/contacts/personal'), onError: failed('Не удалось удалить контакт') },
+      {
+        onSuccess: () => {
+          // the deleted contact's own entry goes from the history, and its record from the cache,
+          // so going back never shows it with live actions
+          navigate('/contacts/personal', { replace: true });
+          qc.removeQueries({ queryKey: contactKeys.contact(id), exact: true });
+        },
+        onError: failed('Не удалось удалить контакт'),
+      },
     );
   });
 

@@ -35,11 +35,8 @@ export function chatProxy(chat: Chat | null | undefined): ChatProxy | null {
     return employeeProxy(secondEmployeeOf(chat, viewerId))?.userProxy ?? null;
   };
   const secondEmployee = () => employeeProxy(secondEmployeeOf(chat, viewerId));
-  const isDeleted = () => {
-    const employee = secondEmployee();
-    const user = userProxy(secondUserOf(chat, viewerId));
-    return !!(employee?.isDeleted || user?.isDeleted);
-  };
+  // the second user falls back to the second employee's account, so a company chat's deleted account counts
+  const isDeleted = () => !!(secondEmployee()?.isDeleted || secondUser()?.isDeleted);
   const checkIsMyLastMessage = () => {
     const authorId = (chat.last_message?.author as User | undefined)?.id;
     return authorId !== undefined && authorId === viewerId;
@@ -89,8 +86,8 @@ export function chatProxy(chat: Chat | null | undefined): ChatProxy | null {
         return `${n} ${getEnding(n, ['участник', 'участника', 'участников'])}`;
       }
       if (isDeleted()) return 'Удаленный аккаунт';
-      const user = userProxy(secondUserOf(chat, viewerId));
-      const employeeUser = employeeProxy(secondEmployeeOf(chat, viewerId))?.userProxy;
+      const user = secondUser();
+      const employeeUser = secondEmployee()?.userProxy;
       return user?.networkStatus || employeeUser?.networkStatus || user?.formatted_last_active || '';
     },
   });

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { UserInfoView, type UserCardActions } from '@/entities/user';
 import { ContextMenu, Button, Icons } from '@/shared/ui';
 import type { ContactProxy } from '../model/types';
@@ -13,6 +13,8 @@ export type ContactProfileViewTypes = {
 
 export function ContactProfileView({ contact, actions, loading }: ContactProfileViewTypes) {
   const [menu, setMenu] = useState(false);
+  // the press that closes the menu as it leaves it must not open it again as it comes up
+  const openAtPress = useRef(false);
   const user = contact?.userProxy ?? null;
   const more = (
     <>
@@ -23,7 +25,8 @@ export function ContactProfileView({ contact, actions, loading }: ContactProfile
         aria-label="Ещё"
         aria-haspopup="menu"
         aria-expanded={menu}
-        onMouseUp={() => setMenu((v) => !v)}
+        onMouseDown={() => (openAtPress.current = menu)}
+        onMouseUp={() => setMenu(!openAtPress.current)}
       >
         <Icons variant="more" />
       </Button>

@@ -24,7 +24,8 @@ export function EmployeeProfileView({ employee, actions, loading }: EmployeeProf
       actions={[
         { icon: 'phone', label: 'Позвонить', onClick: actions.audioCall, disabled: !reachable },
         { icon: 'chat', label: 'Написать', onClick: actions.getChat, disabled: !reachable },
-        { icon: 'mute', label: 'Выключить уведомления', onClick: actions.mute },
+        // an employee's notifications cannot be muted yet: the button says so by being unavailable
+        { icon: 'mute', label: 'Выключить уведомления', onClick: actions.mute, disabled: true },
       ]}
       below={
         <div className={styles.companyCards}>

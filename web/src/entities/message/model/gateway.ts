@@ -77,6 +77,17 @@ function onMessageRead(qc: QueryClient, data: MessageReadData) {
   messageService.editMessages(qc, chatId, (m) => m.id === data.message_id, (m) => withReader(m, data.read_user_id));
 }
 
+/** Deleted messages may have been unread: the frame brings the new counts, as a read does. */
+function applyUnreadCounts(qc: QueryClient, data: MessagesDeletedData) {
+  const count = data.extra_info?.chat_pending_messages_count;
+  if (data.chat_id != null && typeof count === 'number') {
+    chatService.updateChatEverywhere(qc, Number(data.chat_id), (chat: Chat) =>
+      chat.pending_messages_count === count ? chat : { ...chat, pending_messages_count: count },
+    );
+  }
+  setTotal(qc, data.extra_info?.total_pending_messages_count);
+}
+
 /** Socket handler of the message area: runs first for every incoming frame. */
 export function messageGateway(frame: SocketFrame | null | undefined, qc: QueryClient): void {
   if (!frame || typeof frame !== 'object') return;
@@ -93,6 +104,7 @@ export function messageGateway(frame: SocketFrame | null | undefined, qc: QueryC
       for (const chatId of messageService.cachedMessageChats(qc)) messageService.removeMessages(qc, chatId, ids);
       // also where the chat's messages are not cached, the frame naming no chat
       searchResults.remove(qc, null, (m) => ids.includes(m.id));
+      applyUnreadCounts(qc, data as MessagesDeletedData);
       break;
     }
     case 'MessageUpdated': {

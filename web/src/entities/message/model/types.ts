@@ -116,7 +116,11 @@ export type MessageReadData = {
   read_user_id: number;
   extra_info: { chat_pending_messages_count: number; total_pending_messages_count: number };
 };
-export type MessagesDeletedData = { messageIds: number[] };
+export type MessagesDeletedData = {
+  messageIds: number[];
+  chat_id?: number;
+  extra_info?: { chat_pending_messages_count?: number; total_pending_messages_count?: number };
+};
 export type MessageUpdatedData = { chat_id: number };
 export type LastMessageUpdatedData = { chat_id: number; extra_info: { last_message: Message | null } };
 export type TypingData = { chat_id: number; user_id: number; extra_info?: { contact_name?: string | null } };

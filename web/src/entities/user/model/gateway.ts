@@ -6,11 +6,17 @@ import type { SocketFrame } from '@/shared/hooks/use-web-socket/connection';
 import type { User, UserUpdatedFrame } from './types';
 
 type Frame = { event?: string; data?: any } | SocketFrame;
-type Page = { data?: { data?: Array<{ is_group?: boolean; members?: User[] }> } };
+type EmployeeMember = { user?: User | null };
+type CachedChat = { is_group?: boolean; members?: User[]; employee_members?: EmployeeMember[] };
+type Page = { data?: { data?: CachedChat[] } };
 
-function patchMembers(members: User[] | undefined, userId: number, values: Partial<User>) {
-  members?.forEach((m, i) => {
-    if (m.id === userId) members[i] = { ...m, ...values };
+/** The person's record as a chat member, and as the account of an employee member of a company chat. */
+function patchMembers(chat: CachedChat, userId: number, values: Partial<User>) {
+  chat.members?.forEach((m, i) => {
+    if (m.id === userId) chat.members![i] = { ...m, ...values };
+  });
+  chat.employee_members?.forEach((e) => {
+    if (e.user?.id === userId) e.user = { ...e.user, ...values };
   });
 }
 
@@ -29,7 +35,7 @@ export function userGateway(frame: Frame, queryClient: QueryClient): void {
       return produce(old, (draft) => {
         for (const page of draft.pages ?? []) {
           for (const chat of page.data?.data ?? []) {
-            if (!chat.is_group) patchMembers(chat.members, userId, values);
+            if (!chat.is_group) patchMembers(chat, userId, values);
           }
         }
       });
@@ -37,10 +43,11 @@ export function userGateway(frame: Frame, queryClient: QueryClient): void {
   }
 
   if (openChatId) {
-    queryClient.setQueryData(['get-chat', openChatId], (old: { data?: { data?: { members?: User[] } } } | undefined) => {
+    // whatever the chat's kind: the members of a personal chat and the accounts of a company chat's employees
+    queryClient.setQueryData(['get-chat', openChatId], (old: { data?: { data?: CachedChat } } | undefined) => {
       if (!old?.data?.data) return old;
       return produce(old, (draft) => {
-        patchMembers(draft.data!.data!.members, userId, values);
+        patchMembers(draft.data!.data!, userId, values);
       });
     });
   }

@@ -32,7 +32,8 @@ export default function ChatsPage() {
   const onMove = useCallback(
     (e: MouseEvent) => {
       if (!resizing || !page.current) return;
-      const next = listWidthAt(e.clientX, page.current.getBoundingClientRect().left);
+      const box = page.current.getBoundingClientRect();
+      const next = listWidthAt(e.clientX, box.left, box.width);
       if (!next) return;
       setWidth(next);
       storage.set('chat_list_width', next);

@@ -11,8 +11,16 @@ export function storedListWidth(): string {
   return DEFAULT_WIDTH;
 }
 
-/** The width a drag to `x` gives, or null when it is nearer the page's left edge than the minimum. */
-export function listWidthAt(x: number, pageLeft: number): string | null {
+/** What the open chat keeps beside the list: the list's style caps it at the page's width less this. */
+export const MIN_RIGHT_WIDTH = 324;
+
+/**
+ * The width a drag to `x` gives, or null when it is nearer the page's left edge than the minimum.
+ * A drag past the widest list the page can show gives that width: what is stored is what is shown.
+ */
+export function listWidthAt(x: number, pageLeft: number, pageWidth = Infinity): string | null {
   const distance = Math.round(x - pageLeft);
-  return distance >= MIN_LIST_WIDTH ? `${distance}px` : null;
+  if (distance < MIN_LIST_WIDTH) return null;
+  const widest = Math.max(MIN_LIST_WIDTH, Math.floor(pageWidth - MIN_RIGHT_WIDTH));
+  return `${Math.min(distance, widest)}px`;
 }
