@@ -1,4 +1,4 @@
-import { motion } from 'framer-motion';
+import { motion } from '@/shared/lib/motion';
 import { chatApi, chatKeys } from '@/entities/chat';
 import { contactApi, contactProxy, ContactProfileView } from '@/entities/contact';
 import { useRouter } from '@/shared/hooks/use-router';
