@@ -1,6 +1,7 @@
 /// <reference types="vitest/config" />
 import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
+import { writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
 const src = fileURLToPath(new URL('./src', import.meta.url));
@@ -12,15 +13,35 @@ const mountPoints = (): Plugin => ({
   transformIndexHtml: () => MOUNT_POINTS.map((id) => ({ tag: 'div', attrs: { id }, injectTo: 'body-prepend' as const })),
 });
 
+// With TOLVEK_BUNDLE_REPORT set to a file, the build writes there what each script holds, module by
+// module (the size benchmark reads it).
+const bundleReport = (file: string | undefined): Plugin => ({
+  name: 'tolvek-bundle-report',
+  generateBundle(_options, bundle) {
+    if (!file) return;
+    const chunks = Object.values(bundle).flatMap((c) =>
+      c.type !== 'chunk'
+        ? []
+        : [{ file: c.fileName, entry: c.isEntry, imports: c.imports, dynamicImports: c.dynamicImports,
+             modules: Object.fromEntries(Object.entries(c.modules).map(([id, m]) => [id, m.code ?? ''])) }],
+    );
+    writeFileSync(file, JSON.stringify(chunks));
+  },
+});
+
 // File names follow the host's embedded web-file table.
 export default defineConfig({
   base: '/',
-  plugins: [react(), mountPoints()],
+  plugins: [react(), mountPoints(), bundleReport(process.env.TOLVEK_BUNDLE_REPORT)],
   resolve: {
     alias: [
       { find: '@', replacement: src },
       // moment/locale/ru imports "../moment": both must resolve to one file or the locale is lost.
       { find: /^moment$/, replacement: fileURLToPath(new URL('./node_modules/moment/moment.js', import.meta.url)) },
+      // the router's package maps only its development build; the app ships the production one
+      ...(process.env.VITEST
+        ? []
+        : [{ find: /^react-router$/, replacement: fileURLToPath(new URL('./node_modules/react-router/dist/production/index.mjs', import.meta.url)) }]),
     ],
   },
   build: {

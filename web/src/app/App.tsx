@@ -3,6 +3,7 @@ import { PersistQueryClientProvider } from '@tanstack/react-query-persist-client
 import { BrowserRouter } from 'react-router';
 import { persistOptions, queryClient } from '@/shared/configs/query-client';
 import { useTimer } from '@/shared/hooks/use-timer';
+import { LazyMotion, loadMotionEngine } from '@/shared/lib/motion';
 import { hostIsRunning } from '@/shared/lib/host';
 import { appService } from '@/entities/app';
 import { useTheme } from '@/shared/lib/theme';
@@ -43,16 +44,18 @@ export function App() {
 
   return (
     <BrowserRouter>
-      <PersistQueryClientProvider client={queryClient} persistOptions={options}>
-        <MainProvider>
-          <CallProvider>
-            <Provider>
-              <Routing />
-              <Notification />
-            </Provider>
-          </CallProvider>
-        </MainProvider>
-      </PersistQueryClientProvider>
+      <LazyMotion features={loadMotionEngine}>
+        <PersistQueryClientProvider client={queryClient} persistOptions={options}>
+          <MainProvider>
+            <CallProvider>
+              <Provider>
+                <Routing />
+                <Notification />
+              </Provider>
+            </CallProvider>
+          </MainProvider>
+        </PersistQueryClientProvider>
+      </LazyMotion>
     </BrowserRouter>
   );
 }

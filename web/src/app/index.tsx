@@ -1,12 +1,22 @@
 import moment from 'moment';
 import 'moment/locale/ru';
 import { createRoot } from 'react-dom/client';
+import { loadMotionEngine } from '@/shared/lib/motion';
 import { App } from './App';
 import { startSocket, wireCore } from './wiring';
 
 // The imports above fixed the endpoints and the host flag and created the stores and the query client.
+// the animation engine comes as a script of its own, fetched while the first screen is drawn
+void loadMotionEngine();
 wireCore();
 startSocket();
 moment.locale('ru');
 
 createRoot(document.getElementById('root')!).render(<App />);
+
+// What the first screen does without is fetched once the page is idle, so it is there when first used.
+const whenIdle = (run: () => void) =>
+  typeof requestIdleCallback === 'function' ? requestIdleCallback(run, { timeout: 5000 }) : setTimeout(run, 2000);
+whenIdle(() => {
+  void import('wavesurfer.js');
+});

@@ -1,5 +1,6 @@
 import { StrictMode, useState, type ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { LazyMotion, loadMotionEngine } from '@/shared/lib/motion';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { setTheme, useTheme, isTheme } from '@/shared/lib/theme';
 import { useArray } from '@/shared/hooks/use-array';
@@ -567,9 +568,11 @@ const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
     <QueryClientProvider client={queryClient}>
-      <AudioEngine>
-        <Kit />
-      </AudioEngine>
+      <LazyMotion features={loadMotionEngine}>
+        <AudioEngine>
+          <Kit />
+        </AudioEngine>
+      </LazyMotion>
     </QueryClientProvider>
   </StrictMode>,
 );

@@ -1,5 +1,5 @@
 import { Suspense, useEffect, useState } from 'react';
-import { AnimatePresence } from 'framer-motion';
+import { AnimatePresence } from '@/shared/lib/motion';
 import { useLocation, useRoutes, type Location } from 'react-router';
 import { appService } from '@/entities/app';
 import { viewerStore } from '@/entities/viewer';

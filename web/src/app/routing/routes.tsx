@@ -58,42 +58,33 @@ const contactChildren: RouteObject[] = [
   { path: 'department/:department_id/employee/:employee_id', element: <EmployeeProfile /> },
 ];
 
-export const routes: RouteObject[] = [
+/** The contacts section: personal contacts and each company's directory, with a profile below. */
+export const contactsPageRouters: RouteObject[] = [
+  ...['/contacts/personal', '/contacts/company/:company_id'].map((path) => ({
+    path,
+    element: <ContactsPage />,
+    children: contactChildren,
+  })),
+  { path: '/contacts', element: <Navigate to="/contacts/personal" replace /> },
+];
+
+/** The viewer's profile with its panes. */
+export const profilePageRouters: RouteObject[] = [
   {
-    path: '/',
-    element: <MainLayout />,
+    path: '/profile',
+    element: <ProfilePage />,
     children: [
-      ...['/chats/all', '/chats/personal', '/chats/company/:company_id'].map((path) => ({
-        path,
-        element: (
-          <>
-            <ChatsPage />
-            <ChatDialogs />
-          </>
-        ),
-        children: chatChildren,
-      })),
-      { path: '/chats', element: <Navigate to="/chats/all" replace /> },
-      ...['/contacts/personal', '/contacts/company/:company_id'].map((path) => ({
-        path,
-        element: <ContactsPage />,
-        children: contactChildren,
-      })),
-      { path: '/contacts', element: <Navigate to="/contacts/personal" replace /> },
-      { path: '/tasks', element: <TasksPage /> },
-      {
-        path: '/profile',
-        element: <ProfilePage />,
-        children: [
-          { index: true, element: <Main /> },
-          { path: 'info_settings', element: <InfoSettings /> },
-          { path: 'app_settings', element: <AppSettings /> },
-          { path: 'policy', element: <Policy /> },
-          { path: 'support', element: <Support /> },
-        ],
-      },
+      { index: true, element: <Main /> },
+      { path: 'info_settings', element: <InfoSettings /> },
+      { path: 'app_settings', element: <AppSettings /> },
+      { path: 'policy', element: <Policy /> },
+      { path: 'support', element: <Support /> },
     ],
   },
+];
+
+/** A call window's pages. */
+export const callPageRouters: RouteObject[] = [
   {
     path: '/call',
     element: <CallPage />,
@@ -102,6 +93,10 @@ export const routes: RouteObject[] = [
       { path: 'pre_join/:call_data', element: <PreJoin /> },
     ],
   },
+];
+
+/** The first-run profile filling, step by step. */
+export const initialFillingProfilePageRouters: RouteObject[] = [
   {
     path: '/filling_profile',
     element: <FillingProfilePage />,
@@ -112,6 +107,31 @@ export const routes: RouteObject[] = [
       { path: 'step3', element: <Step3 /> },
     ],
   },
+];
+
+const chatsPageRouters: RouteObject[] = [
+  ...['/chats/all', '/chats/personal', '/chats/company/:company_id'].map((path) => ({
+    path,
+    element: (
+      <>
+        <ChatsPage />
+        <ChatDialogs />
+      </>
+    ),
+    children: chatChildren,
+  })),
+  { path: '/chats', element: <Navigate to="/chats/all" replace /> },
+];
+
+/** The whole table: the sections inside the main layout, then the pages shown without it. */
+export const routes: RouteObject[] = [
+  {
+    path: '/',
+    element: <MainLayout />,
+    children: [...chatsPageRouters, ...contactsPageRouters, { path: '/tasks', element: <TasksPage /> }, ...profilePageRouters],
+  },
+  ...callPageRouters,
+  ...initialFillingProfilePageRouters,
   {
     path: '/warning',
     element: <WarningPage />,

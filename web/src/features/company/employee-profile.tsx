@@ -1,4 +1,4 @@
-import { motion } from 'framer-motion';
+import { motion } from '@/shared/lib/motion';
 import { chatApi, chatKeys } from '@/entities/chat';
 import { companyApi, employeeProxy } from '@/entities/company';
 import { EmployeeProfileView } from '@/entities/contact';

@@ -1,5 +1,5 @@
 import { useQueryClient } from '@tanstack/react-query';
-import { motion } from 'framer-motion';
+import { motion } from '@/shared/lib/motion';
 import { chatApi, chatKeys } from '@/entities/chat';
 import { contactApi, contactKeys, contactProxy, ContactProfileView } from '@/entities/contact';
 import { useRouter } from '@/shared/hooks/use-router';

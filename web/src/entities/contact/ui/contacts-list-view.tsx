@@ -1,4 +1,4 @@
-import { motion } from 'framer-motion';
+import { motion } from '@/shared/lib/motion';
 import { useLocation } from 'react-router';
 import { DepartmentsThreeView, employeeSubtitle, type EmployeeProxy } from '@/entities/company';
 import { Card, Icons, Input, TabBar } from '@/shared/ui';

@@ -1,4 +1,4 @@
-import { AnimatePresence, motion } from 'framer-motion';
+import { AnimatePresence, motion } from '@/shared/lib/motion';
 import { animationVariants, Icons } from '@/shared/ui';
 import { appService } from '@/entities/app';
 import styles from './network.module.css';

@@ -1,4 +1,4 @@
-import { motion } from 'framer-motion';
+import { motion } from '@/shared/lib/motion';
 import { Outlet } from 'react-router';
 import { useRef } from 'react';
 import { useRouter } from '@/shared/hooks/use-router';

@@ -1,4 +1,4 @@
-import { motion } from 'framer-motion';
+import { motion } from '@/shared/lib/motion';
 import { Outlet, useLocation, useNavigate, useParams } from 'react-router';
 import { useContacts } from '@/entities/contact';
 import { AddContactModal, ContactsList } from '@/features/contact';

@@ -1,4 +1,4 @@
-import { motion } from 'framer-motion';
+import { motion } from '@/shared/lib/motion';
 import cn from 'classnames';
 import { Suspense } from 'react';
 import { Outlet, useLocation, useNavigate } from 'react-router';

@@ -1,4 +1,4 @@
-import type { MotionProps } from 'framer-motion';
+import type { MotionProps } from '@/shared/lib/motion';
 
 type Preset = Pick<MotionProps, 'initial' | 'animate' | 'exit' | 'transition' | 'style'>;
 

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import WaveSurfer from 'wavesurfer.js';
+import type WaveSurfer from 'wavesurfer.js';
 import Icons from '../icons';
 import { useFetchMediaContent } from '@/shared/hooks/use-fetch-media-content';
 import { momentLocalZone, timeConverter } from '@/shared/lib/helpers';
@@ -64,8 +64,10 @@ function Voice({ url, name, authorName, date, onDownloadSlot }: VoiceProps) {
         if (!blob || !live) return;
         made = waveUrl = URL.createObjectURL(blob);
       }
+      // the waveform's library is fetched with the first voice message shown
+      const { default: WaveSurferLib } = await import('wavesurfer.js');
       if (!live || !box.current) return;
-      ws = WaveSurfer.create({
+      ws = WaveSurferLib.create({
         container: box.current,
         url: waveUrl,
         height: 26,

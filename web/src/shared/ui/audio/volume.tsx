@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { AnimatePresence, motion } from 'framer-motion';
+import { AnimatePresence, motion } from '@/shared/lib/motion';
 import RcSlider from 'rc-slider';
 import Icons from '../icons';
 import { animationVariants } from '../animation';

@@ -1,4 +1,4 @@
-import { AnimatePresence, motion, type HTMLMotionProps } from 'framer-motion';
+import { AnimatePresence, motion, type HTMLMotionProps } from '@/shared/lib/motion';
 import cn from 'classnames';
 import type { HTMLAttributes, ReactNode } from 'react';
 import { presetProps, type AnimationVariants } from '../animation';

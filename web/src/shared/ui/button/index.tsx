@@ -1,4 +1,4 @@
-import { motion } from 'framer-motion';
+import { motion } from '@/shared/lib/motion';
 import cn from 'classnames';
 import type { ButtonHTMLAttributes, CSSProperties, ReactNode } from 'react';
 import LoadingIndicator from '../loading-indicator';

@@ -1,4 +1,4 @@
-import { AnimatePresence, motion } from 'framer-motion';
+import { AnimatePresence, motion } from '@/shared/lib/motion';
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { animationVariants } from '../animation';
 import Icons from '../icons';

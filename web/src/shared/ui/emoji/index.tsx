@@ -1,4 +1,4 @@
-import { AnimatePresence, motion } from 'framer-motion';
+import { AnimatePresence, motion } from '@/shared/lib/motion';
 import cn from 'classnames';
 import { Suspense, lazy, useEffect, useRef, useState } from 'react';
 import { useThrottle } from '@/shared/hooks/use-throttle';

@@ -1,4 +1,4 @@
-import { motion } from 'framer-motion';
+import { motion } from '@/shared/lib/motion';
 import type { ReactNode, SVGProps } from 'react';
 import cn from 'classnames';
 import { baseIcons } from './base-icons';

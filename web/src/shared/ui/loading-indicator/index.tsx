@@ -1,4 +1,4 @@
-import { AnimatePresence, motion } from 'framer-motion';
+import { AnimatePresence, motion } from '@/shared/lib/motion';
 import cn from 'classnames';
 import Icons from '../icons';
 import { animationVariants } from '../animation';

@@ -1,4 +1,4 @@
-import { motion } from 'framer-motion';
+import { motion } from '@/shared/lib/motion';
 import cn from 'classnames';
 import { useEffect, useId, useRef, useState, type CSSProperties } from 'react';
 import Button from '../button';

@@ -1,4 +1,4 @@
-import { motion } from 'framer-motion';
+import { motion } from '@/shared/lib/motion';
 import cn from 'classnames';
 import { Fragment, memo, type CSSProperties, type HTMLAttributes, type ReactNode } from 'react';
 import { regex } from '@/shared/lib/helpers';

@@ -131,7 +131,7 @@ function ChatCardViewBase(props: ChatCardViewProps) {
           </div>
         </div>
         <div className={styles.row}>
-          <div className={cn(styles.text, { [styles.accent]: accent || typing })} data-testid="chat-card-text">
+          <div className={cn(styles.text, { [styles.accent]: accent || typing })} data-testid="chat-card-text" elementtiming="chat-card">
             {author !== null && <span className={styles.author}>{author}: </span>}
             {text}
           </div>

@@ -1,4 +1,4 @@
-import { motion } from 'framer-motion';
+import { motion } from '@/shared/lib/motion';
 import { memo, useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { useInView } from 'react-intersection-observer';
 import Input from '@/shared/ui/input';
@@ -139,6 +139,9 @@ const ListBody = memo(function ListBody(props: BodyProps) {
   const empty = !loading && !shown.length && !botCard;
   const cardProps = { activeChatId: props.activeChatId, onOpen: props.onOpen, onMenu: props.onMenu, onLeave: props.onLeave, menu: props.menu };
   const revealed = useRevealed(cards);
+  // the first list shown (at start, from the cache) is drawn at once; another tab's fades in
+  const firstTab = useRef(activeTabId);
+  const fade = firstTab.current !== activeTabId;
   const drawn = useMemo(() => (revealed < cards.length ? cards.slice(0, revealed) : cards), [cards, revealed]);
   return (
     <motion.div
@@ -148,7 +151,7 @@ const ListBody = memo(function ListBody(props: BodyProps) {
       aria-label="Чаты"
       aria-busy={loading || loadingMore}
       data-more={!!props.onEnd}
-      initial={{ opacity: 0 }}
+      initial={fade ? { opacity: 0 } : false}
       animate={{ opacity: 1 }}
       transition={{ duration: 0.2 }}
       data-testid="chats-list"

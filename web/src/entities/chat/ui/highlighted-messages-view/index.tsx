@@ -1,4 +1,4 @@
-import { AnimatePresence, motion } from 'framer-motion';
+import { AnimatePresence, motion } from '@/shared/lib/motion';
 import Button from '@/shared/ui/button';
 import { getEnding } from '@/shared/lib/helpers';
 import styles from './highlighted-messages-view.module.css';

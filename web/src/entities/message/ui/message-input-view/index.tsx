@@ -1,5 +1,5 @@
 import cn from 'classnames';
-import { AnimatePresence, motion } from 'framer-motion';
+import { AnimatePresence, motion } from '@/shared/lib/motion';
 import type { RecorderState } from '@/shared/hooks/use-audio-recorder';
 import Audio from '@/shared/ui/audio';
 import Button from '@/shared/ui/button';
