@@ -1,5 +1,6 @@
 import { viewerApi, viewerStore } from '@/entities/viewer';
 import { dropQueryCache } from '@/shared/configs/query-client';
+import { fs } from '@/shared/hooks/use-fs';
 
 /** After the server has ended the session: forget the account here, then start afresh. */
 export async function clearSignedInState(reload: () => void = () => window.location.reload()): Promise<void> {
@@ -8,6 +9,8 @@ export async function clearSignedInState(reload: () => void = () => window.locat
     // stored: no window then writes this account's cache back after it.
     await dropQueryCache();
   } finally {
+    // the media cache too, named after the server's addresses: the next account must not see them
+    await fs.clearMediaCache().catch((e) => console.error('emptying the media cache failed', e));
     const { tokens, viewer, session } = viewerStore.getState();
     tokens.clear();
     viewer.clear();

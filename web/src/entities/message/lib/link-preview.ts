@@ -1,7 +1,7 @@
 import { axios } from '@/shared/lib/axios-client';
 import { addresses } from '@/shared/configs/addresses';
 import { regex } from '@/shared/lib/helpers';
-import { hostIsRunning, Http } from '@/shared/lib/host';
+import { hostIsRunning, Http, limitConcurrency } from '@/shared/lib/host';
 import { fileConverter } from '@/shared/lib/file-converter';
 import { appService } from '@/entities/app';
 
@@ -130,10 +130,17 @@ export function previewImageToFetch(preview: LinkPreview | undefined, inHost = h
   return url.toString();
 }
 
-/** The picture's bytes through the host, shown from an in-memory address; a refusal gives nothing. */
+/** A card's picture is fetched without a click, and one text may hold dozens of links. */
+export const PREVIEW_IMAGE_MAX_BYTES = 2 * 1024 * 1024;
+const previewPictures = limitConcurrency(2);
+
+/**
+ * The picture's bytes through the host, shown from an in-memory address; a refusal or a picture
+ * above PREVIEW_IMAGE_MAX_BYTES gives nothing. At most two are fetched at a time.
+ */
 export async function fetchPreviewImage(url: string): Promise<string | null> {
   try {
-    const bytes = await Http.getBytes(url);
+    const bytes = await previewPictures(() => Http.getBytes(url, { maxBytes: PREVIEW_IMAGE_MAX_BYTES }));
     return fileConverter.arrayBufferToBlobLocalPath(bytes.buffer as ArrayBuffer, 'img');
   } catch {
     return null;

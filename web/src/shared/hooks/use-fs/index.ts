@@ -1,10 +1,10 @@
-import { downLoadAndSave, getFileUrl, getJson, getMetadata, remove, removeJson, saveAsJson } from './lib/fs';
+import { clearMediaCache, downLoadAndSave, getFileUrl, getJson, getMetadata, remove, removeJson, saveAsJson } from './lib/fs';
 
 export * from './lib/names';
 export type { CacheIndexEntry } from './lib/eviction';
 export type { DownloadOptions, PathOptions } from './lib/fs';
 
-const fs = { downLoadAndSave, getFileUrl, getMetadata, remove, saveAsJson, getJson, removeJson };
+const fs = { downLoadAndSave, getFileUrl, getMetadata, remove, saveAsJson, getJson, removeJson, clearMediaCache };
 
 /** File operations on the host's disk; each gives null outside the host. */
 export function useFs() {

@@ -1,5 +1,5 @@
 import { installFakeHost, sentNames, type FakeHost } from '../../../../tests/unit/fake-host';
-import { checkUpdate, currentWindowLabel, hostIsRunning, HostEvents, invoke, windowLabels } from '.';
+import { bytesFromHost, checkUpdate, installUpdate, currentWindowLabel, hostIsRunning, HostEvents, Http, invoke, limitConcurrency, windowLabels } from '.';
 
 const w = window as any;
 const fns = () => Object.keys(w).filter((k) => /^_\d+$/.test(k));
@@ -107,5 +107,76 @@ describe('host events', () => {
     else await expect(result).resolves.toEqual(expected);
     await vi.waitFor(() => expect(fake.listeners).toEqual([]));
     expect(fake.sent.find((m) => m.message?.cmd === 'emit')!.message.event).toBe('host://update');
+  });
+
+  it('an install hears only the statuses of installs, a check only those of checks', async () => {
+    const install = installUpdate();
+    const check = checkUpdate();
+    await vi.waitFor(() => expect(sentNames(fake).filter((n) => n === 'Event.emit')).toHaveLength(2));
+    let installEnded = false;
+    void install.then(
+      () => (installEnded = true),
+      () => (installEnded = true),
+    );
+    // another window's check fails while this install downloads
+    fake.emit('host://update-status', { status: 'PENDING', request: 'install' });
+    fake.emit('host://update-status', { status: 'ERROR', error: 'no update endpoint answered', request: 'check' });
+    await expect(check).rejects.toThrow('no update endpoint answered');
+    await new Promise((r) => setTimeout(r, 0));
+    expect(installEnded).toBe(false);
+    // nor does an install's error end a check
+    const second = checkUpdate();
+    await vi.waitFor(() => expect(sentNames(fake).filter((n) => n === 'Event.emit')).toHaveLength(3));
+    fake.emit('host://update-status', { status: 'ERROR', error: 'bad signature', request: 'install' });
+    await expect(install).rejects.toThrow('bad signature');
+    fake.emit('host://update-status', { status: 'UPTODATE', request: 'check' });
+    await expect(second).resolves.toEqual({ shouldUpdate: false });
+  });
+});
+
+describe('bytes through the host', () => {
+  let fake: FakeHost;
+  beforeEach(() => {
+    fake = installFakeHost();
+  });
+  afterEach(() => fake.uninstall());
+
+  it('an answer carries its bytes as base64 in one string, and the cap goes with the request', async () => {
+    const bytes = Uint8Array.from({ length: 300 }, (_, i) => (i * 13) & 0xff);
+    fake.handlers['Http.httpRequest'] = () => ({ status: 200, ok: true, data: btoa(String.fromCharCode(...bytes)) });
+    await expect(Http.getBytes('https://x.example/p.png', { maxBytes: 2048 })).resolves.toEqual(bytes);
+    expect(fake.sent.at(-1)!.message.options).toMatchObject({ url: 'https://x.example/p.png', maxBytes: 2048 });
+    expect(bytesFromHost('')).toEqual(new Uint8Array());
+    expect(bytesFromHost([1, 2, 255])).toEqual(Uint8Array.from([1, 2, 255]));
+  });
+
+  it('a failed answer rejects', async () => {
+    fake.handlers['Http.httpRequest'] = () => ({ status: 404, ok: false, data: '' });
+    await expect(Http.getBytes('https://x.example/p.png')).rejects.toThrow('answered 404');
+  });
+
+  it('limitConcurrency runs at most n at once, the rest in order as places free up, failures included', async () => {
+    const run = limitConcurrency(2);
+    const started: number[] = [];
+    const finish: Array<(ok: boolean) => void> = [];
+    const results = [0, 1, 2, 3, 4].map((i) =>
+      run(
+        () =>
+          new Promise<number>((resolve, reject) => {
+            started.push(i);
+            finish[i] = (ok) => (ok ? resolve(i) : reject(new Error(`task ${i}`)));
+          }),
+      ).catch((e: Error) => e.message),
+    );
+    expect(started).toEqual([0, 1]);
+    finish[1](false);
+    await vi.waitFor(() => expect(started).toEqual([0, 1, 2]));
+    finish[0](true);
+    await vi.waitFor(() => expect(started).toEqual([0, 1, 2, 3]));
+    finish[2](true);
+    finish[3](true);
+    await vi.waitFor(() => expect(started).toEqual([0, 1, 2, 3, 4]));
+    finish[4](true);
+    await expect(Promise.all(results)).resolves.toEqual([0, 'task 1', 2, 3, 4]);
   });
 });

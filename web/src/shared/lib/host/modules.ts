@@ -84,18 +84,60 @@ export const Shell = {
   open: (path: string) => invokeModule<null>('Shell', { cmd: 'open', path }),
 };
 
+/** Bytes as the host sends them: base64 in one string (an older host: an array of byte values). */
+export function bytesFromHost(data: string | number[]): Uint8Array {
+  if (typeof data !== 'string') return Uint8Array.from(data);
+  const text = atob(data);
+  const out = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) out[i] = text.charCodeAt(i);
+  return out;
+}
+
+type HttpAnswer = { data: string | number[]; ok?: boolean; status?: number };
+
 export const Http = {
-  /** GET through the host (no page CORS); resolves with the body's bytes. */
-  async getBytes(url: string): Promise<Uint8Array> {
-    const answer = await invokeModule<number[] | { data: number[]; ok?: boolean; status?: number }>('Http', {
+  /**
+   * GET through the host (no page CORS); resolves with the body's bytes. `maxBytes` makes the host
+   * give up on a larger answer before it has read it all.
+   */
+  async getBytes(url: string, { maxBytes }: { maxBytes?: number } = {}): Promise<Uint8Array> {
+    const answer = await invokeModule<number[] | HttpAnswer>('Http', {
       cmd: 'httpRequest',
-      options: { method: 'GET', url, responseType: 'binary' },
+      options: { method: 'GET', url, responseType: 'binary', ...(maxBytes ? { maxBytes } : {}) },
     });
     if (Array.isArray(answer)) return Uint8Array.from(answer);
     if (answer.ok === false) throw new HostError(`GET ${url} answered ${answer.status}`);
-    return Uint8Array.from(answer.data);
+    return bytesFromHost(answer.data);
   },
 };
+
+/**
+ * At most `n` of the tasks handed to the returned function run at once; the others wait their turn,
+ * in order.
+ */
+export function limitConcurrency(n: number) {
+  let running = 0;
+  const waiting: Array<() => void> = [];
+  const next = () => {
+    if (running >= n) return;
+    const start = waiting.shift();
+    if (start) start();
+  };
+  return function run<T>(task: () => Promise<T>): Promise<T> {
+    return new Promise<T>((resolve, reject) => {
+      waiting.push(() => {
+        running++;
+        task()
+          .then(resolve, reject)
+          .finally(() => {
+            running--;
+            next();
+          });
+      });
+      next();
+    });
+  };
+}
 
 export const Process = {
   relaunch: () => invokeModule<null>('Process', { cmd: 'relaunch' }),

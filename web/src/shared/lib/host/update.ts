@@ -4,7 +4,12 @@ export type UpdateCheckResult = { shouldUpdate: true; manifest: unknown } | { sh
 interface UpdateStatus {
   status?: string;
   error?: string;
+  /** which kind of request this answers; every window hears every status */
+  request?: 'check' | 'install';
 }
+
+/** Whether a status answers a request of this kind (a host that does not say answers both). */
+const answers = (p: UpdateStatus, request: 'check' | 'install') => p.request === undefined || p.request === request;
 
 /** Asks the host's update service for a newer version; settles on its first answer. */
 export function checkUpdate(): Promise<UpdateCheckResult> {
@@ -21,6 +26,7 @@ export function checkUpdate(): Promise<UpdateCheckResult> {
     stops.push(
       HostEvents.listen<UpdateStatus>('host://update-status', (e) => {
         const p = e.payload ?? {};
+        if (!answers(p, 'check')) return;
         if (p.error) finish(() => reject(new Error(p.error)));
         else if (p.status === 'UPTODATE') finish(() => resolve({ shouldUpdate: false }));
       }),
@@ -44,6 +50,8 @@ export function installUpdate(): Promise<void> {
     };
     stop = HostEvents.listen<UpdateStatus>('host://update-status', (e) => {
       const p = e.payload ?? {};
+      // a check failing meanwhile, in this window or another, is not this install's outcome
+      if (!answers(p, 'install')) return;
       if (p.error) finish(() => reject(new Error(p.error)));
       else if (p.status === 'DONE') finish(resolve);
     });

@@ -235,6 +235,22 @@ export async function remove(options: PathOptions): Promise<null> {
   return null;
 }
 
+/**
+ * Empties the media cache: every kind's folder and the index. Cache names come from the server's
+ * addresses, so another account's files must not stay behind (the snapshot has its own owner).
+ */
+export async function clearMediaCache(): Promise<null> {
+  if (!hostIsRunning()) return null;
+  for (const fileType of [FileTypes.img, FileTypes.video, FileTypes.audio, FileTypes.document]) {
+    await remove({ baseDir: 'document', folder: 'cache', fileType });
+  }
+  await withIndex(async () => {
+    const path = await indexPath();
+    if (await Fs.exists(path)) await Fs.removeFile(path);
+  });
+  return null;
+}
+
 /** Saves `data` as JSON, or `text` that already is JSON as it stands. */
 export async function saveAsJson(
   options: { baseDir: BaseDir; folder?: string; fileName: string } & ({ data: unknown; text?: undefined } | { text: string; data?: undefined }),

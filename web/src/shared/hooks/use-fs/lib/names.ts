@@ -12,7 +12,9 @@ export type BaseDir = 'document' | 'download';
 /** A name reduced to a file directly inside its folder, or null when nothing usable is left. */
 export function plainFileName(name: string | null | undefined): string | null {
   if (!name) return null;
-  const plain = name.replace(/[/\\:]/g, '');
+  // control characters too: the host refuses a path holding one ("a\u0000b.txt" would name "a")
+  // eslint-disable-next-line no-control-regex
+  const plain = name.replace(/[/\\:\u0000-\u001f\u007f]/g, '');
   if (plain === '' || plain === '.' || plain === '..') return null;
   return plain;
 }
