@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "shell/qt/app_impl.h"
+#include "shell/qt/chooser.h"
 #include "shell/qt/schemes.h"
 
 namespace tolvek::shell::qt {
@@ -69,6 +70,8 @@ BuildResult build_app(const Builder& builder, Context context) {
     CommandLine& cl = command_line();
     const std::vector<std::string> args = cl.args;  // before Qt takes its own options out
     auto qapp = std::make_unique<QApplication>(cl.argc, cl.argv.data());
+    // Qt's own dialogs (the file chooser) in the program's language; English when none are installed
+    load_qt_translations(*qapp);
     auto app = std::make_unique<AppImpl>(builder, std::move(context), args);
     if (std::optional<ShellError> error = app->start()) {
         app.reset();

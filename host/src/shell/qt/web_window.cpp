@@ -11,6 +11,8 @@
 #include <QWebEngineSettings>
 #include <QWindow>
 
+#include "shell/qt/chooser.h"
+
 #include "shell/qt/app_impl.h"
 #include "shell/qt/page_bridge.h"
 #include "shell/qt/schemes.h"
@@ -70,7 +72,7 @@ WebWindow::~WebWindow() { page_ = nullptr; }
 // Everything a page needs is on it before a view shows it or it loads anything: its channel,
 // the bridge and metadata scripts, the signals and the hooks of the modules.
 QWebEnginePage* WebWindow::make_page(bool with_scripts) {
-    auto* page = new QWebEnginePage(app_.profile(), this);
+    auto* page = new ChooserPage(app_.profile(), this);
     page->settings()->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
     page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);

@@ -18,6 +18,16 @@ export type PlayerProps = {
   width?: number;
 };
 
+// In a chat the bar grows open to its full 60 px (not to its content's height), and once open it no longer
+// clips, so the volume panel hanging below it can be reached.
+const BAR_HEIGHT = 60;
+const GROW = {
+  initial: { height: 0, opacity: 0, overflow: 'hidden' },
+  animate: { height: BAR_HEIGHT, opacity: 1, transitionEnd: { overflow: 'visible' } },
+  exit: { height: 0, opacity: 0, overflow: 'hidden' },
+  transition: { type: 'tween' },
+} as const;
+
 /** The player bar: shown while the current track has a playable address. */
 function Player({ sliderPosition = 'bottom', autoHeight, width }: PlayerProps) {
   const engine = useSoundEngine();
@@ -32,7 +42,7 @@ function Player({ sliderPosition = 'bottom', autoHeight, width }: PlayerProps) {
     <>
       <AnimatePresence>
         {track?.src && (
-          <motion.div className={styles.bar} {...presetProps(autoHeight ? 'autoHeight' : 'visibleHidden')} data-testid="player-bar">
+          <motion.div className={styles.bar} {...(autoHeight ? GROW : presetProps('visibleHidden'))} data-testid="player-bar">
             <div className={styles.barContent}>
               <div className={styles.barLeft}>
                 {list.length >= 2 && (

@@ -62,7 +62,8 @@ function DrawControl({ color, tool, strokeWidth, undo, redo, undoLength, redoLen
                   step={1}
                   value={strokeWidth.value}
                   onChange={(v) => strokeWidth.set(Array.isArray(v) ? v[0] : v)}
-                  styles={{ handle: { width: 12, height: 12, background: 'var(--control-primary)' } }}
+                  // the handle is always shown here: the width is set by it, with no hover first
+                  styles={{ handle: { width: 12, height: 12, marginLeft: -4, background: 'var(--control-primary)', opacity: 1 } }}
                 />
               </div>
             </div>

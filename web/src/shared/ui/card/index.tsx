@@ -147,7 +147,7 @@ function List({ items, selected, activeItem, visibleLastItem, style }: CardListP
             </div>
             {selectable && (
               <span className={cn(styles.ring, { [styles.ringOn]: isSelected })} onClick={click} aria-hidden="true">
-                {isSelected && <Icons variant="check-outlined" size={13} />}
+                {isSelected && <Icons variant="check-outlined" size={17} />}
               </span>
             )}
             {remove && (

@@ -314,9 +314,10 @@ export function ArrowAnimated({
   );
 }
 
+/** The broom in its button's text colour: white on a filled button, the accent on a plain one. */
 export function BroomAnimated({ activeAnimate = false }: { activeAnimate?: boolean }) {
   return (
-    <Svg size={24} color="#7B57C8">
+    <Svg size={24}>
       <g className={activeAnimate ? styles.broom : undefined}>
         <path d="M14 3l-3.5 9" />
         <path d="M7 12h7.5l2 9H5z" fill="currentColor" fillOpacity="0.18" />

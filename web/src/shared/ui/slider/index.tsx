@@ -7,8 +7,9 @@ export type SliderProps = RcSliderProps & {
 };
 
 function Slider({ borderRadius = 22, styles: given, className, ...rest }: SliderProps) {
+  // a vertical slider takes its height from the wrapper, which then spans its caller's box
   return (
-    <div className={styles.slider}>
+    <div className={rest.vertical ? `${styles.slider} ${styles.vertical}` : styles.slider}>
       <RcSlider
         className={className}
         styles={{
