@@ -145,6 +145,9 @@ std::string local_file_path(std::string_view origin, std::string_view url) {
     if (rest.empty() || rest[0] != '/') return {};
     std::string path = config::percent_decode(rest.substr(1));
     if (path.empty()) return {};
+    // "%00" would cut the path short where the system reads it
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7f) return {};
     if (path[0] != '/') path.insert(path.begin(), '/');
     return path;
 }

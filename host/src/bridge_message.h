@@ -25,4 +25,8 @@ struct Parsed {
 // Null when the text is not a JSON object at all.
 std::optional<Parsed> parse_message(std::string_view text);
 
+// Bytes for a page in their compact form: standard base64 with padding, in one string (a JSON
+// array of one number per byte is four times the size and takes seconds to write and read).
+std::string base64(std::string_view bytes);
+
 }  // namespace tolvek::bridge

@@ -40,6 +40,23 @@ std::optional<std::string> read_string_arg(const json& args, std::string_view co
     return it->get<std::string>();
 }
 
+std::optional<std::string> path_refusal(std::string_view path) {
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7f) return std::string("the path holds a control character");
+    return std::nullopt;
+}
+
+std::optional<std::string> read_path_arg(const json& args, std::string_view command, std::string_view key,
+                                         std::string& error) {
+    auto path = read_string_arg(args, command, key, error);
+    if (!path) return path;
+    if (auto why = path_refusal(*path)) {
+        error = "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + *why;
+        return std::nullopt;
+    }
+    return path;
+}
+
 // ---- write_data_to_file --------------------------------------------------------------------
 
 namespace detail {
@@ -281,7 +298,7 @@ void run_open_window(CommandHost& host, const shell::Call& call) {
 
 void run_get_folder_size(CommandHost& host, const shell::Call& call) {
     std::string error;
-    auto path = read_string_arg(call.args, call.cmd, "path", error);
+    auto path = read_path_arg(call.args, call.cmd, "path", error);
     if (!path) return call.reject(error);
     auto size = folder_size(*path, [&host] { return host.ending(); });
     if (size.error) return call.reject(*size.error);
@@ -328,7 +345,7 @@ void dispatch_command(std::shared_ptr<CommandHost> host, shell::Call call) {
         }
 
         case Command::write_data_to_file: {
-            auto path = read_string_arg(call.args, call.cmd, "path", error);
+            auto path = read_path_arg(call.args, call.cmd, "path", error);
             if (!path) return call.reject(error);
             auto data = read_string_arg(call.args, call.cmd, "data", error);
             if (!data) return call.reject(error);

@@ -49,6 +49,13 @@ void dispatch_command(shell::App& app, shell::Call call);
 std::optional<std::string> read_string_arg(const json& args, std::string_view command, std::string_view key,
                                            std::string& error);
 
+// Why a path from a page may not be used, or nothing: the system reads a path up to its first NUL,
+// so "a\0b.txt" would name "a"; other control characters name no file a person means either.
+std::optional<std::string> path_refusal(std::string_view path);
+// read_string_arg for a path: a path with a control character is refused as well.
+std::optional<std::string> read_path_arg(const json& args, std::string_view command, std::string_view key,
+                                         std::string& error);
+
 // The host's own commands. Each answers a JSON value or the error text.
 struct Result {
     bool ok;

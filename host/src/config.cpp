@@ -255,7 +255,7 @@ Config embedded() {
     main.height = 600;
     main.min_width = 450;
     main.min_height = 470;
-    main.file_drop_enabled = false;
+    main.fileDropEnabled = false;
     c.windows.push_back(main);
 
     c.update.public_key = TOLVEK_UPDATE_PUBKEY;

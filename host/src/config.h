@@ -52,7 +52,7 @@ struct WindowConfig {
     bool transparent = false;
     bool always_on_top = false;
     bool skip_taskbar = false;
-    bool file_drop_enabled = false;
+    bool fileDropEnabled = false;  // native file dropping: off, the page takes drops as web drag and drop
 };
 
 struct TrayConfig {

@@ -8,11 +8,13 @@
 
 namespace tolvek::net {
 
-// An address of this machine or of a private network: loopback (127/8, ::1), private (10/8,
-// 172.16/12, 192.168/16, fc00::/7), link-local (169.254/16, fe80::/10), unspecified (0/8, ::),
-// and IPv4 written as IPv6 (::ffff:a.b.c.d, ::a.b.c.d) judged as the IPv4 address. A text that
-// is no IP address counts as refused.
-bool private_address(std::string_view ip);
+// Anything but a global unicast address, after the IANA special-purpose address registries:
+// this machine, private and shared networks (10/8, 100.64/10, 172.16/12, 192.168/16, fc00::/7,
+// the old site-local fec0::/10), link-local, protocol assignments, documentation and benchmarking
+// ranges, multicast, reserved space, and IPv6 outside the global unicast 2000::/3. An IPv4
+// address carried inside IPv6 (::ffff:a.b.c.d, ::a.b.c.d, the NAT64 64:ff9b::/96 and the 6to4
+// 2002::/16 forms) is judged as that IPv4 address. A text that is no IP address counts as refused.
+bool refused_address(std::string_view ip);
 
 // "scheme://host[:port]" of an http or https address, lower-case, the scheme's default port
 // left out; nothing for anything else.

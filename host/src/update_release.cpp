@@ -16,6 +16,18 @@ bool http_address(std::string_view url) {
     return url.substr(0, 7) == "http://" || url.substr(0, 8) == "https://";
 }
 
+std::optional<std::string> comment_field(std::string_view comment, std::string_view key) {
+    while (!comment.empty()) {
+        const auto tab = comment.find('\t');
+        std::string_view field = comment.substr(0, tab);
+        if (field.size() > key.size() && field.substr(0, key.size()) == key && field[key.size()] == ':')
+            return std::string(field.substr(key.size() + 1));
+        if (tab == std::string_view::npos) break;
+        comment.remove_prefix(tab + 1);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool address_allowed(std::string_view url, bool debug) {
@@ -28,15 +40,12 @@ bool address_allowed(std::string_view url, bool debug) {
     return starts("https://") || (debug && starts("http://"));
 }
 
-std::optional<std::string> signed_file_name(std::string_view comment) {
-    while (!comment.empty()) {
-        const auto tab = comment.find('\t');
-        std::string_view field = comment.substr(0, tab);
-        if (field.substr(0, 5) == "file:") return std::string(field.substr(5));
-        if (tab == std::string_view::npos) break;
-        comment.remove_prefix(tab + 1);
-    }
-    return std::nullopt;
+std::optional<std::string> signed_file_name(std::string_view comment) { return comment_field(comment, "file"); }
+
+std::optional<std::string> signed_version(std::string_view comment) {
+    auto v = comment_field(comment, "version");
+    if (!v || !version(*v)) return std::nullopt;
+    return v;
 }
 
 std::string package_file_name(std::string_view url) {
@@ -53,6 +62,17 @@ std::string package_file_name(std::string_view url) {
 bool newer_than(std::string_view offered, std::string_view running) {
     auto a = version(offered), b = version(running);
     return a && b && *b < *a;
+}
+
+std::string signed_version_refusal(std::string_view comment, std::string_view announced, std::string_view running) {
+    auto signed_as = signed_version(comment);
+    if (!signed_as) return "the update signature names no version";
+    auto a = version(*signed_as), b = version(announced);
+    if (!b || !(*a == *b))
+        return "the update signature is for version " + *signed_as + ", not for " + std::string(announced);
+    if (!newer_than(*signed_as, running))
+        return "the update's signed version " + *signed_as + " is not newer than the running " + std::string(running);
+    return {};
 }
 
 std::optional<Release> parse_release(std::string_view body, std::string* error) {

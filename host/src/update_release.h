@@ -28,8 +28,16 @@ bool address_allowed(std::string_view url, bool debug);
 
 // The file a signature's trusted comment names (its tab-separated "file:NAME" field), if any.
 std::optional<std::string> signed_file_name(std::string_view trusted_comment);
+// The version a signature's trusted comment names (its tab-separated "version:X.Y.Z" field), if any.
+// The release description is not signed: only this says which version a package is.
+std::optional<std::string> signed_version(std::string_view trusted_comment);
 // The file name of a package address: its last path segment, percent-decoded.
 std::string package_file_name(std::string_view url);
+
+// Why a package signed with this trusted comment may not replace the running version, or empty
+// when it may: the signed version is required, must be the announced one and newer than `running`.
+std::string signed_version_refusal(std::string_view trusted_comment, std::string_view announced,
+                                   std::string_view running);
 
 // A release's version; a leading "v" is allowed.
 bool newer_than(std::string_view offered, std::string_view running);

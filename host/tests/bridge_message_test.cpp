@@ -50,3 +50,26 @@ TEST(BridgeMessage, TextThatIsNoObjectIsNoMessage) {
 }
 
 }  // namespace
+
+TEST(BridgeMessage, BytesGoAsBase64InOneString) {
+    using tolvek::bridge::base64;
+    struct {
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"hello", "aGVsbG8="},
+        {std::string("\0\xff\x80\x7f", 4), "AP+Afw=="},
+    };
+    for (const auto& c : cases) EXPECT_EQ(base64(c.bytes), c.text) << c.text;
+    // every byte value, as the page decodes it (atob)
+    std::string all;
+    for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+    const std::string text = base64(all);
+    EXPECT_EQ(text.size(), 344u);
+    EXPECT_EQ(text.substr(0, 8), "AAECAwQF");
+    EXPECT_EQ(text.substr(text.size() - 8), "/P3+/w==");
+}

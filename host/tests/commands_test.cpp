@@ -381,6 +381,32 @@ TEST(DispatchWrite, AnswersNullAndTheFileHoldsTheText) {
     EXPECT_EQ(missing.value, os_error(ENOENT));
 }
 
+TEST(DispatchPaths, APathWithAControlCharacterIsRefusedAndTouchesNothing) {
+    TempDir dir;
+    auto host = std::make_shared<QueuedHost>();
+    // "a" exists: a path cut at its NUL would overwrite it, or measure it
+    write_file(dir / "a", "keep me");
+    const std::string base = (dir / "a").string();
+    for (const std::string& path : {base + std::string("\0b.txt", 6), base + "\nb.txt", base + "\x1f", base + "\x7f"}) {
+        for (const char* command : {"write_data_to_file", "get_folder_size"}) {
+            Answer answer;
+            dispatch_command(host, make_call(command, {{"path", path}, {"data", "overwritten"}}, answer));
+            host->run_all();
+            EXPECT_EQ(answer.count, 1);
+            EXPECT_FALSE(answer.ok) << command;
+            EXPECT_EQ(answer.value, std::string("invalid args `path` for command `") + command +
+                                        "`: the path holds a control character")
+                << command;
+        }
+    }
+    EXPECT_EQ(read_file(dir / "a"), "keep me");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
+    // other text is a path like any other
+    Answer fine;
+    dispatch_command(host, make_call("write_data_to_file", {{"path", (dir / "a b \u00e9.txt").string()}, {"data", "x"}}, fine));
+    EXPECT_TRUE(fine.ok);
+}
+
 // ---- folder_size ---------------------------------------------------------------------------
 
 TEST(FolderSize, FileEmptyFolderAndMissingPath) {

@@ -59,7 +59,7 @@ TEST(Config, EmbeddedValues) {
     EXPECT_EQ(w.url, "index.html");
     EXPECT_EQ(w.title, "Tolvek");
     EXPECT_EQ(std::tuple(w.width, w.height, w.min_width, w.min_height), std::tuple(800, 600, 450, 470));
-    EXPECT_FALSE(w.file_drop_enabled);
+    EXPECT_FALSE(w.fileDropEnabled);
     EXPECT_TRUE(w.resizable && w.closable && w.decorated && w.visible && w.focused);
     EXPECT_FALSE(w.fullscreen || w.maximized || w.transparent || w.always_on_top);
     EXPECT_TRUE(c.update.active);

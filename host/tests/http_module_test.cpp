@@ -1,6 +1,6 @@
 // The page's Http module against servers in a network of the test's own: a private network
-// namespace with a documentation address (198.51.100.7) that counts as public, and names given
-// by a hosts file of its own. Shows that a checked name's request reaches the checked address
+// namespace with a global unicast address (100.63.255.254, the last before the shared range) on
+// its loopback, and names given by a hosts file of its own. Shows that a checked name's request reaches the checked address
 // under its own name, and that a name with one private address, or a redirect to this machine,
 // is refused without a request.
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ using shell::Json;
 
 namespace {
 
-constexpr const char* kPublic = "198.51.100.7";
+constexpr const char* kPublic = "100.63.255.254";
 
 // Answers "/pic" with five bytes, "/big" with more than the module takes, "/away?to=X" with a
 // redirect to X; remembers each request's Host header.
@@ -92,7 +92,10 @@ TEST(HttpModule, ReachesACheckedNameAtItsAddressAndNothingOfThisMachine) {
     const std::string hosts = dir.filePath("hosts").toStdString();
     std::ofstream(hosts) << "127.0.0.1 localhost\n"
                          << kPublic << " pictures.example\n"
-                         << kPublic << " mixed.example\n127.0.0.1 mixed.example\n";
+                         << kPublic << " mixed.example\n127.0.0.1 mixed.example\n"
+                         // names of the special ranges: judged after the name is resolved
+                         << "100.64.0.1 shared.example\n198.18.0.1 bench.example\n192.0.0.8 ietf.example\n"
+                         << "203.0.113.5 docs.example\n" << kPublic << " docs.example\n";
     if (!own_network(hosts)) GTEST_SKIP() << "no network namespace of our own here (needs root)";
     qt_test_app();
     Server outside{QHostAddress(QString(kPublic))};
@@ -112,9 +115,15 @@ TEST(HttpModule, ReachesACheckedNameAtItsAddressAndNothingOfThisMachine) {
         {"http://pictures.example:" + p + "/pic", true, "pictures.example:" + p},
         {"http://" + std::string(kPublic) + ":" + p + "/pic", true, std::string(kPublic) + ":" + p},
         {"http://pictures.example:" + p + "/away?to=%2Fpic", true, "pictures.example:" + p},
-        {"http://mixed.example:" + p + "/pic", false, "this machine or of a private network"},
-        {"http://localhost:" + lp + "/pic", false, "this machine or of a private network"},
-        {"http://pictures.example:" + p + "/away?to=http%3A%2F%2Flocalhost%3A" + lp + "%2Fpic", false, "private network"},
+        {"http://mixed.example:" + p + "/pic", false, "not a public address"},
+        {"http://localhost:" + lp + "/pic", false, "not a public address"},
+        {"http://pictures.example:" + p + "/away?to=http%3A%2F%2Flocalhost%3A" + lp + "%2Fpic", false, "not a public address"},
+        {"http://shared.example:" + p + "/pic", false, "resolves to 100.64.0.1, which is not a public address"},
+        {"http://bench.example:" + p + "/pic", false, "resolves to 198.18.0.1"},
+        {"http://ietf.example:" + p + "/pic", false, "resolves to 192.0.0.8"},
+        {"http://docs.example:" + p + "/pic", false, "resolves to 203.0.113.5"},
+        {"http://pictures.example:" + p + "/away?to=http%3A%2F%2F100.64.0.1%3A" + p + "%2Fpic", false, "not a public address"},
+        {"http://[64:ff9b::7f00:1]:" + lp + "/pic", false, "not a public address"},
         {"http://pictures.example:" + p + "/big", false, "larger than"},
         {"http://nowhere.invalid:" + p + "/pic", false, "does not resolve"},
     };
@@ -124,7 +133,9 @@ TEST(HttpModule, ReachesACheckedNameAtItsAddressAndNothingOfThisMachine) {
         ASSERT_TRUE(r.answered) << c.url;
         EXPECT_EQ(r.ok, c.ok) << c.url << ": " << r.value.dump();
         if (c.ok) {
-            EXPECT_EQ(r.value["data"], Json::array({104, 101, 108, 108, 111})) << c.url;
+            // the bytes as base64 in one string
+            EXPECT_EQ(r.value["data"], "aGVsbG8=") << c.url;
+            EXPECT_EQ(r.value["encoding"], "base64") << c.url;
             ASSERT_FALSE(outside.asked.empty()) << c.url;
             EXPECT_EQ(outside.asked.back().second, c.host_header_or_error) << c.url;
         } else {
@@ -132,4 +143,15 @@ TEST(HttpModule, ReachesACheckedNameAtItsAddressAndNothingOfThisMachine) {
         }
     }
     EXPECT_TRUE(local.asked.empty()) << local.asked.front().first;
+
+    // a caller's own, lower cap (a link card's picture): refused once the length is known
+    auto capped = std::make_shared<test::Outcome>();
+    http(app, test::make_call("host", {{"__hostModule", "Http"}, {"message", {{"cmd", "httpRequest"}, {"options", {{"url", "http://pictures.example:" + p + "/pic"}, {"maxBytes", 4}}}}}}, capped));
+    test::wait_for(*capped);
+    EXPECT_FALSE(capped->ok);
+    EXPECT_NE(capped->value.dump().find("larger than 4 bytes"), std::string::npos) << capped->value;
+    auto roomy = std::make_shared<test::Outcome>();
+    http(app, test::make_call("host", {{"__hostModule", "Http"}, {"message", {{"cmd", "httpRequest"}, {"options", {{"url", "http://pictures.example:" + p + "/pic"}, {"maxBytes", 5}}}}}}, roomy));
+    test::wait_for(*roomy);
+    EXPECT_TRUE(roomy->ok) << roomy->value;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shell/modules/message.h"
 #include "shell/modules/modules.h"
 
 using tolvek::shell::Json;
@@ -19,4 +20,19 @@ TEST(PathJoin, JoinsWithOneSeparatorAndLeavesOutEmptyParts) {
         {Json::array(), ""},
     };
     for (const auto& c : cases) EXPECT_EQ(join_paths(c.parts), c.joined) << c.parts.dump();
+}
+
+TEST(NotificationBody, MarkupCharactersGoAsEntities) {
+    using tolvek::shell::modules::markup_escaped;
+    struct {
+        const char* text;
+        const char* body;
+    } cases[] = {
+        {"Привет", "Привет"},
+        {"<a href=\"https://x.example/\">x</a>", "&lt;a href=\"https://x.example/\"&gt;x&lt;/a&gt;"},
+        {"<img src=\"file:///etc/passwd\">", "&lt;img src=\"file:///etc/passwd\"&gt;"},
+        {"A & B &amp; 1 < 2 > 0", "A &amp; B &amp;amp; 1 &lt; 2 &gt; 0"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(markup_escaped(c.text), c.body) << c.text;
 }

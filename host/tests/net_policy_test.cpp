@@ -18,20 +18,52 @@ TEST(NetPolicy, AddressesOfThisMachineAndOfPrivateNetworksAreRefused) {
         {"192.168.0.1", true}, {"192.168.255.255", true}, {"192.167.255.255", false}, {"192.169.0.0", false},
         // link-local
         {"169.254.169.254", true}, {"169.254.0.1", true}, {"169.253.255.255", false}, {"169.255.0.0", false},
-        {"fe80::1", true}, {"fe80::1%eth0", true}, {"febf::1", true}, {"fec0::1", false},
+        {"fe80::1", true}, {"fe80::1%eth0", true}, {"febf::1", true},
         // unique local
-        {"fc00::1", true}, {"fd12:3456::1", true}, {"fbff::1", false},
+        {"fc00::1", true}, {"fd12:3456::1", true},
         // unspecified
         {"0.0.0.0", true}, {"0.1.2.3", true}, {"::", true},
         // IPv4 written as IPv6
         {"::ffff:127.0.0.1", true}, {"::ffff:7f00:1", true}, {"::ffff:10.1.2.3", true}, {"::ffff:192.168.1.1", true},
         {"::ffff:169.254.169.254", true}, {"::ffff:8.8.8.8", false}, {"::127.0.0.1", true}, {"::8.8.8.8", false},
         // public
-        {"8.8.8.8", false}, {"93.184.216.34", false}, {"2606:4700:4700::1111", false}, {"2001:db8::1", false},
+        {"8.8.8.8", false}, {"93.184.216.34", false}, {"2606:4700:4700::1111", false},
         // not an address at all
         {"localhost", true}, {"", true}, {"127.1", true}, {"1.2.3.4.5", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(private_address(c.ip), c.refused) << c.ip;
+    for (const auto& c : cases) EXPECT_EQ(refused_address(c.ip), c.refused) << c.ip;
+}
+
+TEST(NetPolicy, OnlyGlobalUnicastIsReached) {
+    struct Case {
+        const char* ip;
+        bool refused;
+    } cases[] = {
+        // shared address space (carrier-grade NAT) and its edges
+        {"100.64.0.1", true}, {"100.127.255.255", true}, {"100.63.255.255", false}, {"100.128.0.0", false},
+        // benchmarking
+        {"198.18.0.1", true}, {"198.19.255.255", true}, {"198.17.255.255", false}, {"198.20.0.0", false},
+        // protocol assignments, documentation, the old 6to4 relay
+        {"192.0.0.1", true}, {"192.0.0.255", true}, {"192.0.1.0", false}, {"192.0.2.1", true},
+        {"198.51.100.7", true}, {"203.0.113.9", true}, {"192.88.99.1", true}, {"192.88.98.255", false},
+        // multicast, reserved, broadcast
+        {"224.0.0.1", true}, {"239.255.255.255", true}, {"240.0.0.1", true}, {"255.255.255.255", true},
+        {"223.255.255.255", false},
+        // IPv6 outside global unicast: site-local, ULA edge, multicast, discard, the IPv4-translated
+        {"fec0::1", true}, {"feff::1", true}, {"fbff::1", true}, {"ff02::1", true}, {"100::1", true},
+        {"::ffff:0:a00:1", true}, {"1fff:ffff::1", true}, {"4000::1", true},
+        // IPv6 special ranges inside 2000::/3
+        {"2001:db8::1", true}, {"3fff::1", true}, {"2001::1", true}, {"2001:2::1", true},
+        {"2001:4860:4860::8888", false}, {"2001:200::1", false}, {"2001:20::1", false}, {"2a00:1450::1", false},
+        // IPv4 inside NAT64 and 6to4: judged as that IPv4 address
+        {"64:ff9b::7f00:1", true}, {"64:ff9b::127.0.0.1", true}, {"64:ff9b::a9fe:a9fe", true},
+        {"64:ff9b::6440:1", true}, {"64:ff9b::808:808", false}, {"64:ff9b:1::808:808", true},
+        {"2002:7f00:1::1", true}, {"2002:c0a8:101::", true}, {"2002:0a00:0001:1::1", true},
+        {"2002:6440:1::1", true}, {"2002:808:808::1", false},
+        // mapped and compatible forms of the new ranges
+        {"::ffff:100.64.0.1", true}, {"::ffff:198.18.0.1", true}, {"::ffff:224.0.0.1", true}, {"::100.64.0.1", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(refused_address(c.ip), c.refused) << c.ip;
 }
 
 TEST(NetPolicy, OriginsAreComparedInTheirPlainForm) {

@@ -155,6 +155,33 @@ TEST(UpdateRelease, AReleaseBuildAsksNoPlainHttpEndpointAndTakesNoPlainHttpPacka
     EXPECT_NE(failed->error.find("http://b: not asked: only https"), std::string::npos) << failed->error;
 }
 
+TEST(UpdateRelease, OnlyASignedNewerVersionMayReplaceTheRunningOne) {
+    struct {
+        const char* comment;
+        const char* announced;
+        bool allowed;
+    } cases[] = {
+        {"timestamp:1\tversion:0.0.149\tfile:tolvek.tar.gz", "0.0.149", true},
+        {"version:v0.0.149", "0.0.149", true},
+        {"version:0.1.0", "v0.1.0", true},
+        // an older package announced as newer: the description is not signed
+        {"timestamp:1\tversion:0.0.140\tfile:tolvek.tar.gz", "99.0.0", false},
+        {"version:0.0.140", "0.0.140", false},
+        {"version:0.0.148", "0.0.148", false},  // the running one again
+        {"version:0.0.150", "0.0.149", false},  // signed as another release than announced
+        {"timestamp:1\tfile:tolvek.tar.gz\thashed", "0.0.149", false},  // no version signed: minisign's default
+        {"release version:0.0.149", "0.0.149", false},  // only as a field of its own
+        {"version:soon", "0.0.149", false},
+        {"", "0.0.149", false},
+    };
+    for (const auto& c : cases) {
+        const std::string why = signed_version_refusal(c.comment, c.announced, "0.0.148");
+        EXPECT_EQ(why.empty(), c.allowed) << c.comment << " / " << c.announced << ": " << why;
+    }
+    EXPECT_EQ(signed_version("timestamp:1\tversion:0.0.149"), "0.0.149");
+    EXPECT_EQ(signed_version("version:x"), std::nullopt);
+}
+
 TEST(UpdateRelease, TheSignedFileNameAndThePackageName) {
     struct {
         const char* comment;

@@ -144,7 +144,7 @@ struct UpdaterTest : WithQt {
 
     // Announces 0.0.149 whose package is `served` while its signature was made over `signed_bytes`.
     void announce(const std::string& served, const std::string& signed_bytes, const KeyPair& signer,
-                  const std::string& trusted = "timestamp:1765843200\tfile:tolvek.tar.gz\thashed",
+                  const std::string& trusted = "timestamp:1765843200\tversion:0.0.149\tfile:tolvek.tar.gz\thashed",
                   const std::string& version = "0.0.149") {
         server.routes["/pkg/tolvek.tar.gz"] = {200, QByteArray::fromStdString(served)};
         server.routes["/release"] = {200, QByteArray::fromStdString(release(version, "/pkg/tolvek.tar.gz",
@@ -235,13 +235,16 @@ TEST_F(UpdaterTest, WhatDoesNotVerifyIsNotInstalled) {
         std::string served, signed_bytes;
         bool other_signer;
         std::string configured_key;
-        std::string trusted = "timestamp:1765843200\tfile:tolvek.tar.gz\thashed";
+        std::string trusted = "timestamp:1765843200\tversion:0.0.149\tfile:tolvek.tar.gz\thashed";
     } cases[] = {
         {"tampered package", "package!", "package", false, ""},
         {"signed by another key", "package", "package", true, ""},
         {"no key in this build", "package", "package", false, "none"},
         // the same bytes, signed as another file of the same key (an older or another product's package)
-        {"signed as another file", "package", "package", false, "", "timestamp:1765843200\tfile:tolvek-tools.tar.gz\thashed"},
+        {"signed as another file", "package", "package", false, "", "timestamp:1765843200\tversion:0.0.149\tfile:tolvek-tools.tar.gz\thashed"},
+        // an older package of the same key, announced as 0.0.149; or one whose signature names no version
+        {"signed as an older version", "package", "package", false, "", "timestamp:1765843200\tversion:0.0.140\tfile:tolvek.tar.gz"},
+        {"signed without a version", "package", "package", false, "", "timestamp:1765843200\tfile:tolvek.tar.gz\thashed"},
     };
     for (const auto& c : cases) {
         events.all.clear();
@@ -268,7 +271,7 @@ TEST_F(UpdaterTest, ACheckDuringAnInstallChangesNothingOfWhatItVerifies) {
     updater->install();
     ASSERT_TRUE(wait_until([&] { return server.asked.back() == "/pkg/tolvek.tar.gz"; }));
     server.routes["/release"] = {200, QByteArray::fromStdString(release("0.0.150", "/pkg/tolvek.tar.gz",
-                                                                        key.sign("another package", true)))};
+                                                                        key.sign("another package", true, "version:0.0.150")))};
     updater->check();
     ASSERT_TRUE(wait_until([&] { return !updater->checking(); }));
     ASSERT_EQ((*events.last("host://update-available"))["version"], "0.0.150");
@@ -291,4 +294,33 @@ TEST_F(UpdaterTest, InstallFailuresReportErrors) {
     EXPECT_EQ(events.statuses(), (std::vector<std::string>{"PENDING", "ERROR"}));
     EXPECT_NE((*events.last("host://update-status"))["error"].get<std::string>().find("404"), std::string::npos);
     EXPECT_TRUE(exits.empty());
+}
+
+TEST_F(UpdaterTest, EachStatusSaysWhetherItAnswersACheckOrAnInstall) {
+    make({server.url("/release")});
+    const std::string package(50000, 'p');
+    announce(package, package, key);
+    EXPECT_TRUE(events.statuses().empty());
+    // While the package waits on the server, a check of another window fails.
+    server.held.insert("/pkg/tolvek.tar.gz");
+    updater->install();
+    ASSERT_TRUE(wait_until([&] { return server.asked.back() == "/pkg/tolvek.tar.gz"; }));
+    server.routes["/release"] = {500, "down"};
+    updater->check();
+    ASSERT_TRUE(wait_until([&] { return !updater->checking(); }));
+    server.let_go("/pkg/tolvek.tar.gz");
+    ASSERT_TRUE(wait_until([&] { return !exits.empty() || !updater->installing(); }));
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (const auto& [name, p] : events.all)
+        if (name == "host://update-status") seen.emplace_back(p["request"], p["status"]);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
+                        {"install", "PENDING"}, {"check", "ERROR"}, {"install", "DOWNLOADED"}, {"install", "DONE"}}));
+    EXPECT_EQ(exits, (std::vector<int>{0}));
+
+    // an install asked before any check is the install's own error
+    events.all.clear();
+    make({server.url("/release")});
+    updater->install();
+    ASSERT_EQ(events.statuses(), (std::vector<std::string>{"ERROR"}));
+    EXPECT_EQ((*events.last("host://update-status"))["request"], "install");
 }

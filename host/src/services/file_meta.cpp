@@ -60,7 +60,7 @@ shell::Service file_meta() {
     service.handle = [](shell::App& app, const std::string& operation, shell::Call call) {
         if (operation != "metadata") return call.reject("file-meta has no operation " + operation);
         std::string error;
-        auto path = commands::read_string_arg(call.args, call.cmd, "path", error);
+        auto path = commands::read_path_arg(call.args, call.cmd, "path", error);
         if (!path) return call.reject(error);
         // A slow disk must not hold up the event loop.
         app.spawn([path = *path, call = std::move(call)]() {

@@ -13,6 +13,8 @@ namespace fs = std::filesystem;
 namespace tolvek::services {
 namespace {
 
+constexpr char kCheck[] = "check";
+constexpr char kInstall[] = "install";
 constexpr std::size_t kMaxDescription = 1 << 20;
 constexpr int kCheckTimeoutMs = 30000;
 constexpr int kDownloadIdleTimeoutMs = 60000;
@@ -40,8 +42,10 @@ Updater::~Updater() {
     if (download_) download_->cancel();
 }
 
-void Updater::status(const char* status, const std::string& error) {
-    nlohmann::json payload = {{"status", status}};
+void Updater::status(const char* request, const char* status, const std::string& error) {
+    // Every window hears every status: `request` tells a check's outcome from an install's, so a
+    // failed check in one window never ends an install that another window is waiting for.
+    nlohmann::json payload = {{"status", status}, {"request", request}};
     if (!error.empty()) payload["error"] = error;
     emit_("host://update-status", std::move(payload));
 }
@@ -59,12 +63,12 @@ void Updater::step(const update::Check::Step& s) {
     if (auto* next = std::get_if<C::Next>(&s)) return ask(next->url);
     check_.reset();
     if (std::holds_alternative<C::UpToDate>(s)) {
-        status("UPTODATE");
+        status(kCheck, "UPTODATE");
     } else if (auto* available = std::get_if<C::Available>(&s)) {
         announced_ = available->release;
         emit_("host://update-available", update::manifest(available->release, settings_.current_version));
     } else if (auto* failed = std::get_if<C::Failed>(&s)) {
-        status("ERROR", failed->error);
+        status(kCheck, "ERROR", failed->error);
     }
 }
 
@@ -100,16 +104,16 @@ void Updater::install_failed(const std::string& error) {
         fs::remove(package_path_, ec);
         package_path_.clear();
     }
-    status("ERROR", error);
+    status(kInstall, "ERROR", error);
 }
 
 void Updater::install() {
     if (installing_) return;
-    if (!announced_) return status("ERROR", "no update has been announced; check for updates first");
+    if (!announced_) return status(kInstall, "ERROR", "no update has been announced; check for updates first");
     installing_ = true;
     installing_release_ = announced_;
     const update::Release& release = *installing_release_;
-    status("PENDING");
+    status(kInstall, "PENDING");
     if (!update::address_allowed(release.url, settings_.debug))
         return install_failed("the package address " + release.url + " is refused: only https addresses are used for updates");
 
@@ -174,7 +178,7 @@ void Updater::install() {
 }
 
 void Updater::downloaded() {
-    status("DOWNLOADED");
+    status(kInstall, "DOWNLOADED");
     std::string error;
     auto key = update::parse_public_key(settings_.public_key, &error);
     if (!key) return install_failed("the update key of this build is unusable: " + error);
@@ -190,6 +194,10 @@ void Updater::downloaded() {
     }
     error = update::verify_file(*key, *sig, package_path_);
     if (!error.empty()) return install_failed(error);
+    // Only the verified comment says which version this is: an older package announced as newer
+    // must not replace the running one.
+    error = update::signed_version_refusal(sig->trusted_comment, release.version, settings_.current_version);
+    if (!error.empty()) return install_failed(error);
 
     if (settings_.installer.empty()) return install_failed("this build has no installer step for updates");
     std::vector<std::string> command = shell::split_command(settings_.installer);
@@ -198,7 +206,7 @@ void Updater::downloaded() {
     command.push_back(package_path_);
     if (program.empty() || !shell::start_detached(program, command))
         return install_failed("the installer could not be started: " + settings_.installer);
-    status("DONE");
+    status(kInstall, "DONE");
     exit_now_(0);  // the installer starts the program again when it is done
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The update service. Pages drive it with the app-wide events "host://update" (check) and
 // "host://update-install"; it answers every window with "host://update-available",
-// "host://update-status" {status, error} and "host://update-download-progress".
+// "host://update-status" {status, request ("check" or "install"), error} and
+// "host://update-download-progress".
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -52,7 +53,8 @@ public:
 private:
     void ask(const std::string& url);
     void step(const update::Check::Step& step);
-    void status(const char* status, const std::string& error = {});
+    // `request`: "check" or "install", the kind of request the status answers.
+    void status(const char* request, const char* status, const std::string& error = {});
     void install_failed(const std::string& error);
     void downloaded();
 

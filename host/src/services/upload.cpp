@@ -32,7 +32,7 @@ void start(shell::App& app, shell::Call call) {
     const auto& args = call.args;
     auto url = commands::read_string_arg(args, call.cmd, "url", error);
     if (!url) return call.reject(error);
-    auto target = commands::read_string_arg(args, call.cmd, "filePath", error);
+    auto target = commands::read_path_arg(args, call.cmd, "filePath", error);
     if (!target) return call.reject(error);
     auto address = shell::parse_url(*url, true);
     if (!address || (address->scheme != "http" && address->scheme != "https"))

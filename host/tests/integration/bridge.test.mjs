@@ -134,6 +134,38 @@ test('a local file is served whole, or in part for a range request', async () =>
   assert.notEqual(missing, 200);
 });
 
+test('an application page reaches disk only through the local-file origin, never by file: addresses', async () => {
+  // a real picture on disk, shown through the local-file origin but not as file:
+  const file = path.join(host.home, 'dot.png');
+  writeFileSync(file, Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64'));
+  const shows = (src) =>
+    page.evaluate(`new Promise((resolve) => {
+      const img = new Image();
+      img.onload = () => resolve(img.naturalWidth === 1 ? 'shown' : 'odd');
+      img.onerror = () => resolve('refused');
+      setTimeout(() => resolve('no answer'), 10000);
+      img.src = ${JSON.stringify(src)};
+    })`);
+  assert.equal(await shows(`tolvek-file://localhost/${encodeURIComponent(file)}`), 'shown');
+  assert.equal(await shows(`file://${file}`), 'refused');
+  const read = await page.evaluate(`new Promise((resolve) => {
+    const x = new XMLHttpRequest();
+    x.open('GET', 'file:///etc/hostname');
+    x.onload = () => resolve(x.responseText);
+    x.onerror = () => resolve('refused');
+    try { x.send(); } catch (e) { resolve('refused'); }
+  })`);
+  assert.equal(read, 'refused');
+  const framed = await page.evaluate(`new Promise((resolve) => {
+    const f = document.createElement('iframe');
+    f.src = 'file:///etc/hostname';
+    f.onload = () => { try { resolve(f.contentDocument?.body?.textContent ? 'read' : 'empty'); } catch { resolve('refused'); } f.remove(); };
+    document.body.appendChild(f);
+    setTimeout(() => { resolve('refused'); f.remove(); }, 5000);
+  })`);
+  assert.notEqual(framed, 'read');
+});
+
 test('deep addresses of the application origin get the entry page with a working bridge', async () => {
   const deep = `${APP}/call/pre_join/${encodeURIComponent(JSON.stringify({ id: 7, avatar: 'https:||cdn.example|a.png' }))}`;
   await navigate(deep);

@@ -5,7 +5,7 @@ import { mkdirSync, mkdtempSync, writeFileSync, readFileSync, existsSync, chmodS
 import { createServer } from 'node:http';
 import { hostname, tmpdir } from 'node:os';
 import path from 'node:path';
-import { execFile, spawn } from 'node:child_process';
+import { execFile, execFileSync, spawn, spawnSync } from 'node:child_process';
 import { promisify } from 'node:util';
 import { connectPage, targets, waitFor, xdo, sleep, useDisplay } from './lib.mjs';
 
@@ -272,6 +272,49 @@ test('Path and Fs work on the user folders', async () => {
   assert.equal((await mod(page, 'Fs', { cmd: 'readTextFile', path: file })).ok, false);
 });
 
+const shownAt = (file) =>
+  page.evaluate(`new Promise((resolve) => {
+    const x = new XMLHttpRequest();
+    x.onload = () => resolve(x.status === 200 ? x.responseText : null);
+    x.onerror = () => resolve(null);
+    // the engine itself may refuse the address as invalid: then nothing is shown either
+    try {
+      x.open('GET', 'tolvek-file://localhost/' + encodeURIComponent(${JSON.stringify(file)}));
+      x.send();
+    } catch {
+      resolve(null);
+    }
+  })`);
+
+test('a path with a NUL or another control character is refused by every operation and touches nothing', async () => {
+  const dir = path.join(home, 'cut');
+  mkdirSync(dir, { recursive: true });
+  const existing = path.join(dir, 'a');
+  writeFileSync(existing, 'keep me');
+  for (const bad of [`${existing}\u0000b.txt`, `${existing}\nb.txt`, `${existing}\u001b`]) {
+    const calls = [
+      { cmd: 'write_data_to_file', path: bad, data: 'overwritten' },
+      { cmd: 'get_folder_size', path: bad },
+      { cmd: 'plugin:file-meta|metadata', path: bad },
+      { cmd: 'plugin:upload|download', id: 9, url: `${serverUrl}/bytes/10`, filePath: bad, headers: {} },
+      { cmd: 'host', __hostModule: 'Fs', message: { cmd: 'writeFile', path: bad, contents: [120] } },
+      { cmd: 'host', __hostModule: 'Fs', message: { cmd: 'removeFile', path: bad } },
+      { cmd: 'host', __hostModule: 'Fs', message: { cmd: 'exists', path: bad } },
+      { cmd: 'host', __hostModule: 'Path', message: { cmd: 'join', paths: [dir, 'a\u0000b'] } },
+    ];
+    for (const c of calls) {
+      const r = await call(page, c);
+      assert.equal(r.ok, false, `${c.cmd} ${c.message?.cmd ?? ''} ${JSON.stringify(bad)}`);
+      assert.match(r.error, /control character/, `${c.cmd} ${c.message?.cmd ?? ''}`);
+    }
+    // the local-file address of it shows nothing, not the file "a"
+    assert.equal(await shownAt(bad), null);
+  }
+  assert.equal(await shownAt(existing), 'keep me');
+  assert.equal(readFileSync(existing, 'utf8'), 'keep me');
+  assert.deepEqual(readdirSync(dir), ['a']);
+});
+
 test('file operations on one path land in the order they were asked, also when the first is large', async () => {
   const file = path.join(home, 'ordered.json');
   const answers = await page.evaluate(`(() => {
@@ -387,7 +430,9 @@ test('Shell opens only what the pattern allows, Http fetches only web addresses'
   assert.equal(got200.ok, true);
   assert.equal(got200.value.status, 200);
   assert.equal(got200.value.headers['x-test'], 'yes');
-  assert.deepEqual(got200.value.data, [...Buffer.alloc(300, 0).map((_, i) => (i * 13) & 0xff)]);
+  // the bytes as base64 in one string
+  assert.equal(got200.value.encoding, 'base64');
+  assert.deepEqual([...Buffer.from(got200.value.data, 'base64')], [...Buffer.alloc(300, 0).map((_, i) => (i * 13) & 0xff)]);
   assert.equal((await mod(page, 'Http', { cmd: 'fetch', url: 'ftp://example.org/x' })).ok, false);
   assert.equal((await mod(page, 'Http', { cmd: 'fetch', url: `${serverUrl}/bytes/1`, method: 'POST' })).ok, false);
 });
@@ -411,12 +456,55 @@ test('Http never reaches this machine or a private network, also through a redir
   // A redirect within an allowed origin is followed.
   const moved = await mod(page, 'Http', { cmd: 'fetch', url: `${serverUrl}/redirect?to=${encodeURIComponent('/bytes/5')}` });
   assert.equal(moved.ok, true, moved.error);
-  assert.deepEqual(moved.value.data, [0, 13, 26, 39, 52]);
+  assert.deepEqual([...Buffer.from(moved.value.data, 'base64')], [0, 13, 26, 39, 52]);
   // An answer larger than the cap is refused, and the host answers the next call as usual.
   const big = await mod(page, 'Http', { cmd: 'fetch', url: `${serverUrl}/bytes/${17 * 1024 * 1024}` });
   assert.equal(big.ok, false);
   assert.match(big.error, /larger than/);
-  assert.equal((await mod(page, 'Http', { cmd: 'fetch', url: `${serverUrl}/bytes/3` })).value.data.length, 3);
+  assert.equal(Buffer.from((await mod(page, 'Http', { cmd: 'fetch', url: `${serverUrl}/bytes/3` })).value.data, 'base64').length, 3);
+});
+
+// Requests to the special ranges go only inside the test's own network (scripts/lib.sh's
+// private_net), whose one link is 198.18.0.1/30: the addresses are put on its loopback, where the
+// secret service listens on every address, so a request that got through would be heard.
+function inOwnNetwork() {
+  try {
+    return execFileSync('ip', ['-o', 'addr', 'show', 'dev', 'tv0'], { encoding: 'utf8' }).includes('198.18.0.1/30');
+  } catch {
+    return false;
+  }
+}
+
+test('Http reaches only global unicast addresses: the special ranges and IPv4 inside NAT64 and 6to4 are refused', { skip: !inOwnNetwork() && 'not inside a network of its own (scripts/lib.sh private_net)' }, async () => {
+  const v4 = ['100.64.0.1', '100.127.255.254', '198.19.0.1', '192.0.0.8', '192.0.2.1', '192.88.99.1', '203.0.113.1', '240.0.0.1'];
+  const v6 = ['fec0::1', '64:ff9b::6440:1', '2002:6440:1::1'];
+  const publicOne = '100.63.255.254'; // the last address before the shared range
+  for (const a of [...v4, publicOne]) spawnSync('ip', ['addr', 'add', `${a}/32`, 'dev', 'lo']);
+  for (const a of v6) spawnSync('ip', ['-6', 'addr', 'add', `${a}/128`, 'dev', 'lo']);
+  const at = (host) => `http://${host}:${secretPort}/`;
+  const refused = [
+    ...[...v4, '198.18.0.1', '224.0.0.1', '255.255.255.255'].map(at),
+    ...[...v6, '64:ff9b::7f00:1', '2002:7f00:1::1', '64:ff9b::c612:1', '::ffff:100.64.0.1'].map((a) => at(`[${a}]`)),
+    // after a redirect from an allowed origin, as at the first address
+    `${serverUrl}/redirect?to=${encodeURIComponent(at('100.64.0.1'))}`,
+    `${serverUrl}/redirect?to=${encodeURIComponent(at('[2002:6440:1::1]'))}`,
+  ];
+  secretAsked.length = 0;
+  for (const url of refused) {
+    const r = await mod(page, 'Http', { cmd: 'fetch', url });
+    assert.equal(r.ok, false, url);
+    assert.match(r.error, /^refused to fetch .* is not a public address/, url);
+  }
+  assert.deepEqual(secretAsked, []);
+  // The edge of the shared range is a public address: fetched, so the refusals above were the rule's.
+  const reached = await mod(page, 'Http', { cmd: 'fetch', url: at(publicOne) });
+  assert.equal(reached.ok, true, reached.error);
+  assert.equal(Buffer.from(reached.value.data, 'base64').toString(), 'secret');
+  assert.deepEqual(secretAsked, ['/']);
+  // A public address that this network cannot reach fails, and says so in other words.
+  const unreachable = await mod(page, 'Http', { cmd: 'fetch', url: at('[64:ff9b::643f:fffe]') });
+  assert.equal(unreachable.ok, false);
+  assert.doesNotMatch(unreachable.error, /^refused to fetch/);
 });
 
 test('notifications are always permitted and shown by the host; media requests are granted', async () => {
@@ -436,6 +524,15 @@ test('notifications are always permitted and shown by the host; media requests a
     return at >= 0 && monitored.slice(at);
   });
   for (const text of ['string "Tolvek"', 'string "Новое сообщение от Анна"', 'string "Привет"']) assert.ok(shown.includes(text), shown);
+
+  // A message's text is no markup for the notification server: no link, no picture fetched.
+  monitored = '';
+  await page.evaluate(`new Notification('Анна', { body: '<a href="https://x.example/">A & B</a> <img src="file:///etc/passwd">' }) && true`);
+  const escaped = await waitFor('the escaped notification', () => {
+    const at = monitored.indexOf('member=Notify');
+    return at >= 0 && monitored.includes('string "Анна"') && monitored.slice(at);
+  });
+  assert.ok(escaped.includes('string "&lt;a href="https://x.example/"&gt;A &amp; B&lt;/a&gt; &lt;img src="file:///etc/passwd"&gt;"'), escaped);
 
   const media = await page.evaluate(`navigator.mediaDevices.getUserMedia({ audio: true, video: true })
     .then((s) => s.getTracks().map((t) => t.kind).sort(), (e) => e.name)`);

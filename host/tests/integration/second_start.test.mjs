@@ -2,7 +2,7 @@
 // by a dead instance does not stop the next start.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, mkdtempSync, statSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdtempSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startHost, waitFor, EXE as REAL_EXE, useDisplay } from './lib.mjs';
@@ -38,6 +38,23 @@ test('a second start with a and b shows main, tells the pages and ends with 0 wi
     assert.equal(windows.length, 1, 'only the first instance has a window');
     assert.equal(await first.page.evaluate('window.__kept'), 'first-page');
     assert.equal(first.host.child.exitCode, null);
+    first.page.close();
+  } finally {
+    await first.host.stop();
+  }
+});
+
+test('a second start that hands over never starts the web engine', async () => {
+  const first = await start();
+  try {
+    // folders of its own for what the engine keeps on disk: the engine's start makes its profile there
+    const own = mkdtempSync(path.join(tmpdir(), 'tolvek-second-'));
+    const env = { XDG_DATA_HOME: path.join(own, 'data'), XDG_CACHE_HOME: path.join(own, 'cache') };
+    const second = await startHost({ display: screen.display, exe: EXE, home: first.host.home, env });
+    assert.deepEqual(await second.exited, { code: 0, signal: null });
+    // (fonts keep a cache of their own there; the engine's are its profile's "webview" folders)
+    const made = readdirSync(own, { recursive: true }).map(String);
+    assert.deepEqual(made.filter((p) => /webview|QtWebEngine/i.test(p)), [], made.join(', '));
     first.page.close();
   } finally {
     await first.host.stop();

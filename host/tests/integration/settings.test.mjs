@@ -129,7 +129,9 @@ test('the cache dialog measures the media cache by kind and clears one kind, the
 function sign(work, bytes) {
   const file = path.join(mkdtempSync(path.join(work, 'pkg-')), 'tolvek-0.0.149.tar.gz');
   writeFileSync(file, bytes);
-  execFileSync('minisign', ['-S', '-s', path.join(KEYS, 'test.key'), '-m', file, '-x', `${file}.minisig`], { input: '' });
+  // the release step signs the version and the file name in the trusted comment
+  const trusted = `timestamp:${Math.floor(Date.now() / 1000)}\tversion:0.0.149\tfile:${path.basename(file)}`;
+  execFileSync('minisign', ['-S', '-s', path.join(KEYS, 'test.key'), '-m', file, '-x', `${file}.minisig`, '-t', trusted], { input: '' });
   return readFileSync(`${file}.minisig`, 'utf8');
 }
 

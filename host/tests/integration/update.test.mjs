@@ -56,11 +56,13 @@ after(async () => {
 
 const work = mkdtempSync(path.join(tmpdir(), 'tolvek-update-'));
 
-// minisign names the signed file in the trusted comment: by default the package's own name
-function sign(bytes, secretKey = path.join(KEYS, 'test.key'), name = 'tolvek.tar.gz') {
+// A release is signed with its version and file name in the trusted comment, as the release step
+// does (`comment` null: minisign's default comment, which names the file only).
+function sign(bytes, secretKey = path.join(KEYS, 'test.key'), name = 'tolvek.tar.gz', version = '0.0.149', comment) {
   const file = path.join(mkdtempSync(path.join(work, 'pkg-')), name);
   writeFileSync(file, bytes);
-  execFileSync('minisign', ['-S', '-s', secretKey, '-m', file, '-x', `${file}.minisig`], { input: '' });
+  const trusted = comment === undefined ? ['-t', `timestamp:${Math.floor(Date.now() / 1000)}\tversion:${version}\tfile:${name}`] : [];
+  execFileSync('minisign', ['-S', '-s', secretKey, '-m', file, '-x', `${file}.minisig`, ...trusted], { input: '' });
   return readFileSync(`${file}.minisig`, 'utf8');
 }
 
@@ -92,7 +94,7 @@ test('an endpoint answering 204 means up to date, and no other is asked', { skip
   const { host, page } = await startPage();
   try {
     const r = await check(page);
-    assert.deepEqual(r.status, { status: 'UPTODATE' });
+    assert.deepEqual(r.status, { status: 'UPTODATE', request: 'check' });
     assert.equal(r.available, undefined);
     assert.deepEqual(asked, [ENDPOINTS[0]]);
   } finally {
@@ -158,15 +160,19 @@ test('a tampered package or one signed by another key reports ERROR and installs
     { name: 'tampered', served: Buffer.from('the real package, changed'), signature: sign(pkg) },
     { name: 'wrong key', served: pkg, signature: sign(pkg, `${other}.key`) },
     { name: 'signed as another file', served: pkg, signature: sign(pkg, undefined, 'tolvek-tools.tar.gz') },
+    // an older package of this key announced as newer, and one whose signature names no version
+    { name: 'older signed, announced newer', served: pkg, signature: sign(pkg, undefined, undefined, '0.0.140'), announced: '99.0.0', why: /version 0\.0\.140, not for 99\.0\.0/ },
+    { name: 'no signed version', served: pkg, signature: sign(pkg, undefined, undefined, undefined, null), why: /names no version/ },
   ];
   for (const c of cases) {
-    routes = { [ENDPOINTS[0]]: { status: 200, body: release('0.0.149', c.signature) }, '/files/tolvek.tar.gz': { status: 200, body: c.served } };
+    routes = { [ENDPOINTS[0]]: { status: 200, body: release(c.announced ?? '0.0.149', c.signature) }, '/files/tolvek.tar.gz': { status: 200, body: c.served } };
     const { host, page } = await startPage();
     try {
       await check(page);
       await emitFromPage(page, 'host://update-install');
       const error = await waitFor(`${c.name}: refused`, async () => (await statuses(page)).find((p) => p.status === 'ERROR'));
       assert.ok(error.error, c.name);
+      if (c.why) assert.match(error.error, c.why, c.name);
       assert.deepEqual((await statuses(page)).map((p) => p.status), ['PENDING', 'DOWNLOADED', 'ERROR'], c.name);
       assert.equal(host.child.exitCode, null, `${c.name}: still running`);
       assert.equal(existsSync(path.join(host.home, 'installed-package')), false, `${c.name}: nothing installed`);

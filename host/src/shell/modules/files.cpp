@@ -56,12 +56,17 @@ void path_module(App&, Call call) {
     if (m->op == "join") {
         const Json* parts = m->find("paths");
         if (!parts || !parts->is_array()) return call.reject("Path.join needs paths, an array of texts");
+        for (const auto& part : *parts)
+            if (part.is_string())
+                if (auto why = commands::path_refusal(part.get_ref<const std::string&>()))
+                    return call.reject("Path.join refused: " + *why);
         return call.resolve(join_paths(*parts));
     }
     if (m->op == "resolvePath") {
         const Json* dir = m->find("directory");
         std::string path;
         if (const Json* p = m->find("path"); p && p->is_string()) path = p->get<std::string>();
+        if (auto why = commands::path_refusal(path)) return call.reject("Path.resolvePath refused: " + *why);
         if (!dir || dir->is_null()) {
             if (!path.empty() && path.front() == '/') return call.resolve(path);
             return call.reject("Path.resolvePath needs a base directory for " + path);
@@ -113,7 +118,7 @@ std::optional<std::string> bytes_of(const Json& contents) {
 
 void fs_operation(const Message& m, const Call& call) {
     std::string error;
-    auto path = m.text("path", error);
+    auto path = m.path("path", error);
     if (!path) return call.reject(error);
     std::error_code ec;
     const std::string& p = *path;
@@ -177,7 +182,7 @@ void fs_module(App& app, Call call) {
     std::string error;
     auto m = read_message(call, error);
     if (!m) return call.reject(error);
-    auto path = m->text("path", error);
+    auto path = m->path("path", error);
     if (!path) return call.reject(error);
     const std::string key = file_key(*path);
     // A copy of the message travels with the task: the call's arguments stay with the call.

@@ -1,5 +1,7 @@
 #include "shell/modules/message.h"
 
+#include "commands.h"
+
 #include "utf8.h"
 
 namespace tolvek::shell::modules {
@@ -50,9 +52,33 @@ std::optional<std::string> Message::text(const char* key, std::string& error) co
     return v->get<std::string>();
 }
 
+std::optional<std::string> Message::path(const char* key, std::string& error) const {
+    auto p = text(key, error);
+    if (!p) return p;
+    if (auto why = commands::path_refusal(*p)) {
+        error = module + "." + op + ": " + key + " refused: " + *why;
+        return std::nullopt;
+    }
+    return p;
+}
+
 bool Message::flag(const char* key, const char* nested) const {
     const Json* v = find(key, nested);
     return v && v->is_boolean() && v->get<bool>();
+}
+
+std::string markup_escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
+        }
+    }
+    return out;
 }
 
 std::string valid_text(const std::string& bytes) { return utf8::sanitize(bytes); }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "bridge_message.h"
 #include "config.h"
 #include "net_policy.h"
 #include "services/autostart.h"
@@ -34,10 +35,10 @@ void shell_module(App&, Call call) {
     call.resolve(nullptr);
 }
 
-// The Http module fetches for the page from where the page itself may not read. It never
-// reaches this machine or a private network: every name is resolved first and the request goes
-// to the checked address itself, so a name that resolves differently the second time gains
-// nothing; each redirect is checked the same way. Development builds may reach the configured
+// The Http module fetches for the page from where the page itself may not read. It reaches only
+// global unicast addresses, never this machine or a private network: every name is resolved
+// first and the request goes to the checked address itself, so a name that resolves differently
+// the second time gains nothing; each redirect is checked the same way. Development builds may reach the configured
 // backend (on loopback there) and, for tests, the origins of TOLVEK_DEBUG_HTTP_ORIGINS.
 const net::Policy& http_policy(const App& app) {
     static const net::Policy policy = [&app] {
@@ -54,9 +55,11 @@ const net::Policy& http_policy(const App& app) {
 }
 
 struct HttpFetch {
+    App* app = nullptr;
     Call call;
     net::Policy policy;
     std::map<std::string, std::string> headers;
+    std::size_t max_bytes = 0;
     int redirects = 0;
 };
 
@@ -78,7 +81,7 @@ void http_send(std::shared_ptr<HttpFetch> f, const Url& address, const std::stri
         if (lower(name) == "host") continue;
         request.headers.emplace_back(name, value);
     }
-    const std::size_t cap = f->policy.max_answer_bytes;
+    const std::size_t cap = f->max_bytes;
     struct Answer {
         bool too_big = false;
         std::string body;
@@ -112,18 +115,23 @@ void http_send(std::shared_ptr<HttpFetch> f, const Url& address, const std::stri
                 return call.reject("refused to follow a redirect from https to " + next->text);
             return http_get(f, *next);
         }
-        Json data = Json::array();
-        for (unsigned char c : answer->body) data.push_back(c);
         Json headers = Json::object();
         for (const auto& [name, value] : head.headers) headers[valid_text(lower(name))] = valid_text(value);
-        call.resolve({{"url", address.text},
-                      {"status", status},
-                      {"ok", status >= 200 && status < 300},
-                      {"headers", std::move(headers)},
-                      {"data", std::move(data)}});
+        Json reply = {{"url", address.text}, {"status", status}, {"ok", status >= 200 && status < 300}, {"headers", std::move(headers)}};
+        // The bytes go as base64 in one string, made on a worker: the main thread only hands the
+        // answer on, so a large one holds up no other call.
+        f->app->spawn([call = f->call, reply = std::move(reply), answer]() mutable {
+            reply["encoding"] = "base64";
+            reply["data"] = bridge::base64(answer->body);
+            std::string().swap(answer->body);
+            call.resolve(std::move(reply));
+        });
     };
     shell::http_get(std::move(request), std::move(handlers));
 }
+
+constexpr char kNotPublic[] =
+    " is not a public address (this machine, a private network or another special-purpose range)";
 
 void http_get(std::shared_ptr<HttpFetch> f, const Url& address) {
     const std::string& url = address.text;
@@ -132,7 +140,7 @@ void http_get(std::shared_ptr<HttpFetch> f, const Url& address) {
     if (f->policy.trusted(url)) return http_send(f, address, {});
     auto refuse = [f, url](const std::string& why) { f->call.reject("refused to fetch " + url + ": " + why); };
     if (!address.ip.empty()) {
-        if (net::private_address(address.ip)) return refuse("an address of this machine or of a private network");
+        if (net::refused_address(address.ip)) return refuse(address.ip + kNotPublic);
         return http_send(f, address, address.ip);
     }
     look_up_host(address.host, [f, address, refuse](std::vector<std::string> addresses, std::string error) {
@@ -140,9 +148,8 @@ void http_get(std::shared_ptr<HttpFetch> f, const Url& address) {
             return refuse("the name " + address.host + " does not resolve: " + (error.empty() ? "no address" : error));
         const std::string* chosen = nullptr;
         for (const std::string& a : addresses) {
-            // one private answer among public ones is enough to refuse: the name is not trusted
-            if (net::private_address(a))
-                return refuse(address.host + " is an address of this machine or of a private network");
+            // one such answer among public ones is enough to refuse: the name is not trusted
+            if (net::refused_address(a)) return refuse(address.host + " resolves to " + a + ", which" + kNotPublic);
             const bool v4 = a.find(':') == std::string::npos;
             if (!chosen || (chosen->find(':') != std::string::npos && v4)) chosen = &a;
         }
@@ -166,7 +173,13 @@ void http_module(App& app, Call call) {
     if (!address) return call.reject("invalid address " + *url);
 
     auto f = std::make_shared<HttpFetch>();
+    f->app = &app;
     f->policy = http_policy(app);
+    // A caller may ask for less than the policy's cap (a link card's picture): the answer is
+    // refused as soon as it is known to be larger, without reading the rest.
+    f->max_bytes = f->policy.max_answer_bytes;
+    if (const Json* cap = m->find("maxBytes", "options"); cap && cap->is_number_integer() && cap->get<std::int64_t>() > 0)
+        f->max_bytes = std::min<std::uint64_t>(f->max_bytes, cap->get<std::uint64_t>());
     if (const Json* headers = m->find("headers", "options"); headers && headers->is_object())
         for (const auto& [name, value] : headers->items())
             if (value.is_string()) f->headers[name] = value.get<std::string>();
@@ -210,7 +223,7 @@ void notification_module(App&, Call call) {
     if (const Json* b = m->find("body", "options"); b && b->is_string()) body = b->get<std::string>();
     // The desktop's notification server; without one the notice is dropped, as a silenced
     // desktop would.
-    notify("Tolvek", title, body);
+    notify("Tolvek", title, markup_escaped(body));
     call.resolve(nullptr);
 }
 

@@ -56,6 +56,16 @@ std::optional<ShellError> AppImpl::start() {
     QApplication::setQuitOnLastWindowClosed(false);
     if (!context_.web_files) return ShellError{"no web-file table was given", __FILE__, __LINE__};
 
+    QFile channel_js(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (!channel_js.open(QIODevice::ReadOnly)) return ShellError{"the web channel script is missing", __FILE__, __LINE__};
+    qwebchannel_js_ = QString::fromUtf8(channel_js.readAll());
+
+    for (auto& [name, service] : settings_.services) {
+        if (service.setup) service.setup(*this);
+    }
+
+    // Only now the web engine: a second start hands over during the services' set-up and ends
+    // without ever starting it (its processes, its profile on disk).
     // One named profile: local storage and IndexedDB persist across runs and every window shares them.
     profile_ = new QWebEngineProfile(QStringLiteral("Tolvek"), this);
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -69,14 +79,6 @@ std::optional<ShellError> AppImpl::start() {
                                       new FileSchemeHandler(context_.config.file_origin, context_.config.app_origin, profile_));
 
     for (const ProfileHook& hook : profile_hooks()) hook(*profile_);
-
-    QFile channel_js(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    if (!channel_js.open(QIODevice::ReadOnly)) return ShellError{"the web channel script is missing", __FILE__, __LINE__};
-    qwebchannel_js_ = QString::fromUtf8(channel_js.readAll());
-
-    for (auto& [name, service] : settings_.services) {
-        if (service.setup) service.setup(*this);
-    }
 
     for (const config::WindowConfig& wc : context_.config.windows) {
         WindowOptions o;
@@ -94,7 +96,7 @@ std::optional<ShellError> AppImpl::start() {
         o.decorated = wc.decorated;
         o.maximized = wc.maximized;
         o.fullscreen = wc.fullscreen;
-        o.file_drop_enabled = wc.file_drop_enabled;
+        o.file_drop_enabled = wc.fileDropEnabled;
         WindowResult r = create_window(o);
         if (!r) return ShellError{"the window `" + wc.label + "` could not be created: " + r.error, __FILE__, __LINE__};
     }
@@ -117,8 +119,9 @@ WindowResult AppImpl::create_window(const WindowOptions& o) {
         url = base.resolved(url);
     }
     if (!url.isValid() || url.scheme().isEmpty()) return {nullptr, "invalid window address: " + o.url};
-    // Lets a test make the web view impossible to create, to check the fatal start-up path.
-    if (qEnvironmentVariableIsSet("TOLVEK_SHELL_FAIL_WEBVIEW")) return {nullptr, "the web view could not be created"};
+    // Lets a test make the web view impossible to create, to check the fatal start-up path; a
+    // release build has no such switch.
+    if (context_.config.debug && qEnvironmentVariableIsSet("TOLVEK_SHELL_FAIL_WEBVIEW")) return {nullptr, "the web view could not be created"};
 
     // The new page gets the metadata with its own label from the start; only the others are
     // rewritten, so no page's scripts change while its first document loads.

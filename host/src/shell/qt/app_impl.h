@@ -74,7 +74,8 @@ private:
     void deliver_to_page(WebWindow& window, const Event& event);
     void notify_host_listeners(const Event& event);
     void refresh_metadata(WebWindow* except = nullptr);
-    void answer(const std::string& label, const std::string& origin, const std::string& fn_id, const Json& value);
+    static QString answer_script(const std::string& fn_id, const Json& value);
+    void answer(const std::string& label, const std::string& origin, const QString& script);
     Responder responder_for(const std::string& label, const std::string& origin, const std::string& callback,
                             const std::string& error);
     void route(WebWindow& window, Call call);

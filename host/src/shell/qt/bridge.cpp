@@ -2,6 +2,7 @@
 // a page's messages, answers, and events to page and host listeners.
 #include <QThread>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 #include "bridge_message.h"
 #include "shell/qt/app_impl.h"
@@ -87,24 +88,31 @@ void AppImpl::refresh_metadata(WebWindow* except) {
 
 // --- the bridge -------------------------------------------------------------------------------
 
-void AppImpl::answer(const std::string& label, const std::string& origin, const std::string& fn_id, const Json& value) {
-    if (fn_id.empty()) return;
+QString AppImpl::answer_script(const std::string& fn_id, const Json& value) {
+    return QString::fromStdString("(function(){var f=window['_" + fn_id + "'];if(typeof f==='function')f(" + dump(value) + ");})();");
+}
+
+void AppImpl::answer(const std::string& label, const std::string& origin, const QString& script) {
     auto* w = static_cast<WebWindow*>(window(label));
     // An answer never follows its page to another origin.
     if (!w || origin_of(w->page()->url()) != origin) return;
-    w->eval("(function(){var f=window['_" + fn_id + "'];if(typeof f==='function')f(" + dump(value) + ");})();");
+    w->page()->runJavaScript(script, QWebEngineScript::MainWorld);
 }
 
 Responder AppImpl::responder_for(const std::string& label, const std::string& origin, const std::string& callback,
                                  const std::string& error) {
     return Responder([label, origin, callback, error](bool ok, Json value) {
-        auto deliver = [label, origin, callback, error, ok, value = std::move(value)] {
-            if (AppImpl* app = AppImpl::instance()) app->answer(label, origin, ok ? callback : error, value);
-        };
+        const std::string& fn = ok ? callback : error;
+        if (fn.empty()) return;
         AppImpl* app = AppImpl::instance();
         if (!app) return;
-        if (QThread::currentThread() == app->thread()) deliver();
-        else app->post(std::move(deliver));
+        // The answer is written out where it was made, on a worker for the asynchronous calls: the
+        // main thread only hands it to the page.
+        QString script = answer_script(fn, value);
+        if (QThread::currentThread() == app->thread()) return app->answer(label, origin, script);
+        app->post([label, origin, script = std::move(script)] {
+            if (AppImpl* a = AppImpl::instance()) a->answer(label, origin, script);
+        });
     });
 }
 

@@ -28,7 +28,8 @@ void register_schemes(const std::string& app_origin, const std::string& file_ori
     QWebEngineUrlScheme app(QByteArray::fromStdString(scheme_of(app_origin)));
     app.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     app.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
-    app.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed);
+    // No local access: the local-file origin is the pages' only way to disk.
+    app.setFlags(QWebEngineUrlScheme::SecureScheme);
     QWebEngineUrlScheme::registerScheme(app);
 
     // CORS lets the application origin read these answers; the initiator check below keeps

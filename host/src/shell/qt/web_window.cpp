@@ -51,9 +51,10 @@ WebWindow::WebWindow(AppImpl& app, const WindowOptions& o, QUrl url, WindowRight
     if (!o.decorated) setWindowFlag(Qt::FramelessWindowHint, true);
     if (!o.closable) setWindowFlags(closable_flags(windowFlags(), false));
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
-    install_page(make_page(!qEnvironmentVariable("TOLVEK_SHELL_PAGE_WITHOUT_SCRIPTS").split(',').contains(
-                     QString::fromStdString(label_))),
-                 url);
+    // a test switch of development builds: windows whose pages get none of the host's scripts
+    const bool bare = app.context().config.debug &&
+                      qEnvironmentVariable("TOLVEK_SHELL_PAGE_WITHOUT_SCRIPTS").split(',').contains(QString::fromStdString(label_));
+    install_page(make_page(!bare), url);
     if (o.visible) {
         if (o.fullscreen) showFullScreen();
         else if (o.maximized) showMaximized();
