@@ -101,6 +101,11 @@ export class App {
     });
   }
 
+  /** How many requests are held now. */
+  heldCount(): number {
+    return this.held.size;
+  }
+
   /** Lets every held request go on, and holds no more. */
   releaseHeld(): void {
     this.delays = [];

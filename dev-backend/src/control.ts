@@ -121,6 +121,8 @@ export function controlRoutes(): Router<ControlCtx> {
     return { ok: true };
   });
 
+  r.get('/test/slow', ({ app }) => ({ held: app.heldCount() }));
+
   // every held answer goes now
   r.delete('/test/slow', ({ app }) => {
     app.releaseHeld();

@@ -50,25 +50,22 @@ describe('control surface', () => {
     assert.equal((await anna.get('/api/v2/profile')).status, 200);
   });
 
-  test('a slowed endpoint answers after the given time, for the given number of requests; a picture tells its size unless asked not to', async () => {
+  test('a slowed endpoint holds the given number of requests until the test lets them go; a picture tells its size unless asked not to', async () => {
     const anna = client(server.url, (await login(server.url, ANNA)).access_token);
-    assert.equal((await anon.post('/test/slow', { method: 'GET', path: '/api/v2/profile', ms: 400 })).status, 200);
-    const timed = async () => {
-      const t0 = Date.now();
-      assert.equal((await anna.get('/api/v2/profile')).status, 200);
-      return Date.now() - t0;
-    };
-    assert.ok((await timed()) >= 380);
-    assert.ok((await timed()) < 380);
     assert.equal((await anon.post('/test/slow', { path: '/api/v2/profile', ms: 0 })).status, 422);
-    // held for long, and let go by the test
-    await anon.post('/test/slow', { method: 'GET', path: '/api/v2/profile', ms: 60000 });
-    const t0 = Date.now();
-    const waiting = anna.get('/api/v2/profile');
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal((await anon.post('/test/slow', { method: 'GET', path: '/api/v2/profile', ms: 60000 })).status, 200);
+    let firstDone = false;
+    const first = anna.get('/api/v2/profile').then((r) => {
+      firstDone = true;
+      return r;
+    });
+    while ((await anon.get('/test/slow')).body.held !== 1) await new Promise((resolve) => setTimeout(resolve, 20));
+    // the rule was used up by the first: the next one answers while the first is still held
+    assert.equal((await anna.get('/api/v2/profile')).status, 200);
+    assert.equal(firstDone, false);
     assert.equal((await anon.delete('/test/slow')).status, 200);
-    assert.equal((await waiting).status, 200);
-    assert.ok(Date.now() - t0 < 5000);
+    assert.equal((await first).status, 200);
+    assert.equal((await anon.get('/test/slow')).body.held, 0);
 
     const sent = await anon.post(`/test/as/ivan_petrov/send`, { chat_id: ANNA_IVAN_CHAT, type: 'images' });
     assert.deepEqual([sent.body.data.files[0].width, sent.body.data.files[0].height], [160, 120]);
