@@ -114,11 +114,20 @@ export interface Form {
 
 export const UPLOAD_LIMITS = { fileSize: 50 * 1024 * 1024, files: 20, fields: 200 };
 
+/**
+ * A multipart file name as browsers (and fetch) write it: they escape only '"', CR and LF, as %22,
+ * %0D and %0A, and send everything else as it is, "/" included.
+ */
+export function multipartFileName(raw: string): string {
+  return raw.replace(/%(22|0D|0A)/gi, (m) => decodeURIComponent(m));
+}
+
 export function readForm(req: IncomingMessage): Promise<Form> {
   return new Promise((resolve, reject) => {
     let bb: Busboy.Busboy;
     try {
-      bb = Busboy({ headers: req.headers, limits: UPLOAD_LIMITS, defParamCharset: 'utf8' });
+      // the name as sent: busboy would otherwise keep only what follows its last "/" or "\"
+      bb = Busboy({ headers: req.headers, limits: UPLOAD_LIMITS, defParamCharset: 'utf8', preservePath: true });
     } catch {
       reject(new HttpError(400, 'Ожидалась форма multipart/form-data'));
       return;
@@ -133,7 +142,7 @@ export function readForm(req: IncomingMessage): Promise<Form> {
     });
     bb.on('file', (field, stream, info) => {
       // kept in arrival order; the bytes are whole once the form has closed
-      const part = { field, filename: info.filename || 'file', mime: info.mimeType, chunks: [] as Buffer[] };
+      const part = { field, filename: multipartFileName(info.filename || '') || 'file', mime: info.mimeType, chunks: [] as Buffer[] };
       parts.push(part);
       stream.on('data', (c: Buffer) => part.chunks.push(c));
       stream.on('limit', () => (failure = new HttpError(413, 'Файл слишком большой')));

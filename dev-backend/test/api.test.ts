@@ -87,6 +87,24 @@ describe('REST API', () => {
     assert.equal((await anna.get(`/api/v2/chats/${notMine.id}`)).status, 404);
   });
 
+  test('a file keeps the name it was picked with: quotes, slashes and line breaks as fetch and browsers write them', async () => {
+    // [picked, stored]
+    const cases: [string, string][] = [
+      ['отчёт "финал".pdf', 'отчёт "финал".pdf'],
+      ['1/2 года.txt', '1/2 года.txt'],
+      ['C:\\путь\\имя.txt', 'C:\\путь\\имя.txt'],
+      ['50%.txt', '50%.txt'],
+      ['строка\nвторая.txt', 'строкавторая.txt'],
+    ];
+    for (const [picked, stored] of cases) {
+      const form = new FormData();
+      form.append('files[documents][]', new Blob(['x'], { type: 'text/plain' }), picked);
+      const sent = await anna.post(`/api/v2/chats/${ANNA_IVAN_CHAT}/file_message`, form);
+      assert.equal(sent.status, 200, picked);
+      assert.equal(sent.body.data.files[0].name, stored);
+    }
+  });
+
   test('an uploaded picture is stored and served back under its path, to a signed-in viewer only', async () => {
     const bytes = landscapePng(0, 32, 24);
     const form = new FormData();

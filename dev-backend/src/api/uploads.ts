@@ -7,10 +7,13 @@ import type { UploadedFile } from '../http.ts';
 
 const SAFE_TYPES = /^(image\/(png|jpeg|gif|webp|bmp)|audio\/[\w.+-]+|video\/[\w.+-]+|application\/pdf|text\/plain)(;.*)?$/i;
 
+/**
+ * The stored name: the name as picked, without control characters. It names the file only (the
+ * stored path is made of the id), so a "/" or "\" in it reaches no folder.
+ */
 export function cleanName(name: string): string {
-  const base = name.split(/[\\/]/).pop() ?? '';
   // eslint-disable-next-line no-control-regex
-  const cleaned = base.replace(/[\u0000-\u001f\u007f]/g, '').trim().slice(0, 200);
+  const cleaned = name.replace(/[\u0000-\u001f\u007f]/g, '').trim().slice(0, 200);
   return cleaned || 'file';
 }
 

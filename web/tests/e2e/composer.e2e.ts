@@ -5,7 +5,7 @@ import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { FAKE_MEDIA, useBrowser } from './browser';
 import { chatIdByName, openChat, type OpenedChat } from './chat';
-import { press, reach, wheelTo } from './person';
+import { press, reach, typeInto, wheelTo } from './person';
 
 // The composer between two people: Иван (2) writes to Анна (1) in their private chat, and
 // Анна's window and the backend show what arrived.
@@ -259,6 +259,30 @@ describe('texts', () => {
   });
 });
 
+describe('the emoji picker', () => {
+  it('without its picture host draws the system\'s emoji font, and a pick goes in', async () => {
+    const ivan = await openChat(browser(), base(), IVAN, chatId);
+    const { page } = ivan;
+    const asked: string[] = [];
+    await page.route(/emoji-datasource/, (route) => {
+      asked.push(route.request().url());
+      return route.abort('internetdisconnected');
+    });
+    await typeInto(field(page), 'Привет ');
+    await press(page.getByTestId('composer').getByRole('button', { name: 'Эмодзи' }));
+    const smile = page.locator('.EmojiPickerReact button[data-epr-unified="1f600"]').first();
+    await smile.waitFor();
+    await expect.poll(() => smile.locator('.epr-emoji-native').count()).toBe(1);
+    expect(await smile.textContent()).toContain('😀');
+    expect(await page.locator('.EmojiPickerReact img').count()).toBe(0);
+    // one picture asked for the whole picker, not one per emoji
+    expect(asked.length).toBe(1);
+    await press(smile);
+    await expect.poll(() => field(page).inputValue()).toBe('Привет 😀');
+    await ivan.close();
+  });
+});
+
 describe('mentions', () => {
   it('"@" and two letters in a group list the members but never oneself; a pick keeps the lines and the next word', async () => {
     const groupId = await chatIdByName(base(), IVAN, 'Поход на Эльбрус 🏔');
@@ -384,6 +408,127 @@ describe('files', () => {
     await dialog(page).waitFor({ state: 'detached' });
     expect(uploads.length).toBe(1);
     expect((await newest(ANNA, 1))[0].files?.map((f) => f.name)).toEqual(['малый.txt']);
+  });
+});
+
+describe('files: faults', () => {
+  let ivan: OpenedChat;
+  beforeEach(async () => {
+    ivan = await openChat(browser(), base(), IVAN, chatId);
+  });
+  afterEach(async () => {
+    await ivan.close();
+  });
+
+  const text = (name: string) => ({ name, mimeType: 'text/plain', buffer: Buffer.from(name) });
+
+  it('"Отмена" during a slow upload aborts it: nothing of it arrives, and files picked afterwards wait for their own send', async () => {
+    const { page } = ivan;
+    let release!: () => void;
+    const held = new Promise<void>((r) => (release = r));
+    let first: Promise<unknown> | undefined;
+    const uploads: string[] = [];
+    await page.route(`**/api/v2/chats/${chatId}/file_message**`, (route) => {
+      uploads.push(route.request().url());
+      // the first upload hangs until the test lets it go; an aborted one cannot go on
+      if (!first) first = held.then(() => route.continue()).catch(() => undefined);
+      else return route.continue();
+    });
+    const aborted: string[] = [];
+    page.on('requestfailed', (r) => r.url().includes('/file_message') && aborted.push(r.failure()?.errorText ?? ''));
+    const before = (await newest(ANNA, 1))[0].id;
+    await attach(page, [picture('медленно.png'), document_('план.pdf')]);
+    await press(dialog(page).getByRole('button', { name: 'Отправить' }));
+    await expect.poll(() => uploads.length).toBe(1);
+    await press(dialog(page).getByRole('button', { name: 'Отмена' }));
+    await dialog(page).waitFor({ state: 'detached' });
+
+    await attach(page, [document_('потом.pdf')]);
+    await dialog(page).getByText('Отправить 1 файл').waitFor();
+    // the page gave the upload up; let go, it reaches the server no more
+    await expect.poll(() => aborted).toEqual(['net::ERR_ABORTED']);
+    release();
+    await first;
+    await page.waitForTimeout(300);
+    // the cancelled send is over: the new dialog stays until its own "Отправить"
+    expect(uploads.length).toBe(1);
+    await reach(dialog(page).getByText('потом.pdf'));
+    expect((await newest(ANNA, 1))[0].id).toBe(before);
+
+    await press(dialog(page).getByRole('button', { name: 'Отправить' }));
+    await dialog(page).waitFor({ state: 'detached' });
+    const [got] = await newest(ANNA, 1);
+    expect([got.type, got.files?.map((f) => f.name)]).toEqual(['documents', ['потом.pdf']]);
+    expect(uploads.length).toBe(2);
+  });
+
+  it('a file pasted while the dropped files are shown joins them in the one dialog; both go', async () => {
+    const { page } = ivan;
+    await list(page).evaluate((el) => {
+      const data = new DataTransfer();
+      data.items.add(new File(['брошено'], 'брошено.txt', { type: 'text/plain' }));
+      el.dispatchEvent(new DragEvent('dragover', { dataTransfer: data, bubbles: true, cancelable: true }));
+      el.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    });
+    await dialog(page).getByText('брошено.txt').waitFor();
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.items.add(new File(['вставлено'], 'вставлено.txt', { type: 'text/plain' }));
+      window.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data }));
+    });
+    await dialog(page).getByText('Отправить 2 файла').waitFor();
+    expect(await dialog(page).count()).toBe(1);
+    await reach(dialog(page).getByText('брошено.txt'));
+    await press(dialog(page).getByRole('button', { name: 'Отправить' }));
+    await dialog(page).waitFor({ state: 'detached' });
+    const [got] = await newest(ANNA, 1);
+    expect(got.files?.map((f) => f.name).sort()).toEqual(['брошено.txt', 'вставлено.txt']);
+  });
+
+  it('25 files go in requests of at most 20, with their names as picked', async () => {
+    const names = Array.from({ length: 25 }, (_, i) => `заметка "${i + 1}".txt`);
+    await attach(ivan.page, names.map(text));
+    await dialog(ivan.page).getByText('Отправить 25 файлов').waitFor();
+    await press(dialog(ivan.page).getByRole('button', { name: 'Отправить' }));
+    await dialog(ivan.page).waitFor({ state: 'detached' });
+    const got = await newest(ANNA, 2);
+    expect(got.map((m) => m.files?.length)).toEqual([20, 5]);
+    expect(got.flatMap((m) => m.files!.map((f) => f.name)).sort()).toEqual([...names].sort());
+    // and Анна's window shows them under those names
+    const anna = await openChat(browser(), base(), ANNA, chatId);
+    await list(anna.page).getByText('заметка "25".txt').first().waitFor();
+    await anna.close();
+  });
+
+  it('with a long list the heading, the size limit and "Ошибка отправки" stay in sight; the list scrolls', async () => {
+    const { page } = ivan;
+    await page.setViewportSize({ width: 450, height: 470 });
+    await page.getByTestId('composer').evaluate((el) => {
+      const data = new DataTransfer();
+      for (let i = 1; i <= 30; i++) data.items.add(new File([`№${i}`], `файл-${i}.txt`, { type: 'text/plain' }));
+      data.items.add(new File([new Uint8Array(50 * 1024 * 1024 + 1)], 'большой.pdf', { type: 'application/pdf' }));
+      el.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    });
+    await dialog(page).getByText('Отправить 31 файл').waitFor();
+    await reach(dialog(page).getByTestId('files-heading'));
+    const limit = dialog(page).getByTestId('files-too-large');
+    await reach(limit);
+    // stated in the unit the limit is counted in
+    expect(await limit.textContent()).toContain('Больше 50 MiB не отправить: «большой.pdf»');
+    expect(await dialog(page).getByRole('button', { name: 'Отправить' }).isDisabled()).toBe(true);
+    // the big one is last in the list: reached by scrolling the list, then taken off
+    const remove = dialog(page).getByLabel('Убрать большой.pdf');
+    await wheelTo(dialog(page).getByTestId('files-list'), remove);
+    await press(remove);
+    await expect.poll(() => limit.count()).toBe(0);
+
+    await api().fail({ method: 'POST', path: `/api/v2/chats/${chatId}/file_message`, status: 500 });
+    await press(dialog(page).getByRole('button', { name: 'Отправить' }));
+    const error = dialog(page).getByTestId('files-error');
+    await reach(error);
+    await reach(dialog(page).getByTestId('files-heading'));
+    expect((await error.boundingBox())!.height).toBeGreaterThan(10);
+    for (const name of ['Добавить', 'Отмена', 'Отправить']) await reach(dialog(page).getByRole('button', { name }));
   });
 });
 

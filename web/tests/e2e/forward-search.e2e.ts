@@ -159,6 +159,10 @@ describe('search in a chat', () => {
       await expect.poll(() => results(page).evaluateAll((rows) => rows.map((r) => Number(r.getAttribute('data-message-id'))))).toEqual(ids);
       expect(await panel(page).locator('mark').allTextContents()).toEqual(marks);
     }
+    // beside the panel the chat keeps a usable width, and its search button its icon
+    expect((await page.getByTestId('chat').boundingBox())!.width).toBeGreaterThanOrEqual(380);
+    const icon = await page.getByRole('button', { name: 'Поиск по чату' }).locator('svg').boundingBox();
+    expect(icon!.width).toBeGreaterThan(10);
     // the section never fell: the chat, its list and the draft are where they were
     expect(await page.getByText('Не удалось открыть раздел').count()).toBe(0);
     await reach(field);

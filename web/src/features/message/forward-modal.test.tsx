@@ -1,7 +1,8 @@
 import { act, fireEvent, render, renderHook } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { MemoryRouter } from 'react-router';
-import { messageStore, type MessageProxy } from '@/entities/message';
+import { ForwardMessagesModalView, messageStore, type MessageProxy } from '@/entities/message';
+import Input from '@/shared/ui/input';
 import { axios } from '@/shared/lib/axios-client';
 import Modal from '@/shared/ui/modal';
 import { ForwardMessagesModal } from '.';
@@ -47,5 +48,34 @@ describe('closing the forward picker before a chat is picked', () => {
     rerender(view());
     expect(messageStore.getState().forwardMessages.value ?? null).toBeNull();
     expect(messageStore.getState().openForwardMessageModal.value).toBe(false);
+  });
+});
+
+describe('the forward picker on a tab without chats', () => {
+  const lists = (searchText: string, found: { id: number; name: string }[]) =>
+    ({
+      tabs: [{ id: 'personal', title: 'Личные' }],
+      activeTab: { id: 'personal', title: 'Личные' },
+      setActiveTab: () => undefined,
+      activeList: [],
+      foundChats: found.map((c) => ({ ...c, avatar: null, subtitle: '' })),
+      searchInput: renderHook(() => Input.use({ initialValue: searchText })).result.current,
+      searchText,
+      getNextPage: () => undefined,
+      isLoading: false,
+    }) as never;
+
+  it.each([
+    ['a search shows what it found', 'Поход', [{ id: 4, name: 'Поход на Эльбрус' }], ['Поход на Эльбрус'], false],
+    ['a search that found nothing says so', 'нет такого', [], [], true],
+    ['no search: the empty tab says so', '', [], [], true],
+  ])('%s', (_, text, found, names, none) => {
+    const { container } = render(
+      <QueryClientProvider client={new QueryClient()}>
+        <ForwardMessagesModalView tabsAndLists={lists(text, found)} clickOnChat={() => undefined} back={() => undefined} />
+      </QueryClientProvider>,
+    );
+    for (const name of names) expect(container.textContent).toContain(name);
+    expect(container.textContent?.includes('Нет чатов')).toBe(none);
   });
 });

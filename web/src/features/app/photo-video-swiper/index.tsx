@@ -1,7 +1,10 @@
 import { useEffect } from 'react';
+import { useQueryClient, type QueryClient } from '@tanstack/react-query';
 import Modal from '@/shared/ui/modal';
 import { saveFile } from '@/shared/ui/media/save';
 import { appStore, PhotoVideoSwiperView, type PhotoAndVideoSwiperItemsType, type PhotoAndVideoSwiperType } from '@/entities/app';
+import { chatKeys, chatProxy, type Chat } from '@/entities/chat';
+import type { Envelope, ResponseRecord } from '@/shared/lib/axios-client';
 import { messageProxy, messageStore, releaseItem, type Message, type MessageProxy } from '@/entities/message';
 
 const request = () => appStore.getState().photoAndVideoFromSwiper;
@@ -23,17 +26,23 @@ function editItems(edit: (items: PhotoAndVideoSwiperItemsType[]) => PhotoAndVide
   else request().set({ ...current, items });
 }
 
+/** The name of the chat a viewed message comes from, as its cached entry has it; never empty, as it marks a forward as held. */
+function chatName(qc: QueryClient, chatId: number): string {
+  const record = qc.getQueryData<ResponseRecord<Envelope<Chat>>>(chatKeys.chat(chatId))?.data?.data;
+  return chatProxy(record)?.name || 'Чат';
+}
+
 const swiperActions = {
   downloads(items: PhotoAndVideoSwiperItemsType[]) {
     for (const item of items) if (item.name) void saveFile({ url: item.url, name: item.name });
   },
   /** `items` empty forwards the whole message */
-  forward(items: PhotoAndVideoSwiperItemsType[]) {
+  forward(qc: QueryClient, items: PhotoAndVideoSwiperItemsType[]) {
     const message = messageOf(request().value);
     if (!message?.chat_id) return;
     const store = messageStore.getState();
     store.forwardMessages.set({
-      fromChatName: 'fef',
+      fromChatName: chatName(qc, message.chat_id),
       toChatId: message.chat_id,
       messages: [message],
       redirect: true,
@@ -65,6 +74,7 @@ const swiperActions = {
 export function PhotoVideoSwiperModal() {
   const data = appStore.use.photoAndVideoFromSwiper().value;
   const open = !!data;
+  const qc = useQueryClient();
 
   // Escape closes the viewer alone (not a dialog under it) and drops the request, so it does not come back at the next start
   useEffect(() => {
@@ -87,7 +97,7 @@ export function PhotoVideoSwiperModal() {
           data={data}
           close={clear}
           downloads={swiperActions.downloads}
-          forward={swiperActions.forward}
+          forward={(items) => swiperActions.forward(qc, items)}
           deleteMessage={swiperActions.deleteMessage}
           deleteImage={swiperActions.deleteImage}
           replaceImage={swiperActions.replaceImage}

@@ -17,8 +17,11 @@ const band = (name: 'Предыдущее' | 'Следующее') => viewer().q
 
 beforeEach(() => {
   if (!document.getElementById('modal-root')) document.body.insertAdjacentHTML('beforeend', '<div id="modal-root"></div>');
+  const qc = new QueryClient();
+  // the chat the viewed message comes from, as the open chat has it cached
+  qc.setQueryData(['get-chat', 5], { status: 200, data: { data: { id: 5, name: 'Музыка и видео', is_group: true } } });
   render(
-    <QueryClientProvider client={new QueryClient()}>
+    <QueryClientProvider client={qc}>
       <PhotoVideoSwiperModal />
     </QueryClientProvider>,
   );
@@ -67,7 +70,7 @@ describe('media viewer', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Сохранить' }));
     expect(saveFile).toHaveBeenCalledWith({ url: pic(9).url, name: 'p9.png' });
     await userEvent.click(screen.getByRole('button', { name: 'Переслать' }));
-    expect(messageStore.getState().forwardMessages.value).toMatchObject({ fromChatName: 'fef', toChatId: 5, redirect: true, filesIds: [9] });
+    expect(messageStore.getState().forwardMessages.value).toMatchObject({ fromChatName: 'Музыка и видео', toChatId: 5, redirect: true, filesIds: [9] });
     expect(messageStore.getState().forwardMessages.value?.messages.map((m) => m.id)).toEqual([77]);
     expect(messageStore.getState().openForwardMessageModal.value).toBe(true);
     expect(appStore.getState().photoAndVideoFromSwiper.value).toBeNull();

@@ -21,7 +21,7 @@ export function Chat(props: ChatHeaderProps) {
   // below the widest windows the search takes the chat's place; the chat stays mounted to take the jump
   return (
     <div className={styles.frame}>
-      <section ref={box} className={styles.chat} aria-label="Чат" data-testid="chat" hidden={searching && !wide}>
+      <section ref={box} className={searching && wide ? `${styles.chat} ${styles.withSearch}` : styles.chat} aria-label="Чат" data-testid="chat" hidden={searching && !wide}>
         <ChatHeader {...props} />
         <Audio.Player autoHeight width={size.width || undefined} />
         <HighlightedMessages />

@@ -1,3 +1,4 @@
+import { useEffect, useState } from 'react';
 import EmojiPicker, { Categories, EmojiStyle, Theme, type EmojiData } from 'emoji-picker-react';
 import ru from 'emoji-picker-react/data/emojis-ru';
 import { useTheme } from '@/shared/lib/theme';
@@ -17,13 +18,66 @@ const categories = [
   { category: Categories.OBJECTS, name: 'Объекты' },
 ];
 
+// How long a probe picture may take before the picker gives up on the picture host.
+const PROBE_TIMEOUT = 4000;
+
+type Pictures = 'unknown' | 'loading' | 'ok' | 'failed';
+let pictures: Pictures = 'unknown';
+const waiting = new Set<() => void>();
+
+/**
+ * Whether the picture host answers, asked once per page with one picture: offline, or on a machine
+ * that cannot reach it, the picker draws the system's emoji font instead of blank buttons.
+ */
+function probePictures(): void {
+  if (pictures !== 'unknown') return;
+  pictures = 'loading';
+  const settle = (to: Pictures) => {
+    if (pictures !== 'loading') return;
+    pictures = to;
+    waiting.forEach((f) => f());
+  };
+  const img = new Image();
+  const timer = setTimeout(() => settle('failed'), PROBE_TIMEOUT);
+  img.onload = () => {
+    clearTimeout(timer);
+    settle(img.naturalWidth > 0 ? 'ok' : 'failed');
+  };
+  img.onerror = () => {
+    clearTimeout(timer);
+    settle('failed');
+  };
+  img.src = `${emojiSettings.pictureBaseUrl}1f600.png`;
+}
+if (typeof window !== 'undefined') {
+  // back online: the host gets another chance at the next opening
+  window.addEventListener('online', () => {
+    if (pictures === 'failed') pictures = 'unknown';
+  });
+}
+
+/** True while the picker draws the emoji font: by setting, or until the pictures are known to load. */
+function useNativeEmoji(): boolean {
+  const [, rerender] = useState(0);
+  const bySetting = emojiSettings.style === 'native';
+  useEffect(() => {
+    if (bySetting) return;
+    const update = () => rerender((n) => n + 1);
+    waiting.add(update);
+    probePictures();
+    return () => void waiting.delete(update);
+  }, [bySetting]);
+  return bySetting || pictures !== 'ok';
+}
+
 export default function Picker({ onPick }: { onPick: (emoji: string) => void }) {
   const theme = useTheme();
-  const native = emojiSettings.style === 'native';
+  const native = useNativeEmoji();
   // an explicit undefined would replace the picker's own address maker, which its click handler calls
   const pictures = native ? {} : { getEmojiUrl: (unified: string) => `${emojiSettings.pictureBaseUrl}${unified}.png` };
   return (
     <EmojiPicker
+      key={native ? 'native' : 'pictures'}
       emojiData={data}
       width={300}
       height={400}

@@ -42,7 +42,8 @@ export function ForwardMessagesModalView({ tabsAndLists, clickOnChat, back }: Fo
       </div>
       {/* the tabs stay: another tab may well hold chats */}
       <div className={styles.list}>
-        {activeList.length ? (
+        {/* a search looks through every chat, so its results show whatever the tab holds */}
+        {shown.length ? (
           <Card.List items={items} visibleLastItem={(inView) => inView && !searching && getNextPage()} />
         ) : tabsAndLists.isLoading ? null : (
           <Title variant="H3M" primary={false} textAlign="center">

@@ -164,14 +164,16 @@ export function MessageInputView(props: MessageInputViewProps) {
               <button type="button" className={styles.iconButton} aria-label="Удалить голосовое сообщение" onClick={deleteVoice}>
                 <Icons variant="delete" />
               </button>
-              <div className={styles.player}>
-                <Audio.Voice url={voiceRecord.audio} name="Голосовое сообщение" authorName="" />
+              <div className={styles.voiceBody}>
+                <div className={styles.player}>
+                  <Audio.Voice url={voiceRecord.audio} name="Голосовое сообщение" authorName="" />
+                </div>
+                {voiceError && (
+                  <Title variant="caption1M" color="red" textWrap data-testid="voice-error">
+                    Не отправлено, попробуйте ещё раз
+                  </Title>
+                )}
               </div>
-              {voiceError && (
-                <Title variant="caption1M" color="red" data-testid="voice-error">
-                  Не отправлено, попробуйте ещё раз
-                </Title>
-              )}
             </div>
           ) : (
             <Input.Textarea

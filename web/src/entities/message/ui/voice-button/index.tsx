@@ -126,7 +126,8 @@ export function VoiceButton({ getEvents, initRecord }: VoiceButtonProps) {
           <div className={styles.lockArea} data-testid="voice-lock-area">
             <div className={cn(styles.padlock, { [styles.padlockOn]: above })} style={{ bottom: VOICE_LOCK_HEIGHT }}>
               <span className={styles.fill} style={{ height: `${Math.min(100, (lift / VOICE_LOCK_HEIGHT) * 100)}%` }} />
-              <Icons variant="lock" size={above ? 40 : 20} />
+              {/* the doubled box doubles the picture with it */}
+              <Icons variant="lock" size={20} />
             </div>
           </div>,
           document.body,
