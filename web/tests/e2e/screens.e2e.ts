@@ -63,9 +63,9 @@ describe('controls a person could not use', () => {
     await page.getByTestId('messages-list').waitFor();
     await page.evaluate(async () => {
       const c = document.createElement('canvas');
-      c.width = 300;
-      c.height = 1200;
-      c.getContext('2d')!.fillRect(0, 0, 300, 1200);
+      c.width = 600;
+      c.height = 900;
+      c.getContext('2d')!.fillRect(0, 0, 600, 900);
       const blob = await new Promise<Blob>((resolve) => c.toBlob((b) => resolve(b!), 'image/png'));
       const data = new DataTransfer();
       data.items.add(new File([blob], 'высокая.png', { type: 'image/png' }));

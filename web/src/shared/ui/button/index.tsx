@@ -113,6 +113,8 @@ function Circle({
         className,
       )}
       style={{ width: side, height: side, ...style }}
+      // an icon says nothing to the pointer: its name is the tooltip too
+      title={rest['aria-label']}
       {...rest}
     >
       {children}
