@@ -1,6 +1,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
 import { useBrowser } from './browser';
 import { unreachableControls } from './person';
 import { lowContrast } from './contrast.mjs';
@@ -13,6 +14,31 @@ import { SIZES, THEMES, walk } from './tour';
 const suite = useBrowser({ args: ['--autoplay-policy=no-user-gesture-required'] });
 // with SCREENS_DIR set the run also leaves a picture of each screen there, for people to look at
 const shots = process.env.SCREENS_DIR;
+
+// lists that scroll by the wheel on their own (no native overflow): what lies beyond their edge is reached so
+const SCROLLERS = ['[data-testid="messages-list"]'];
+
+/** A selector of the top open layer (the newest dialog, the viewer, a menu), or the whole page. */
+async function topLayer(page: Page): Promise<string> {
+  const found = await page.evaluate(() => {
+    document.querySelectorAll('[data-layout-root]').forEach((e) => e.removeAttribute('data-layout-root'));
+    const layers = Array.from(document.querySelectorAll('[role="dialog"], [data-testid="message-menu"], [role="menu"]')).filter((e) => {
+      const r = e.getBoundingClientRect();
+      return r.width > 0 && r.height > 0 && getComputedStyle(e).visibility !== 'hidden';
+    });
+    // the layer on top is the one its own centre shows (a dialog mounted earlier may lie over a later one)
+    const seen = layers.filter((e) => {
+      const r = e.getBoundingClientRect();
+      const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+      return !!hit && e.contains(hit);
+    });
+    const top = seen.at(-1) ?? layers.at(-1);
+    if (!top) return false;
+    top.setAttribute('data-layout-root', '');
+    return true;
+  });
+  return found ? '[data-layout-root]' : 'body';
+}
 
 describe('every screen can be read and every control pressed', () => {
   const cases = THEMES.flatMap((theme) => SIZES.map((size) => ({ theme, size, label: `${theme} ${size.width}x${size.height}` })));
@@ -30,12 +56,15 @@ describe('every screen can be read and every control pressed', () => {
         list.push(`${stop.name}: could not be opened: ${failed}`);
         return;
       }
-      for (const c of await unreachableControls(page, { ignore: stop.ignore })) list.push(`${stop.name}: «${c.what}» ${c.why}`);
-      for (const t of await lowContrast(page, { ignore: stop.ignore })) list.push(`${stop.name}: «${t.what}» reads ${t.why}`);
-      for (const n of await unnamedIcons(page, { ignore: stop.ignore })) list.push(`${stop.name}: the icon button «${n.what}» ${n.why}`);
+      // what a dialog or a menu lies over is not to be pressed or read while it is open: only the top layer counts
+      const root = await topLayer(page);
+      const options = { root, ignore: stop.ignore };
+      for (const c of await unreachableControls(page, { ...options, scrollers: SCROLLERS })) list.push(`${stop.name}: «${c.what}» ${c.why}`);
+      for (const t of await lowContrast(page, options)) list.push(`${stop.name}: «${t.what}» reads ${t.why}`);
+      for (const n of await unnamedIcons(page, options)) list.push(`${stop.name}: the icon button «${n.what}» ${n.why}`);
     });
     // screens still being brought into view elsewhere: listed, not failed, until their `pending` mark goes
     if (later.length) console.warn(`${theme} ${size.width}x${size.height}, pending:\n  ${later.join('\n  ')}`);
     expect(faults).toEqual([]);
-  }, 600000);
+  }, 1200000);
 });

@@ -88,7 +88,7 @@ export async function wheelTo(area: Locator, target: Locator, deltaY = 300, maxS
 }
 
 /** Every visible control of `page` that a person could not press (see ../shared/tools/reach.mjs). */
-export async function unreachableControls(page: Page, options: { root?: string; ignore?: string[] } = {}) {
+export async function unreachableControls(page: Page, options: { root?: string; ignore?: string[]; scrollers?: string[] } = {}) {
   // kept in the test tree so CI does not depend on a path outside the repository
   const { unreachable } = await import('./reach.mjs');
   return unreachable(page, options) as Promise<{ what: string; why: string }[]>;

@@ -43,6 +43,13 @@ describe('texts stand out from what they are drawn on', () => {
     await poll(() => readable(page, '[data-testid="chat-gpt"] header')).toEqual([]);
   });
 
+  it('in the dark theme the bands beside the browser column are the purple-black of the app, not navy', async () => {
+    const page = await open('anna_smirnova', 'dark', '/chats/all');
+    await page.getByTestId('chat-card').first().waitFor();
+    const band = await page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
+    expect(band).toBe('rgb(34, 29, 36)');
+  });
+
   it('the settings lines of the dark theme are dark lines, not light ones', async () => {
     const page = await open('anna_smirnova', 'dark', '/profile/app_settings');
     await page.getByRole('switch', { name: 'На всех устройствах' }).waitFor();
