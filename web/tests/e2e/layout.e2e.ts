@@ -18,6 +18,11 @@ const shots = process.env.SCREENS_DIR;
 // lists that scroll by the wheel on their own (no native overflow): what lies beyond their edge is reached so
 const SCROLLERS = ['[data-testid="messages-list"]'];
 
+// Faults found by this check on screens other issues are mending, listed (not failed) until those land:
+// [the stop and what fails, by pattern; who mends it]. Remove a line once its fault is gone.
+const KNOWN: [RegExp, string][] = [];
+const known = (fault: string) => KNOWN.find(([pattern]) => pattern.test(fault))?.[1];
+
 /** A selector of the top open layer (the newest dialog, the viewer, a menu), or the whole page. */
 async function topLayer(page: Page): Promise<string> {
   const found = await page.evaluate(() => {
@@ -65,6 +70,8 @@ describe('every screen can be read and every control pressed', () => {
     });
     // screens still being brought into view elsewhere: listed, not failed, until their `pending` mark goes
     if (later.length) console.warn(`${theme} ${size.width}x${size.height}, pending:\n  ${later.join('\n  ')}`);
-    expect(faults).toEqual([]);
+    const elsewhere = faults.filter((f) => known(f)).map((f) => `${f} (${known(f)})`);
+    if (elsewhere.length) console.warn(`${theme} ${size.width}x${size.height}, being mended elsewhere:\n  ${elsewhere.join('\n  ')}`);
+    expect(faults.filter((f) => !known(f))).toEqual([]);
   }, 1200000);
 });
