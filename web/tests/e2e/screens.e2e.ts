@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { useBrowser } from './browser';
-import { press, reach, pointAt, wheelTo } from './person';
+import { press, reach, pointAt, wheelInMiddleTo } from './person';
 import { lowContrast } from './contrast.mjs';
 import { tourContext, tourIds, type Theme } from './tour';
 
@@ -81,7 +81,7 @@ describe('controls a person could not use', () => {
     const files = page.getByTestId('files-to-send');
     await files.waitFor();
     const picture = files.locator('[data-kind="image"] img');
-    const at = await wheelTo(page.getByRole('dialog').filter({ has: picture }), picture);
+    const at = await wheelInMiddleTo(page, picture);
     await page.mouse.click(at.x, at.y);
     const viewer = page.getByTestId('media-viewer');
     await press(viewer.getByRole('button', { name: 'Рисовать' }));

@@ -2,7 +2,7 @@ import type { Browser, BrowserContext, Locator, Page } from 'playwright-core';
 import { newPage } from './browser';
 import { control, tokensScript } from './control';
 import { chatIdByName } from './chat';
-import { press, reach, wheelTo } from './person';
+import { press, reach, wheelInMiddleTo, wheelTo } from './person';
 
 // A walk through every screen and dialog as a person opens them, for the layout check and the screenshot
 // script: each stop opens its screen in a fresh load of the page and leaves it as it is to be looked at.
@@ -83,7 +83,7 @@ async function openViewerEdit(v: Visit) {
   await dropFiles(v.page);
   // the dialog scrolls its list: a person turns the wheel until the picture shows
   const picture = v.page.getByTestId('files-to-send').locator('[data-kind="image"] img');
-  const at = await wheelTo(v.page.getByRole('dialog').filter({ has: picture }), picture);
+  const at = await wheelInMiddleTo(v.page, picture);
   await v.page.mouse.click(at.x, at.y);
   await wait(v.page.getByTestId('media-viewer'));
 }
