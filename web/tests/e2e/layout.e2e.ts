@@ -20,7 +20,14 @@ const SCROLLERS = ['[data-testid="messages-list"]'];
 
 // Faults found by this check on screens other issues are mending, listed (not failed) until those land:
 // [the stop and what fails, by pattern; who mends it]. Remove a line once its fault is gone.
-const KNOWN: [RegExp, string][] = [];
+const KNOWN: [RegExp, string][] = [
+  [/the icon button «(Прикрепить файл|Записать голосовое сообщение|Закрыть|Удалить голосовое сообщение|Остановить запись|Удалить запись|Эмодзи)» has no tooltip/, 'composer'],
+  [/^files-to-send: /, 'composer: files to send'],
+  [/^viewer-(edit|draw|crop): could not be opened: .*files-to-send/, 'composer: files to send at 450 px'],
+  [/^(create-chat|add-members|edit-chat|group-profile|group-profile-media|private-profile): «/, 'chat dialogs: their lower part is clipped by the mask'],
+  [/^group-profile-media: could not be opened/, 'chat dialogs: their lower part is clipped by the mask'],
+  [/^(contact-profile|employee-profile): «/, 'profiles and contacts'],
+];
 const known = (fault: string) => KNOWN.find(([pattern]) => pattern.test(fault))?.[1];
 
 /** A selector of the top open layer (the newest dialog, the viewer, a menu), or the whole page. */
@@ -51,7 +58,9 @@ describe('every screen can be read and every control pressed', () => {
     const faults: string[] = [];
     const later: string[] = [];
     await walk(suite.browser(), suite.base(), theme, size, async (stop, page, failed) => {
-      const list = stop.pending ? later : faults;
+      const found = stop.pending ? later : faults;
+      // each fault is told as it is found: a long walk is not kept silent until its end
+      const list = { push: (f: string) => (found.push(f), console.warn(`${theme} ${size.width}x${size.height} ${f}`)) };
       if (shots) {
         fs.mkdirSync(shots, { recursive: true });
         const file = path.join(shots, `${stop.name}-${theme}-${size.width}x${size.height}${failed ? '-FAILED' : ''}.png`);

@@ -61,6 +61,8 @@ function Button({
         className,
       )}
       style={{ width: width ?? (chips ? undefined : '100%'), height, ...style }}
+      // a button named for the screen reader (an icon alone) shows that name as its tooltip
+      title={rest['aria-label']}
       {...rest}
     >
       {animateTrigger !== undefined ? (
