@@ -14,7 +14,7 @@ export interface Backend {
 export async function startBackend(env: Record<string, string> = {}): Promise<Backend> {
   const child: ChildProcess = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
     cwd: backendDir,
-    env: { ...process.env, PORT: '0', TEST_CONTROL: '1', CONFERENCE_PORT: 'off', WEB_ROOT: path.resolve(here, '../../dist'), ...env },
+    env: { ...process.env, PORT: '0', TEST_CONTROL: '1', CONFERENCE_PORT: 'off', WEB_ROOT: process.env.E2E_WEB_ROOT ?? path.resolve(here, '../../dist'), ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let log = '';

@@ -88,8 +88,24 @@ export async function wheelTo(area: Locator, target: Locator, deltaY = 300, maxS
 }
 
 /** Every visible control of `page` that a person could not press (see ../shared/tools/reach.mjs). */
-export async function unreachableControls(page: Page, options: { root?: string; ignore?: string[] } = {}) {
+export async function unreachableControls(page: Page, options: { root?: string; ignore?: string[]; scrollers?: string[] } = {}) {
   // kept in the test tree so CI does not depend on a path outside the repository
   const { unreachable } = await import('./reach.mjs');
   return unreachable(page, options) as Promise<{ what: string; why: string }[]>;
+}
+
+/**
+ * Turns the wheel over the middle of the window (where a dialog stands) until `target` is reachable, as a
+ * person scrolls a dialog to find something in it.
+ */
+export async function wheelInMiddleTo(page: Page, target: Locator, deltaY = 200, maxSteps = 30): Promise<Spot> {
+  const { width, height } = page.viewportSize() ?? { width: 800, height: 600 };
+  for (let i = 0; i < maxSteps; i++) {
+    const seen = await judge(target.first());
+    if (!('why' in seen)) return seen;
+    await page.mouse.move(width / 2, height / 2);
+    await page.mouse.wheel(0, deltaY);
+    await page.waitForTimeout(80);
+  }
+  return reach(target, 1000);
 }

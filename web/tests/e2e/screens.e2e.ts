@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { useBrowser } from './browser';
-import { press, reach, pointAt, wheelTo } from './person';
+import { press, reach, pointAt, wheelInMiddleTo } from './person';
 import { lowContrast } from './contrast.mjs';
 import { tourContext, tourIds, type Theme } from './tour';
 
@@ -43,6 +43,13 @@ describe('texts stand out from what they are drawn on', () => {
     await poll(() => readable(page, '[data-testid="chat-gpt"] header')).toEqual([]);
   });
 
+  it('in the dark theme the bands beside the browser column are the purple-black of the app, not navy', async () => {
+    const page = await open('anna_smirnova', 'dark', '/chats/all');
+    await page.getByTestId('chat-card').first().waitFor();
+    const band = await page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
+    expect(band).toBe('rgb(34, 29, 36)');
+  });
+
   it('the settings lines of the dark theme are dark lines, not light ones', async () => {
     const page = await open('anna_smirnova', 'dark', '/profile/app_settings');
     await page.getByRole('switch', { name: 'На всех устройствах' }).waitFor();
@@ -63,9 +70,9 @@ describe('controls a person could not use', () => {
     await page.getByTestId('messages-list').waitFor();
     await page.evaluate(async () => {
       const c = document.createElement('canvas');
-      c.width = 300;
-      c.height = 1200;
-      c.getContext('2d')!.fillRect(0, 0, 300, 1200);
+      c.width = 600;
+      c.height = 900;
+      c.getContext('2d')!.fillRect(0, 0, 600, 900);
       const blob = await new Promise<Blob>((resolve) => c.toBlob((b) => resolve(b!), 'image/png'));
       const data = new DataTransfer();
       data.items.add(new File([blob], 'высокая.png', { type: 'image/png' }));
@@ -74,7 +81,7 @@ describe('controls a person could not use', () => {
     const files = page.getByTestId('files-to-send');
     await files.waitFor();
     const picture = files.locator('[data-kind="image"] img');
-    const at = await wheelTo(page.getByRole('dialog').filter({ has: picture }), picture);
+    const at = await wheelInMiddleTo(page, picture);
     await page.mouse.click(at.x, at.y);
     const viewer = page.getByTestId('media-viewer');
     await press(viewer.getByRole('button', { name: 'Рисовать' }));

@@ -2,7 +2,7 @@ import type { Browser, BrowserContext, Locator, Page } from 'playwright-core';
 import { newPage } from './browser';
 import { control, tokensScript } from './control';
 import { chatIdByName } from './chat';
-import { press, reach } from './person';
+import { press, reach, wheelInMiddleTo, wheelTo } from './person';
 
 // A walk through every screen and dialog as a person opens them, for the layout check and the screenshot
 // script: each stop opens its screen in a fresh load of the page and leaves it as it is to be looked at.
@@ -81,7 +81,10 @@ async function dropFiles(page: Page) {
 async function openViewerEdit(v: Visit) {
   await go(v, `/chats/all/chat/${v.ids.music}`, (p) => p.getByTestId('messages-list'));
   await dropFiles(v.page);
-  await press(v.page.getByTestId('files-to-send').locator('[data-kind="image"] img'));
+  // the dialog scrolls its list: a person turns the wheel until the picture shows
+  const picture = v.page.getByTestId('files-to-send').locator('[data-kind="image"] img');
+  const at = await wheelInMiddleTo(v.page, picture);
+  await v.page.mouse.click(at.x, at.y);
   await wait(v.page.getByTestId('media-viewer'));
 }
 
@@ -283,7 +286,9 @@ export const STOPS: Stop[] = [
     user: 'anna_smirnova',
     open: async (v) => {
       await go(v, '/profile/app_settings', (p) => p.locator('[data-row="devices"]'));
-      await press(v.page.locator('[data-row="devices"]'));
+      const row = v.page.locator('[data-row="devices"]');
+      const at = await wheelTo(v.page.getByTestId('app-settings'), row);
+      await v.page.mouse.click(at.x, at.y);
       await wait(v.page.getByTestId('sessions-dialog').getByText('Это устройство'));
     },
   },
@@ -292,12 +297,14 @@ export const STOPS: Stop[] = [
     user: 'anna_smirnova',
     open: async (v) => {
       await go(v, '/profile/app_settings', (p) => p.locator('[data-row="logout"]'));
-      await press(v.page.locator('[data-row="logout"]'));
+      const row = v.page.locator('[data-row="logout"]');
+      const at = await wheelTo(v.page.getByTestId('app-settings'), row);
+      await v.page.mouse.click(at.x, at.y);
       await wait(v.page.getByRole('dialog'));
     },
   },
   { name: 'filling-step1', user: 'newcomer', open: (v) => go(v, '/filling_profile/step1', (p) => p.getByTestId('step-line')) },
-  { name: 'warning-size', user: 'anna_smirnova', open: (v) => go(v, '/warning/size', (p) => p.getByTestId('size-warning')) },
+  { name: 'warning-size', user: 'anna_smirnova', open: (v) => go(v, '/warning/size', (p) => p.locator('#root *')) },
   { name: 'warning-server', user: 'anna_smirnova', open: (v) => go(v, '/warning/server', (p) => p.locator('#root *')) },
   { name: 'update', user: 'anna_smirnova', open: (v) => go(v, '/update', (p) => p.getByTestId('update-page')) },
   {

@@ -34,6 +34,7 @@ export default function ProfilePage() {
               role="tab"
               aria-selected={active}
               aria-label={tab.title}
+              title={tab.title}
               className={cn(styles.tab, { [styles.active]: active })}
               onClick={() => navigate(tab.to)}
             >

@@ -42,7 +42,7 @@ function Audio({ url, name, authorName, description, id, chatId, visibleDropdown
 
   return (
     <div className={styles.audio} onContextMenu={menu.onContextMenu} onMouseLeave={menu.onMouseLeave} data-testid="audio-item" data-state={failed ? 'failed' : playing ? 'playing' : 'idle'}>
-      <button className={styles.squareButton} onClick={click} aria-label={playing ? 'Пауза' : 'Слушать'}>
+      <button className={styles.squareButton} onClick={click} title={playing ? 'Пауза' : 'Слушать'} aria-label={playing ? 'Пауза' : 'Слушать'}>
         {failed ? <Icons variant="error" color="#FFFFFF" /> : <Icons.Player variant={playing ? 'pause-outline' : 'play-outline'} color="#FFFFFF" />}
       </button>
       <div className={styles.texts}>

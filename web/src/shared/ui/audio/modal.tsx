@@ -32,10 +32,10 @@ function AudioPlayerModal({ modal }: { modal: UseReturnedType<any> }) {
       {track && (
         <div className={styles.dialog} data-testid="player-dialog">
           <div className={styles.dialogHeader}>
-            <button className={styles.iconButton} aria-label="Ещё" style={{ transform: 'rotate(90deg)' }} onClick={() => setMenu((v) => !v)}>
+            <button className={styles.iconButton} title="Ещё" aria-label="Ещё" style={{ transform: 'rotate(90deg)' }} onClick={() => setMenu((v) => !v)}>
               <Icons variant="more" />
             </button>
-            <button className={styles.iconButton} aria-label="Закрыть" onClick={modal.close}>
+            <button className={styles.iconButton} title="Закрыть" aria-label="Закрыть" onClick={modal.close}>
               <Icons variant="close" />
             </button>
             <ContextMenu
@@ -63,7 +63,7 @@ function AudioPlayerModal({ modal }: { modal: UseReturnedType<any> }) {
               </Title>
               <Title variant="H4R">{track.description}</Title>
             </div>
-            <button className={styles.iconButton} aria-label="Повтор" aria-pressed={engine.isLooping} onClick={() => engine.toggleLoop()}>
+            <button className={styles.iconButton} title="Повтор" aria-label="Повтор" aria-pressed={engine.isLooping} onClick={() => engine.toggleLoop()}>
               <Icons.Player variant="repeat" size={20} active={engine.isLooping} />
             </button>
           </div>
@@ -78,15 +78,15 @@ function AudioPlayerModal({ modal }: { modal: UseReturnedType<any> }) {
           </div>
           <div className={styles.dialogControls}>
             {list.length > 2 && (
-              <button className={styles.iconButton} aria-label="Предыдущий" data-testid="dialog-prev" onClick={() => step(-1)}>
+              <button className={styles.iconButton} title="Предыдущий" aria-label="Предыдущий" data-testid="dialog-prev" onClick={() => step(-1)}>
                 <Icons.Player variant="prev" size={28} />
               </button>
             )}
-            <button className={styles.iconButton} aria-label={engine.isPlaying ? 'Пауза' : 'Слушать'} onClick={() => engine.togglePlayPause()}>
+            <button className={styles.iconButton} title={engine.isPlaying ? 'Пауза' : 'Слушать'} aria-label={engine.isPlaying ? 'Пауза' : 'Слушать'} onClick={() => engine.togglePlayPause()}>
               <Icons.Player variant={engine.isPlaying ? 'pause-outline' : 'play-outline'} size={45} />
             </button>
             {list.length > 2 && (
-              <button className={styles.iconButton} aria-label="Следующий" data-testid="dialog-next" onClick={() => step(1)}>
+              <button className={styles.iconButton} title="Следующий" aria-label="Следующий" data-testid="dialog-next" onClick={() => step(1)}>
                 <Icons.Player variant="next" size={28} />
               </button>
             )}
@@ -94,13 +94,13 @@ function AudioPlayerModal({ modal }: { modal: UseReturnedType<any> }) {
           {list.length > 1 && (
             <>
               <div className={styles.dialogTools}>
-                <button className={styles.iconButton} aria-label="Список" aria-pressed={listVisible} onClick={() => setListVisible((v) => !v)}>
+                <button className={styles.iconButton} title="Список" aria-label="Список" aria-pressed={listVisible} onClick={() => setListVisible((v) => !v)}>
                   <Icons.Player variant="list-visible" size={20} active={listVisible} />
                 </button>
-                <button className={styles.iconButton} aria-label="Повторять список" aria-pressed={repeatList.value} onClick={() => repeatList.set(!repeatList.value)}>
+                <button className={styles.iconButton} title="Повторять список" aria-label="Повторять список" aria-pressed={repeatList.value} onClick={() => repeatList.set(!repeatList.value)}>
                   <Icons.Player variant="list-repeat" size={20} active={repeatList.value} />
                 </button>
-                <button className={styles.iconButton} aria-label="Перемешать" onClick={() => audioStore.getState().list.set(shuffled(list))}>
+                <button className={styles.iconButton} title="Перемешать" aria-label="Перемешать" onClick={() => audioStore.getState().list.set(shuffled(list))}>
                   <Icons.Player variant="random" size={20} />
                 </button>
               </div>

@@ -46,15 +46,15 @@ function Player({ sliderPosition = 'bottom', autoHeight, width }: PlayerProps) {
             <div className={styles.barContent}>
               <div className={styles.barLeft}>
                 {list.length >= 2 && (
-                  <button className={styles.iconButton} aria-label="Предыдущий" data-testid="player-prev" onClick={() => playNeighbour(-1)}>
+                  <button className={styles.iconButton} title="Предыдущий" aria-label="Предыдущий" data-testid="player-prev" onClick={() => playNeighbour(-1)}>
                     <Icons.Player variant="prev" size={20} />
                   </button>
                 )}
-                <button className={styles.iconButton} aria-label={engine.isPlaying ? 'Пауза' : 'Слушать'} data-testid="player-toggle" onClick={() => engine.togglePlayPause()}>
+                <button className={styles.iconButton} title={engine.isPlaying ? 'Пауза' : 'Слушать'} aria-label={engine.isPlaying ? 'Пауза' : 'Слушать'} data-testid="player-toggle" onClick={() => engine.togglePlayPause()}>
                   <Icons.Player variant={engine.isPlaying ? 'pause' : 'play'} size={24} />
                 </button>
                 {list.length >= 2 && (
-                  <button className={styles.iconButton} aria-label="Следующий" data-testid="player-next" onClick={() => playNeighbour(1)}>
+                  <button className={styles.iconButton} title="Следующий" aria-label="Следующий" data-testid="player-next" onClick={() => playNeighbour(1)}>
                     <Icons.Player variant="next" size={20} />
                   </button>
                 )}
@@ -77,7 +77,7 @@ function Player({ sliderPosition = 'bottom', autoHeight, width }: PlayerProps) {
                 )}
                 {shown.includes('volume') && <Volume below={sliderPosition === 'bottom'} />}
                 {shown.includes('repeat') && (
-                  <button className={styles.iconButton} aria-label="Повтор" aria-pressed={engine.isLooping} data-testid="player-repeat" onClick={() => engine.toggleLoop()}>
+                  <button className={styles.iconButton} title="Повтор" aria-label="Повтор" aria-pressed={engine.isLooping} data-testid="player-repeat" onClick={() => engine.toggleLoop()}>
                     <Icons.Player variant="repeat" size={20} active={engine.isLooping} />
                   </button>
                 )}
@@ -89,7 +89,7 @@ function Player({ sliderPosition = 'bottom', autoHeight, width }: PlayerProps) {
                 {shown.includes('close') && (
                   <button
                     className={styles.iconButton}
-                    aria-label="Закрыть плеер"
+                    title="Закрыть плеер" aria-label="Закрыть плеер"
                     data-testid="player-close"
                     onClick={() => {
                       engine.stop();

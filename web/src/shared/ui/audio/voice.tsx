@@ -164,7 +164,7 @@ function Voice({ url, name, authorName, date, onDownloadSlot }: VoiceProps) {
       data-testid="voice-item"
       data-state={failed ? 'failed' : playing ? 'playing' : 'idle'}
     >
-      <button className={styles.roundButton} onClick={click} aria-label={playing ? 'Пауза' : 'Слушать'}>
+      <button className={styles.roundButton} onClick={click} title={playing ? 'Пауза' : 'Слушать'} aria-label={playing ? 'Пауза' : 'Слушать'}>
         {failed ? <Icons variant="error" color="#FFFFFF" size={20} /> : <Icons.Player variant={playing ? 'pause' : 'play'} color="#FFFFFF" size={20} />}
       </button>
       <div className={styles.waveColumn}>

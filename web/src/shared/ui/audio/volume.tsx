@@ -14,7 +14,7 @@ function Volume({ below = false }: { below?: boolean }) {
   const volume = engine.volume;
   return (
     <div className={styles.volume} onMouseEnter={() => setOpen(true)} onMouseLeave={() => setOpen(false)}>
-      <button className={styles.iconButton} aria-label="Громкость" data-testid="player-volume" onClick={() => engine.setVolume(toggledVolume(volume))}>
+      <button className={styles.iconButton} title="Громкость" aria-label="Громкость" data-testid="player-volume" onClick={() => engine.setVolume(toggledVolume(volume))}>
         <Icons.Player variant={volume === 0 ? 'mute' : 'unmute'} size={20} />
       </button>
       <AnimatePresence>

@@ -61,6 +61,8 @@ function Button({
         className,
       )}
       style={{ width: width ?? (chips ? undefined : '100%'), height, ...style }}
+      // a button named for the screen reader (an icon alone) shows that name as its tooltip
+      title={rest['aria-label']}
       {...rest}
     >
       {animateTrigger !== undefined ? (
@@ -113,6 +115,8 @@ function Circle({
         className,
       )}
       style={{ width: side, height: side, ...style }}
+      // an icon says nothing to the pointer: its name is the tooltip too
+      title={rest['aria-label']}
       {...rest}
     >
       {children}

@@ -24,7 +24,7 @@ function DrawControl({ color, tool, strokeWidth, undo, redo, undoLength, redoLen
       </button>
       <div className={styles.controls}>
         <div className={styles.anchor}>
-          <button type="button" className={styles.icon} aria-label={`Инструмент: ${toolTitle(tool.value)}`} onClick={() => toggle('tools')}>
+          <button type="button" className={styles.icon} title={`Инструмент: ${toolTitle(tool.value)}`} aria-label={`Инструмент: ${toolTitle(tool.value)}`} onClick={() => toggle('tools')}>
             <Icons.Canvas variant={tool.value} active />
           </button>
           {open === 'tools' && (
@@ -35,7 +35,7 @@ function DrawControl({ color, tool, strokeWidth, undo, redo, undoLength, redoLen
                   type="button"
                   role="menuitem"
                   className={styles.icon}
-                  aria-label={title}
+                  title={title} aria-label={title}
                   onClick={() => tool.set(t)}
                 >
                   <Icons.Canvas variant={t} />
@@ -45,7 +45,7 @@ function DrawControl({ color, tool, strokeWidth, undo, redo, undoLength, redoLen
           )}
         </div>
         <div className={styles.anchor}>
-          <button type="button" className={styles.width} aria-label="Толщина" onClick={() => toggle('width')}>
+          <button type="button" className={styles.width} title="Толщина" aria-label="Толщина" onClick={() => toggle('width')}>
             <span className={styles.dot} />
             <span className={styles.widthValue} data-testid="stroke-width">
               {strokeWidth.value}
@@ -73,10 +73,10 @@ function DrawControl({ color, tool, strokeWidth, undo, redo, undoLength, redoLen
           <Icons.Canvas variant="color" />
           <input type="color" value={/^#[0-9a-f]{6}$/i.test(color.value) ? color.value : '#000000'} onChange={(e) => color.set(e.target.value)} />
         </label>
-        <button type="button" className={styles.icon} aria-label="Отменить" disabled={!undoLength} onClick={undo}>
+        <button type="button" className={styles.icon} title="Отменить" aria-label="Отменить" disabled={!undoLength} onClick={undo}>
           <Icons.Canvas variant="undo" active={undoLength} />
         </button>
-        <button type="button" className={styles.icon} aria-label="Повторить" disabled={!redoLength} onClick={redo}>
+        <button type="button" className={styles.icon} title="Повторить" aria-label="Повторить" disabled={!redoLength} onClick={redo}>
           <Icons.Canvas variant="redo" active={redoLength} />
         </button>
       </div>

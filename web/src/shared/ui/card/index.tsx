@@ -151,7 +151,7 @@ function List({ items, selected, activeItem, visibleLastItem, style }: CardListP
               </span>
             )}
             {remove && (
-              <button className={styles.remove} aria-label="Удалить" onClick={() => remove(Number(id), item.title)}>
+              <button className={styles.remove} title="Удалить" aria-label="Удалить" onClick={() => remove(Number(id), item.title)}>
                 <Icons variant="delete" />
               </button>
             )}

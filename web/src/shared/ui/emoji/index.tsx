@@ -49,7 +49,7 @@ function Emoji({ clickOnEmoji, openCloseTrigger, onMouseMove }: EmojiProps) {
     <div className={styles.wrapper} ref={ref}>
       <button
         className={cn(styles.button, { [styles.open]: open })}
-        aria-label="Эмодзи"
+        title="Эмодзи" aria-label="Эмодзи"
         aria-expanded={open}
         onMouseDown={(e) => e.preventDefault()}
         onClick={() => setOpen((v) => !v)}

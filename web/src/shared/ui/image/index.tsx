@@ -101,7 +101,7 @@ function Image({
       {remove && (
         <button
           className={styles.remove}
-          aria-label="Удалить"
+          title="Удалить" aria-label="Удалить"
           onClick={(e) => {
             e.stopPropagation();
             if (id !== undefined && id !== null) remove(id);

@@ -131,7 +131,7 @@ function Input({
         {clearIcon && value && focused && (
           <button
             className={styles.clear}
-            aria-label="Очистить"
+            title="Очистить" aria-label="Очистить"
             onMouseDown={(e) => e.preventDefault()}
             onClick={(e) => {
               e.stopPropagation();

@@ -98,7 +98,7 @@ function Modal({
             onClick={(e) => e.stopPropagation()}
           >
             {closeIcon && !full && (
-              <button className={styles.close} aria-label="Закрыть" onClick={() => close?.()}>
+              <button className={styles.close} title="Закрыть" aria-label="Закрыть" onClick={() => close?.()}>
                 <Icons variant="close" />
               </button>
             )}

@@ -42,7 +42,7 @@ function Toast({ item }: { item: NotificationItem }) {
       )}
       <button
         className={styles.close}
-        aria-label="Закрыть"
+        title="Закрыть" aria-label="Закрыть"
         onClick={(e) => {
           e.stopPropagation();
           remove(item.id);

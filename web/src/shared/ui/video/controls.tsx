@@ -8,6 +8,7 @@ import { useFetchMediaContent } from '@/shared/hooks/use-fetch-media-content';
 import { secondsToHms } from '@/shared/lib/helpers';
 import { useWidthMediaQuery } from '@/shared/lib/theme';
 import { nextVideoSpeed } from '../audio/lib';
+import { containedSize } from '../canvas/geometry';
 import styles from './video.module.css';
 
 export type VideoPlayerWithControlsProps = {
@@ -31,6 +32,24 @@ function VideoPlayerWithControls({ url, name = '', autoPlay, clickFull, borderRa
   const [duration, setDuration] = useState(0);
   const [buffered, setBuffered] = useState(0);
   const narrow = useWidthMediaQuery().to('sm');
+  // the picture shown inside the box (a fitted video leaves bands around it): the controls stand on it
+  const [shown, setShown] = useState<{ width: number; height: number; boxHeight: number } | null>(null);
+  const measure = () => {
+    const v = video.current;
+    if (!v) return;
+    const size = containedSize({ width: v.videoWidth, height: v.videoHeight }, { width: v.clientWidth, height: v.clientHeight });
+    setShown(size.width ? { ...size, boxHeight: v.clientHeight } : null);
+  };
+  useEffect(() => {
+    const v = video.current;
+    if (!v || typeof ResizeObserver === 'undefined') return undefined;
+    const observer = new ResizeObserver(() => measure());
+    observer.observe(v);
+    return () => observer.disconnect();
+  }, [src]);
+  const place = shown
+    ? { bottom: (shown.boxHeight - shown.height) / 2 + 12, maxWidth: Math.max(0, shown.width - 16) }
+    : undefined;
 
   useEffect(() => {
     const v = video.current;
@@ -60,7 +79,10 @@ function VideoPlayerWithControls({ url, name = '', autoPlay, clickFull, borderRa
         onPlay={() => setPlaying(true)}
         onPause={() => setPlaying(false)}
         onTimeUpdate={(e) => setTime(e.currentTarget.currentTime)}
-        onLoadedMetadata={(e) => setDuration(Number.isFinite(e.currentTarget.duration) ? e.currentTarget.duration : 0)}
+        onLoadedMetadata={(e) => {
+          setDuration(Number.isFinite(e.currentTarget.duration) ? e.currentTarget.duration : 0);
+          measure();
+        }}
         onDurationChange={(e) => setDuration(Number.isFinite(e.currentTarget.duration) ? e.currentTarget.duration : 0)}
         onProgress={(e) => {
           const b = e.currentTarget.buffered;
@@ -68,10 +90,10 @@ function VideoPlayerWithControls({ url, name = '', autoPlay, clickFull, borderRa
         }}
       />
       {hover && (
-        <div className={cn(styles.controls, { [styles.controlsNarrow]: narrow })} data-testid="video-controls">
+        <div className={cn(styles.controls, { [styles.controlsNarrow]: narrow })} style={place} data-testid="video-controls">
           <div className={styles.controlsTop}>
             <div className={styles.controlsSide}>
-              <button className={styles.controlButton} aria-label={muted ? 'Включить звук' : 'Выключить звук'} onClick={() => setMuted((m) => !m)}>
+              <button className={styles.controlButton} title={muted ? 'Включить звук' : 'Выключить звук'} aria-label={muted ? 'Включить звук' : 'Выключить звук'} onClick={() => setMuted((m) => !m)}>
                 <Icons.Player variant={muted ? 'mute' : 'unmute'} color="#FFFFFF" size={20} />
               </button>
               <div className={styles.controlVolume}>
@@ -88,14 +110,14 @@ function VideoPlayerWithControls({ url, name = '', autoPlay, clickFull, borderRa
                 />
               </div>
             </div>
-            <button className={styles.controlButton} aria-label={playing ? 'Пауза' : 'Смотреть'} data-testid="video-toggle" onClick={toggle}>
+            <button className={styles.controlButton} title={playing ? 'Пауза' : 'Смотреть'} aria-label={playing ? 'Пауза' : 'Смотреть'} data-testid="video-toggle" onClick={toggle}>
               <Icons.Player variant={playing ? 'pause' : 'play'} color="#FFFFFF" size={28} />
             </button>
             <div className={styles.controlsSide} style={{ justifyContent: 'flex-end' }}>
               <button className={styles.speed} data-testid="video-speed" onClick={() => setSpeed((s) => nextVideoSpeed(s))}>
                 {speed}x
               </button>
-              <button className={styles.controlButton} aria-label="Во весь экран" onClick={() => clickFull?.()}>
+              <button className={styles.controlButton} title="Во весь экран" aria-label="Во весь экран" onClick={() => clickFull?.()}>
                 <Icons.Player variant="full" color="#FFFFFF" size={20} />
               </button>
             </div>

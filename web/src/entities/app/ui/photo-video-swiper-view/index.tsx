@@ -25,7 +25,7 @@ const STRIP_STEP = 220;
 
 function Action({ icon, children, onClick, action, label }: { icon?: ReactNode; children?: ReactNode; onClick: () => void; action?: boolean; label?: string }) {
   return (
-    <button type="button" className={cn(styles.action, { [styles.accent]: action })} onClick={onClick} aria-label={label}>
+    <button type="button" className={cn(styles.action, { [styles.accent]: action })} onClick={onClick} title={label} aria-label={label}>
       {icon}
       {children && <span>{children}</span>}
     </button>
@@ -214,16 +214,16 @@ export function PhotoVideoSwiperView({ data, close, downloads, forward, deleteMe
   const mainHeight = full ? '100vh' : `calc(100vh - ${several ? 230 : 130}px)`;
   return (
     <div className={styles.viewer} onContextMenu={(e) => e.preventDefault()} data-testid="media-viewer" data-index={index} data-full={full || undefined}>
-      <button type="button" className={styles.close} aria-label="Закрыть" onClick={close}>
+      <button type="button" className={styles.close} title="Закрыть" aria-label="Закрыть" onClick={close}>
         <Icons variant="close" color="#000" />
       </button>
       <div className={cn(styles.main, { [styles.full]: full })} style={{ height: mainHeight }}>
         {!cropping && !drawing && (
           <>
-            <button type="button" className={cn(styles.band, styles.left)} aria-label="Предыдущее" hidden={!steps.prev} onClick={() => go(index - 1)}>
+            <button type="button" className={cn(styles.band, styles.left)} title="Предыдущее" aria-label="Предыдущее" hidden={!steps.prev} onClick={() => go(index - 1)}>
               {several && <Icons variant="arrow-drop-left" color="#fff" />}
             </button>
-            <button type="button" className={cn(styles.band, styles.right)} aria-label="Следующее" hidden={!steps.next} onClick={() => go(index + 1)}>
+            <button type="button" className={cn(styles.band, styles.right)} title="Следующее" aria-label="Следующее" hidden={!steps.next} onClick={() => go(index + 1)}>
               {several && <Icons variant="arrow-drop-right" color="#fff" />}
             </button>
           </>
@@ -262,7 +262,7 @@ export function PhotoVideoSwiperView({ data, close, downloads, forward, deleteMe
                 />
                 {drawing && size && <Canvas.Draw {...draw.drawCanvas} size={size} />}
                 {hover && !drawing && (
-                  <button type="button" className={styles.fullButton} aria-label={full ? 'Выйти из полноэкранного режима' : 'Во весь экран'} onClick={() => setFull((f) => !f)}>
+                  <button type="button" className={styles.fullButton} title={full ? 'Выйти из полноэкранного режима' : 'Во весь экран'} aria-label={full ? 'Выйти из полноэкранного режима' : 'Во весь экран'} onClick={() => setFull((f) => !f)}>
                     <Icons.Player variant={full ? 'no-full' : 'full'} color="#fff" />
                   </button>
                 )}
@@ -281,7 +281,7 @@ export function PhotoVideoSwiperView({ data, close, downloads, forward, deleteMe
           {several && (
             <div className={styles.stripBox}>
               {arrows.left && (
-                <button type="button" className={cn(styles.stripArrow, styles.stripLeft)} aria-label="Прокрутить влево" onClick={() => strip.current?.scrollBy({ left: -STRIP_STEP, behavior: 'smooth' })}>
+                <button type="button" className={cn(styles.stripArrow, styles.stripLeft)} title="Прокрутить влево" aria-label="Прокрутить влево" onClick={() => strip.current?.scrollBy({ left: -STRIP_STEP, behavior: 'smooth' })}>
                   <Icons variant="arrow-drop-left" color="#fff" />
                 </button>
               )}
@@ -294,7 +294,7 @@ export function PhotoVideoSwiperView({ data, close, downloads, forward, deleteMe
                       thumbs.current[i] = el;
                     }}
                     className={cn(styles.thumb, { [styles.current]: i === index })}
-                    aria-label={thumb.name || `${i + 1}`}
+                    title={thumb.name || `${i + 1}`} aria-label={thumb.name || `${i + 1}`}
                     aria-current={i === index || undefined}
                     onClick={() => go(i)}
                   >
@@ -307,7 +307,7 @@ export function PhotoVideoSwiperView({ data, close, downloads, forward, deleteMe
                 ))}
               </div>
               {arrows.right && (
-                <button type="button" className={cn(styles.stripArrow, styles.stripRight)} aria-label="Прокрутить вправо" onClick={() => strip.current?.scrollBy({ left: STRIP_STEP, behavior: 'smooth' })}>
+                <button type="button" className={cn(styles.stripArrow, styles.stripRight)} title="Прокрутить вправо" aria-label="Прокрутить вправо" onClick={() => strip.current?.scrollBy({ left: STRIP_STEP, behavior: 'smooth' })}>
                   <Icons variant="arrow-drop-right" color="#fff" />
                 </button>
               )}

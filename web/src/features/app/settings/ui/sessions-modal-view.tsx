@@ -24,7 +24,7 @@ export function SessionsModalView({ current, others, loading, onEndOthers, onEnd
           </Title>
           <div className={styles.sessionRow}>
             <SessionCard session={current} />
-            <button type="button" className={styles.endButton} aria-label="Завершить этот сеанс" onClick={() => onEnd(current)}>
+            <button type="button" className={styles.endButton} title="Завершить этот сеанс" aria-label="Завершить этот сеанс" onClick={() => onEnd(current)}>
               <Icons variant="close" />
             </button>
           </div>
@@ -42,7 +42,7 @@ export function SessionsModalView({ current, others, loading, onEndOthers, onEnd
             {others.map((s) => (
               <div key={s.id} className={styles.sessionRow} data-testid="other-session">
                 <SessionCard session={s} />
-                <button type="button" className={styles.endButton} aria-label="Завершить сеанс" onClick={() => onEnd(s)}>
+                <button type="button" className={styles.endButton} title="Завершить сеанс" aria-label="Завершить сеанс" onClick={() => onEnd(s)}>
                   <Icons variant="close" />
                 </button>
               </div>
