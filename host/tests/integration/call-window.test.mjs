@@ -295,10 +295,13 @@ test('a call from a browser rings in a window of its own: in view at every size,
     if (added.length !== 1) return false;
     xid = added[0];
     const seen = await closeOffered(xid);
-    return seen.known && !seen.hinted && !seen.action;
+    return seen.known && !seen.hinted;
   }, 20000).catch(async (e) => {
     throw new Error(`${e.message}: ${JSON.stringify(xid && (await closeOffered(xid)))}`);
   });
+  // The main window's hints allow a close. (Openbox keeps its own close action for every window whatever the
+  // hints say, so its allowed actions cannot tell the two apart; window managers that follow the hints drop
+  // the close box and the close action.)
   assert.deepEqual(await closeOffered(mainXid), { hinted: true, action: true, known: true });
   let names;
   await waitFor('an empty title', async () => (names = await windowNames(xid)).every((l) => /=\s*(""\s*)?$/.test(l)), 10000).catch((e) => {
@@ -442,14 +445,21 @@ test('accepted in the program, the call room meets the browser: each side gets t
 });
 
 test('called from the program: her own call window waits in view without a close box, and "Отменить" reaches Иван, whose tab stops ringing', async () => {
-  const main = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/'));
+  const main = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/chats/'));
   // the chat, opened as the router does on a click in the list
   await main.evaluate(`history.pushState(null, '', '/chats/all/chat/${CHAT}'); dispatchEvent(new PopStateEvent('popstate'))`);
   await waitFor('her chat with Иван', () => main.evaluate(`!!document.querySelector('button[aria-label="Видеозвонок"]')`), 30000);
   const before = await windowIds();
   const known = new Set((await targets(browser)).map((t) => t.id));
+  const told = [];
+  main.onEvent = (m) => {
+    if (m.method === 'Runtime.consoleAPICalled') told.push(m.params.args.map((a) => a.value ?? a.description ?? '').join(' '));
+  };
+  await main.send('Runtime.enable');
   await pressInPage(main, 'button[aria-label="Видеозвонок"]');
-  const call = await connectPage(host, (t) => t.url.includes('/call/pre_join/'), 30000);
+  const call = await connectPage(host, (t) => t.url.includes('/call/pre_join/'), 30000).catch((e) => {
+    throw new Error(`${e.message}; her main window said:\n${told.slice(-30).join('\n')}`);
+  });
   await waitFor('her call waiting', async () => (await stateOf(call)) === 'waiting', 30000);
   assert.equal(await lineOf(call), 'ждем ответа...');
   let xid;
@@ -458,7 +468,7 @@ test('called from the program: her own call window waits in view without a close
     if (added.length !== 1) return false;
     xid = added[0];
     const seen = await closeOffered(xid);
-    return seen.known && !seen.hinted && !seen.action;
+    return seen.known && !seen.hinted;
   }, 20000);
   await controlsInView(call, ['Отменить']);
   const { callId } = await callDataOf(call);
