@@ -275,9 +275,6 @@ const answersToIvan = (response) => ivanFrames.filter((f) => f.event === 'CallRe
 test('a call from a browser rings in a window of its own: in view at every size, untitled, no close box; it reaches only its own window; a time-out ends it on both sides, a second ring shows in the same window, and a close request leaves the call', async () => {
   const main = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/chats/all'));
   await waitFor('the app', () => main.evaluate(`!!document.querySelector('nav[aria-label="Навигация"]')`));
-  // both sides wait a few seconds only (a development build's setting); the product waits a minute
-  await main.evaluate(`localStorage.setItem('${COUNTDOWN_KEY}', '${SHORT_COUNTDOWN}')`);
-  await ivanMain.evaluate(`localStorage.setItem('${COUNTDOWN_KEY}', '${SHORT_COUNTDOWN}')`);
   const before = await windowIds();
   ivanFrames = [];
   const ivanCall = await ivanCalls();
@@ -298,10 +295,13 @@ test('a call from a browser rings in a window of its own: in view at every size,
     if (added.length !== 1) return false;
     xid = added[0];
     const seen = await closeOffered(xid);
-    return seen.known && !seen.hinted && !seen.action;
+    return seen.known && !seen.hinted;
   }, 20000).catch(async (e) => {
     throw new Error(`${e.message}: ${JSON.stringify(xid && (await closeOffered(xid)))}`);
   });
+  // The main window's hints allow a close. (Openbox keeps its own close action for every window whatever the
+  // hints say, so its allowed actions cannot tell the two apart; window managers that follow the hints drop
+  // the close box and the close action.)
   assert.deepEqual(await closeOffered(mainXid), { hinted: true, action: true, known: true });
   let names;
   await waitFor('an empty title', async () => (names = await windowNames(xid)).every((l) => /=\s*(""\s*)?$/.test(l)), 10000).catch((e) => {
@@ -347,42 +347,62 @@ test('a call from a browser rings in a window of its own: in view at every size,
   ];
   for (const [module, message] of own) assert.equal((await bridge(call, module, message)).ok, true, JSON.stringify(message));
 
-  // nobody answers: her window shows the missed call, his the unanswered one; each said "timeout" at most once, to the other
-  await waitFor('the missed call', async () => (await stateOf(call)) === 'missed', 30000);
-  assert.equal(await lineOf(call), 'Иван Петров звонил вам');
-  await controlsInView(call, ['Закрыть']);
-  await waitFor('the unanswered call', async () => (await stateOf(ivanCall)) === 'unanswered', 30000);
-  await sleep(3 * SHORT_COUNTDOWN * 1000);
-  assert.ok(answersToIvan('timeout').length <= 1, JSON.stringify(answersToIvan()));
-  assert.ok(answersToIvan().every((f) => f.data.from_user_id === ANNA && f.data.call_id === first.callId));
-
-  // Иван calls again while her window still shows the missed call: that window, the room's only one, rings the new call
-  for (const page of [main, ivanMain]) await page.evaluate(`localStorage.removeItem('${COUNTDOWN_KEY}')`);
-  await pressButton(ivanCall, 'Перезвонить');
-  await waitFor('his new call', async () => (await callDataOf(ivanCall)).callId !== first.callId, 30000);
-  const renewed = (await callDataOf(ivanCall)).callId;
-  await waitFor('her window on the new call', async () => (await callDataOf(call)).callId === renewed, 30000);
-  await waitFor('ringing again', async () => (await stateOf(call)) === 'ringing', 10000);
-  assert.deepEqual((await windowsOf(main)).filter((l) => l === roomId), [roomId]);
-  assert.equal((await targets(host)).filter((t) => t.url.includes('/call/')).length, 1);
-  assert.deepEqual(await newWindows(before), [xid]);
-
   // a close request from the system: the page leaves the call once, answers "reject" once, and closes its window
   ivanFrames = [];
   await askToClose(xid);
   await waitFor('the window closed', async () => !(await windowsOf(main)).includes(roomId), 30000);
   await waitFor('the reject reached Иван', () => answersToIvan().length > 0);
   await sleep(1000);
-  assert.deepEqual(answersToIvan().map((f) => [f.data.call_id, f.data.from_user_id, f.data.response]), [[renewed, ANNA, 'reject']]);
+  assert.deepEqual(answersToIvan().map((f) => [f.data.call_id, f.data.from_user_id, f.data.response]), [[first.callId, ANNA, 'reject']]);
   assert.deepEqual(ivanFrames.filter((f) => f.event === 'LeftCall').map((f) => f.data.user_id), [ANNA]);
   await waitFor('his page told', async () => (await stateOf(ivanCall)) === 'refused', 20000);
   assert.equal(await main.evaluate(`document.visibilityState`), 'visible');
-  await pressButton(ivanCall, 'Отменить');
-  main.close();
   call.close();
+
+  // He calls again, and both sides wait a few seconds only (a development build's setting; the product waits a
+  // minute). Nobody answers: her window shows the missed call, his the unanswered one; each said "timeout" at
+  // most once, and to the other.
+  for (const page of [main, ivanMain]) await page.evaluate(`localStorage.setItem('${COUNTDOWN_KEY}', '${SHORT_COUNTDOWN}')`);
+  const before2 = await windowIds();
+  ivanFrames = [];
+  await pressButton(ivanCall, 'Перезвонить');
+  await waitFor('his second call', async () => (await callDataOf(ivanCall)).callId !== first.callId, 30000);
+  const second = (await callDataOf(ivanCall)).callId;
+  const again = await connectPage(host, (t) => t.url.includes('/call/pre_join/'), 30000);
+  await waitFor('her window on the second call', async () => (await callDataOf(again)).callId === second, 30000);
+  await waitFor('the missed call', async () => (await stateOf(again)) === 'missed', 30000);
+  assert.equal(await lineOf(again), 'Иван Петров звонил вам');
+  await controlsInView(again, ['Закрыть']);
+  await waitFor('the unanswered call', async () => (await stateOf(ivanCall)) === 'unanswered', 30000);
+  await sleep(3 * SHORT_COUNTDOWN * 1000);
+  assert.ok(answersToIvan('timeout').length <= 1, JSON.stringify(answersToIvan()));
+  assert.ok(answersToIvan().every((f) => f.data.from_user_id === ANNA && f.data.call_id === second && f.data.response === 'timeout'));
+  assert.equal(await stateOf(again), 'missed');
+
+  // Иван calls again while her window still shows the missed call: that window, the room's only one, rings the new call
+  for (const page of [main, ivanMain]) await page.evaluate(`localStorage.removeItem('${COUNTDOWN_KEY}')`);
+  const [xid2] = await newWindows(before2);
+  await pressButton(ivanCall, 'Перезвонить');
+  await waitFor('his third call', async () => (await callDataOf(ivanCall)).callId !== second, 30000);
+  const third = (await callDataOf(ivanCall)).callId;
+  await waitFor('her window on the third call', async () => (await callDataOf(again)).callId === third, 30000);
+  await waitFor('ringing again', async () => (await stateOf(again)) === 'ringing', 10000);
+  assert.deepEqual((await windowsOf(main)).filter((l) => l === roomId), [roomId]);
+  assert.equal((await targets(host)).filter((t) => t.url.includes('/call/')).length, 1);
+  assert.deepEqual(await newWindows(before2), [xid2]);
+
+  // he gives up: "Отменить" reaches her window, which stops ringing and closes with "Закрыть"
+  await pressButton(ivanCall, 'Отменить');
+  await waitFor('her window told', async () => (await stateOf(again)) === 'cancelled', 30000);
+  await pressButton(again, 'Закрыть');
+  await waitFor('her window closed', async () => !(await windowsOf(main)).includes(roomId), 30000);
+  main.close();
+  again.close();
 });
 
 test('accepted in the program, the call room meets the browser: each side gets the other\'s video; hanging up closes the window', async () => {
+  // the product's own countdown, whatever an earlier test left
+  await ivanMain.evaluate(`localStorage.removeItem('${COUNTDOWN_KEY}')`);
   const ivanCall = await ivanCalls();
   const { roomId } = await callDataOf(ivanCall);
   const call = await connectPage(host, (t) => t.url.includes(encodeURIComponent(roomId)), 30000);
@@ -425,13 +445,21 @@ test('accepted in the program, the call room meets the browser: each side gets t
 });
 
 test('called from the program: her own call window waits in view without a close box, and "Отменить" reaches Иван, whose tab stops ringing', async () => {
-  const main = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/'));
-  await main.send('Page.navigate', { url: `tolvek://localhost/chats/all/chat/${CHAT}` });
+  const main = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/chats/'));
+  // the chat, opened as the router does on a click in the list
+  await main.evaluate(`history.pushState(null, '', '/chats/all/chat/${CHAT}'); dispatchEvent(new PopStateEvent('popstate'))`);
   await waitFor('her chat with Иван', () => main.evaluate(`!!document.querySelector('button[aria-label="Видеозвонок"]')`), 30000);
   const before = await windowIds();
   const known = new Set((await targets(browser)).map((t) => t.id));
+  const told = [];
+  main.onEvent = (m) => {
+    if (m.method === 'Runtime.consoleAPICalled') told.push(m.params.args.map((a) => a.value ?? a.description ?? '').join(' '));
+  };
+  await main.send('Runtime.enable');
   await pressInPage(main, 'button[aria-label="Видеозвонок"]');
-  const call = await connectPage(host, (t) => t.url.includes('/call/pre_join/'), 30000);
+  const call = await connectPage(host, (t) => t.url.includes('/call/pre_join/'), 30000).catch((e) => {
+    throw new Error(`${e.message}; her main window said:\n${told.slice(-30).join('\n')}`);
+  });
   await waitFor('her call waiting', async () => (await stateOf(call)) === 'waiting', 30000);
   assert.equal(await lineOf(call), 'ждем ответа...');
   let xid;
@@ -440,7 +468,7 @@ test('called from the program: her own call window waits in view without a close
     if (added.length !== 1) return false;
     xid = added[0];
     const seen = await closeOffered(xid);
-    return seen.known && !seen.hinted && !seen.action;
+    return seen.known && !seen.hinted;
   }, 20000);
   await controlsInView(call, ['Отменить']);
   const { callId } = await callDataOf(call);

@@ -72,8 +72,10 @@ async function controlsInView(p: Page, names: string[]) {
     });
     expect(box, `the call page in a ${width}x${height} window`).toEqual({ x: 0, y: 0, width, height, scrolled: 0 });
     for (const name of names) {
+      // the whole button inside the window, not only its centre
       const spot = await reach(button(p, name));
-      expect(spot.y + spot.height / 2, name).toBeLessThanOrEqual(height);
+      const edges = [spot.x - spot.width / 2, spot.y - spot.height / 2, spot.x + spot.width / 2, spot.y + spot.height / 2];
+      expect(edges[0] >= 0 && edges[1] >= 0 && edges[2] <= width && edges[3] <= height, `${name} at ${edges.map(Math.round)} in ${width}x${height}`).toBe(true);
     }
     expect(await unreachableControls(p), `${width}x${height}`).toEqual([]);
   }
@@ -130,7 +132,7 @@ describe('calls between two people', () => {
     await expect.poll(() => line(annaCall)).toBe('приглашает присоединиться к конференции');
     // who calls: his name under the avatar
     await expect.poll(() => annaCall.getByTestId('pre-join').getByText('Иван Петров', { exact: true }).count()).toBe(1);
-    await expect.poll(() => annaCall.getByTestId('ringtone').evaluate((a: HTMLAudioElement) => !a.paused && a.currentTime > 0)).toBe(true);
+    await expect.poll(() => annaCall.getByTestId('ringtone').evaluate((a: HTMLAudioElement) => !a.paused && a.currentTime > 0), { timeout: 20000 }).toBe(true);
     await expect.poll(() => line(ivanCall)).toBe('ждем ответа...');
     await controlsInView(annaCall, ['Отклонить', 'Присоединиться']);
     await controlsInView(ivanCall, ['Отменить']);
