@@ -97,6 +97,8 @@ describe('a chat with 45 unread messages', () => {
     expect(Math.abs(lowest.bottom)).toBeLessThan(60);
     // the down button counts the rest
     await expect.poll(() => list(ivan.page).getByTestId('counter').textContent()).toBe('44');
+    // the newest end was never in view: the chat was not listened to, nor left at once
+    expect(ivan.sent.filter((f) => f.event === 'ChatListenersUpdated')).toEqual([]);
     // older pages may follow through their own sentinel, the newer one not yet
     expect(ivan.pages[0]).toBe(2);
     expect(ivan.pages).not.toContain(1);
@@ -273,10 +275,12 @@ describe('the delete question', () => {
 describe('ticks of one\'s own message', () => {
   it('a text to someone offline keeps one tick in the bubble and the chat card, and shows two once he has read it', async () => {
     const chatId = await chatIdByName(base(), IVAN, 'Сергей Морозов');
+    // written from Ivan's other device; the chat then opens at it, its newest message, in view
+    const { data } = (await api().as(IVAN, 'send', { chat_id: chatId, text: 'Сергей, ты тут?' })) as { data: { id: number } };
     const ivan = await openChat(IVAN, chatId);
     await list(ivan.page).locator('[data-message-id]').first().waitFor();
-    // written from Ivan's other device: it comes in at the newest end, which is in view
-    const { data } = (await api().as(IVAN, 'send', { chat_id: chatId, text: 'Сергей, ты тут?' })) as { data: { id: number } };
+    // and it comes back into view after a look at older messages
+    await goToNewest(ivan.page);
     const tick = list(ivan.page).locator(`[data-message-id="${data.id}"] [data-tick]`);
     const card = ivan.page.locator(`[data-testid="chat-card"][data-chat-id="${chatId}"]`);
     await expect.poll(() => tick.getAttribute('data-tick')).toBe('sent');
@@ -535,6 +539,34 @@ describe('rows far from the view', () => {
     const narrowed = await walk(ivan.page, 'top', 0, false);
     expect(narrowed.drift).toBeLessThanOrEqual(1);
     expect(await height()).toBeGreaterThan(wide);
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+
+  it('the message in the middle of the view stays there when the window narrows and widens again', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await ivan.page.setViewportSize({ width: 1440, height: 900 });
+    await numbered(ivan.page, 2999).waitFor();
+    await loadOlderPages(ivan, 8);
+    // the boxes far below are emptied while the list is idle
+    await expect.poll(() => numbered(ivan.page, 2990).count(), { timeout: 15000 }).toBe(0);
+    const middle = () =>
+      list(ivan.page).evaluate((el) => {
+        const view = el.getBoundingClientRect();
+        const row = document.elementFromPoint((view.left + view.right) / 2, (view.top + view.bottom) / 2)?.closest<HTMLElement>('[data-message-id]');
+        return row ? row.dataset.messageId! : null;
+      });
+    await ivan.page.waitForTimeout(300);
+    const id = await middle();
+    expect(id).not.toBeNull();
+    const before = await placeInView(ivan.page, `[data-message-id="${id}"]`);
+    for (const width of [900, 1440]) {
+      await ivan.page.setViewportSize({ width, height: 900 });
+      await ivan.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      await ivan.page.waitForTimeout(300);
+    }
+    const after = await placeInView(ivan.page, `[data-message-id="${id}"]`);
+    expect(Math.abs(after.middle - before.middle)).toBeLessThan(40);
     expect(ivan.errors).toEqual([]);
     await ivan.close();
   });
