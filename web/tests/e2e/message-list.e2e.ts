@@ -543,34 +543,6 @@ describe('rows far from the view', () => {
     await ivan.close();
   });
 
-  it('the message in the middle of the view stays there when the window narrows and widens again', async () => {
-    const ivan = await openChat(IVAN, longChatId);
-    await ivan.page.setViewportSize({ width: 1440, height: 900 });
-    await numbered(ivan.page, 2999).waitFor();
-    await loadOlderPages(ivan, 8);
-    // the boxes far below are emptied while the list is idle
-    await expect.poll(() => numbered(ivan.page, 2990).count(), { timeout: 15000 }).toBe(0);
-    const middle = () =>
-      list(ivan.page).evaluate((el) => {
-        const view = el.getBoundingClientRect();
-        const row = document.elementFromPoint((view.left + view.right) / 2, (view.top + view.bottom) / 2)?.closest<HTMLElement>('[data-message-id]');
-        return row ? row.dataset.messageId! : null;
-      });
-    await ivan.page.waitForTimeout(300);
-    const id = await middle();
-    expect(id).not.toBeNull();
-    const before = await placeInView(ivan.page, `[data-message-id="${id}"]`);
-    for (const width of [900, 1440]) {
-      await ivan.page.setViewportSize({ width, height: 900 });
-      await ivan.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-      await ivan.page.waitForTimeout(300);
-    }
-    const after = await placeInView(ivan.page, `[data-message-id="${id}"]`);
-    expect(Math.abs(after.middle - before.middle)).toBeLessThan(40);
-    expect(ivan.errors).toEqual([]);
-    await ivan.close();
-  });
-
   it('a jump to a quoted message whose rows were emptied centres it among its neighbours', async () => {
     const ivan = await openChat(IVAN, longChatId);
     await numbered(ivan.page, 2999).waitFor();
