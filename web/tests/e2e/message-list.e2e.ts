@@ -97,6 +97,8 @@ describe('a chat with 45 unread messages', () => {
     expect(Math.abs(lowest.bottom)).toBeLessThan(60);
     // the down button counts the rest
     await expect.poll(() => list(ivan.page).getByTestId('counter').textContent()).toBe('44');
+    // the newest end was never in view: the chat was not listened to, nor left at once
+    expect(ivan.sent.filter((f) => f.event === 'ChatListenersUpdated')).toEqual([]);
     // older pages may follow through their own sentinel, the newer one not yet
     expect(ivan.pages[0]).toBe(2);
     expect(ivan.pages).not.toContain(1);
@@ -273,10 +275,12 @@ describe('the delete question', () => {
 describe('ticks of one\'s own message', () => {
   it('a text to someone offline keeps one tick in the bubble and the chat card, and shows two once he has read it', async () => {
     const chatId = await chatIdByName(base(), IVAN, 'Сергей Морозов');
+    // written from Ivan's other device; the chat then opens at it, its newest message, in view
+    const { data } = (await api().as(IVAN, 'send', { chat_id: chatId, text: 'Сергей, ты тут?' })) as { data: { id: number } };
     const ivan = await openChat(IVAN, chatId);
     await list(ivan.page).locator('[data-message-id]').first().waitFor();
-    // written from Ivan's other device: it comes in at the newest end, which is in view
-    const { data } = (await api().as(IVAN, 'send', { chat_id: chatId, text: 'Сергей, ты тут?' })) as { data: { id: number } };
+    // and it comes back into view after a look at older messages
+    await goToNewest(ivan.page);
     const tick = list(ivan.page).locator(`[data-message-id="${data.id}"] [data-tick]`);
     const card = ivan.page.locator(`[data-testid="chat-card"][data-chat-id="${chatId}"]`);
     await expect.poll(() => tick.getAttribute('data-tick')).toBe('sent');
