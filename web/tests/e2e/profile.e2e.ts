@@ -409,7 +409,7 @@ describe('binding failures', () => {
     ['the backend refuses the code', 'Неверный код', 'refused'],
     ['the server fails', 'Сервер недоступен', 'server'],
     ['the connection is lost', 'Нет соединения с сервером', 'offline'],
-  ])('%s: the code field reads "%s"', async (_name, message, how) => {
+  ])('%s: the code step reads "%s"', async (_name, message, how) => {
     const { page, context, dialog } = await codeStep();
     await press(dialog.getByRole('button', { name: 'Добавить' }));
     await dialog.getByText('Введите код').waitFor();

@@ -16,11 +16,10 @@ type Props = {
 
 const RESEND_SECONDS = 30;
 
-/** "Неверный код" only when the backend refused the code itself; any other failure says what it was. */
-export function bindFailureText(error: unknown): string {
+/** True when the backend refused the code itself; only then does the code field read "Неверный код". */
+export function isCodeRefusal(error: unknown): boolean {
   const status = axios.isAxiosError(error) ? error.response?.status : undefined;
-  if (status === 400 || status === 422) return 'Неверный код';
-  return failureText(error, 'Не удалось проверить код');
+  return status === 400 || status === 422;
 }
 
 function BindingSteps({ openAccount }: Pick<Props, 'openAccount'>) {
@@ -32,6 +31,8 @@ function BindingSteps({ openAccount }: Pick<Props, 'openAccount'>) {
   const sendCode = bindingApi.handleSendCode();
   const bind = bindingApi.handleBind();
   const [sendFailure, setSendFailure] = useState('');
+  // a binding that failed for another reason than the code: said in full under the code
+  const [bindFailure, setBindFailure] = useState('');
 
   const send = async () => {
     const { error, value } = await email.asyncValidate();
@@ -55,6 +56,7 @@ function BindingSteps({ openAccount }: Pick<Props, 'openAccount'>) {
   const { setError } = code;
   useEffect(() => {
     if (step !== 'registration') return;
+    setBindFailure('');
     if (code.value.length < 5) {
       sent.current = '';
       return;
@@ -68,7 +70,7 @@ function BindingSteps({ openAccount }: Pick<Props, 'openAccount'>) {
         openAccount({ companyId: bound?.companies?.[0]?.id ?? null, successRegister: true });
         setStep('success');
       })
-      .catch((e) => setError(bindFailureText(e)));
+      .catch((e) => (isCodeRefusal(e) ? setError('Неверный код') : setBindFailure(failureText(e, 'Не удалось проверить код'))));
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [code.value, step]);
 
@@ -83,11 +85,12 @@ function BindingSteps({ openAccount }: Pick<Props, 'openAccount'>) {
         code,
         secondsLeft,
         binding: bind.isPending,
-        failure: sendFailure,
+        failure: bindFailure || sendFailure,
         onResend: send,
         onBack: () => {
           code.clear();
           setSendFailure('');
+          setBindFailure('');
           setStep('sendCode');
         },
       }}
