@@ -35,6 +35,7 @@ export default defineConfig({
   plugins: [react(), mountPoints(), bundleReport(process.env.TOLVEK_BUNDLE_REPORT)],
   resolve: {
     alias: [
+      ...(process.env.VITEST ? [{ find: /^@\/shared\/lib\/motion$/, replacement: `${src}/shared/lib/motion/full.ts` }] : []),
       { find: '@', replacement: src },
       // moment/locale/ru imports "../moment": both must resolve to one file or the locale is lost.
       { find: /^moment$/, replacement: fileURLToPath(new URL('./node_modules/moment/moment.js', import.meta.url)) },
