@@ -84,6 +84,18 @@ describe('the files-to-send dialog', () => {
     expect(listed()).toEqual([['новый.txt']]);
   });
 
+  it('shows a picked name without its direction controls, and sends it as picked', async () => {
+    // "\u202e" would show "отчёт_gpj.exe" as "отчёт_exe.jpg"
+    const picked = doc('отчёт_\u202egpj.txt');
+    offer('composer', { document: [picked] });
+    await screen.findByText('отчёт_gpj.txt');
+    expect(screen.queryByText(/\u202e/)).toBeNull();
+    press('Отправить');
+    await waitFor(() => expect(posts).toHaveLength(1));
+    expect(posts[0].names).toEqual(['отчёт_\u202egpj.txt']);
+    act(() => posts[0].answer());
+  });
+
   it('sends any number of files in requests of at most the backend\'s limit, in order', async () => {
     offer('composer', { document: docs(45) });
     await screen.findByText('Отправить 45 файлов');

@@ -9,6 +9,8 @@ import { getEnding } from '@/shared/lib/helpers';
 import { limitText } from '../../lib/upload-limit';
 import type { FilesToSend, FilesToSendKind, PickedFile } from '../../model/types';
 import styles from './files-to-send-view.module.css';
+// direction controls in a picked name would reorder what the dialog shows
+import { withoutBidiControls as named } from '../../lib/links';
 
 export type FilesToSendModalViewProps = {
   files: FilesToSend;
@@ -34,7 +36,7 @@ const extensionOf = (name: string) => (name.includes('.') ? name.split('.').pop(
 
 function Remove({ item, kind, deleteFile }: { item: PickedFile; kind: FilesToSendKind; deleteFile: FilesToSendModalViewProps['deleteFile'] }) {
   return (
-    <Button.Circle radius={30} variant="inherit" aria-label={`Убрать ${item.name}`} onClick={() => deleteFile(kind, item.id)}>
+    <Button.Circle radius={30} variant="inherit" aria-label={`Убрать ${named(item.name)}`} onClick={() => deleteFile(kind, item.id)}>
       <Icons variant="delete" size={18} />
     </Button.Circle>
   );
@@ -77,7 +79,7 @@ export function FilesToSendModalView({
                 <div key={item.id} className={styles.image} data-name={item.name}>
                   <Image
                     url={item.fileUrl}
-                    name={item.name}
+                    name={named(item.name)}
                     height={images.length === 1 ? undefined : 120}
                     width={images.length === 1 ? '100%' : 'auto'}
                     objectFit="cover"
@@ -96,7 +98,7 @@ export function FilesToSendModalView({
                 <div key={item.id} className={styles.row} data-name={item.name}>
                   {item.album?.coverUrl ? <img className={styles.cover} src={item.album.coverUrl} alt="" data-testid="audio-cover" /> : null}
                   <div className={styles.grow}>
-                    <Audio url={item.fileUrl} name={item.name} authorName={String(item.album?.artist || item.name)} description={String(item.album?.title || (item.album?.artist ? item.name : ''))} visibleDropdown={false} />
+                    <Audio url={item.fileUrl} name={named(item.name)} authorName={named(String(item.album?.artist || item.name))} description={named(String(item.album?.title || (item.album?.artist ? item.name : '')))} visibleDropdown={false} />
                   </div>
                   <Remove item={item} kind="audio" deleteFile={deleteFile} />
                 </div>
@@ -108,7 +110,7 @@ export function FilesToSendModalView({
               {files.video!.map((item) => (
                 <div key={item.id} className={styles.row} data-name={item.name}>
                   <div className={styles.grow}>
-                    <Video.Card previewUrl={item.previewUrl} name={item.name} size={item.size} />
+                    <Video.Card previewUrl={item.previewUrl} name={named(item.name)} size={item.size} />
                   </div>
                   <Remove item={item} kind="video" deleteFile={deleteFile} />
                 </div>
@@ -120,7 +122,7 @@ export function FilesToSendModalView({
               {files.document!.map((item) => (
                 <div key={item.id} className={styles.row} data-name={item.name}>
                   <div className={styles.grow}>
-                    <Document url={item.fileUrl} name={item.name} size={item.size} extension={extensionOf(item.name)} />
+                    <Document url={item.fileUrl} name={named(item.name)} size={item.size} extension={extensionOf(item.name)} />
                   </div>
                   <Remove item={item} kind="document" deleteFile={deleteFile} />
                 </div>
@@ -131,7 +133,7 @@ export function FilesToSendModalView({
         {tooLarge.length > 0 && (
           <div className={styles.fixed}>
             <Title variant="H4M" color="red" textWrap data-testid="files-too-large">
-              {`Больше ${limitText()} не отправить: ${tooLarge.map((f) => `«${f.name}»`).join(', ')}. Уберите ${tooLarge.length === 1 ? 'этот файл' : 'эти файлы'}, чтобы отправить остальное.`}
+              {`Больше ${limitText()} не отправить: ${tooLarge.map((f) => `«${named(f.name)}»`).join(', ')}. Уберите ${tooLarge.length === 1 ? 'этот файл' : 'эти файлы'}, чтобы отправить остальное.`}
             </Title>
           </div>
         )}
