@@ -31,10 +31,16 @@ export async function startBackend(env: Record<string, string> = {}): Promise<Ba
     child.stderr!.on('data', (chunk: Buffer) => (log += chunk.toString()));
     child.on('exit', (code) => reject(new Error(`backend exited with ${code}:\n${log}`)));
   });
+  // a backend that dies mid-run takes every later test with it: say why, once
+  let stopping = false;
+  child.on('exit', (code, signal) => {
+    if (!stopping) console.error(`the development backend at ${url} ended (${code ?? signal}):\n${log.slice(-4000)}`);
+  });
   return {
     url,
     stop: () =>
       new Promise<void>((resolve) => {
+        stopping = true;
         if (child.exitCode !== null) return resolve();
         child.on('exit', () => resolve());
         child.kill('SIGTERM');

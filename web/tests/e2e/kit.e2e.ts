@@ -78,7 +78,8 @@ const rgb = (hex: string) => {
 describe('the UI kit page', () => {
   it.each([
     ['light', '#f6f6f7', '#ffffff', '#2a313c'],
-    ['dark', '#141c27', '#2e2731', '#ffffff'],
+    // the dark page around the app is the dialogue's purple-black, not the navy of the light one's family
+    ['dark', '#221d24', '#2e2731', '#ffffff'],
   ])('draws every component in the %s theme with its palette', async (theme, html, card, text) => {
     const { page, context, errors } = await openKit(`?theme=${theme}`);
     expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
