@@ -27,17 +27,20 @@ async function say(user: number, text: string): Promise<number> {
   return data.id;
 }
 
-/** The colour of the page's pixel at (x, y), as drawn. */
+/** The colour of the page's pixel at (x, y), as drawn (read from a shot of the whole view). */
 async function pixel(page: Page, x: number, y: number): Promise<number[]> {
-  const png = (await page.screenshot({ clip: { x, y, width: 1, height: 1 } })).toString('base64');
-  return page.evaluate(async (src) => {
-    const image = new Image();
-    image.src = `data:image/png;base64,${src}`;
-    await image.decode();
-    const canvas = new OffscreenCanvas(1, 1).getContext('2d')!;
-    canvas.drawImage(image, 0, 0);
-    return [...canvas.getImageData(0, 0, 1, 1).data.slice(0, 3)];
-  }, png);
+  const png = (await page.screenshot()).toString('base64');
+  return page.evaluate(
+    async ({ src, x, y }) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${src}`;
+      await image.decode();
+      const canvas = new OffscreenCanvas(image.width, image.height).getContext('2d')!;
+      canvas.drawImage(image, 0, 0);
+      return [...canvas.getImageData(x, y, 1, 1).data.slice(0, 3)];
+    },
+    { src: png, x, y },
+  );
 }
 
 /** The titles of the open message menu, in order. */
