@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { useBrowser } from './browser';
 import { chatIdByName, openChat as openChatIn, type OpenedChat } from './chat';
-import { press, typeInto } from './person';
+import { press, typeInto, wheelTo } from './person';
 import { landscapePng } from '../../../dev-backend/src/media';
 
 // Message bubbles and their menu against the development backend: Иван (2) and Мария (3) in the
@@ -27,19 +27,23 @@ async function say(user: number, text: string): Promise<number> {
   return data.id;
 }
 
-/** The colour of the page's pixel at (x, y), as drawn (read from a shot of the whole view). */
-async function pixel(page: Page, x: number, y: number): Promise<number[]> {
+/** The colours of the page's pixels at `points`, as drawn in one shot of the whole view; each must lie inside it. */
+async function pixels(page: Page, points: Array<[x: number, y: number]>): Promise<number[][]> {
   const png = (await page.screenshot()).toString('base64');
   return page.evaluate(
-    async ({ src, x, y }) => {
+    async ({ src, points }) => {
       const image = new Image();
       image.src = `data:image/png;base64,${src}`;
       await image.decode();
       const canvas = new OffscreenCanvas(image.width, image.height).getContext('2d')!;
       canvas.drawImage(image, 0, 0);
-      return [...canvas.getImageData(x, y, 1, 1).data.slice(0, 3)];
+      return points.map(([x, y]) => {
+        // outside the shot the canvas reads transparent black, which would match anything else outside it
+        if (x < 0 || y < 0 || x >= image.width || y >= image.height) throw new Error(`${x},${y} is outside the ${image.width}x${image.height} view`);
+        return [...canvas.getImageData(x, y, 1, 1).data.slice(0, 3)];
+      });
     },
-    { src: png, x, y },
+    { src: png, points },
   );
 }
 
@@ -157,10 +161,12 @@ describe('a block of one author', () => {
         }),
       )
       .toBe(true);
-    await avatar.scrollIntoViewIfNeeded();
+    // the chat opens at the first unread one, "раз": the person turns the wheel down to the newest
+    await wheelTo(list(ivan.page), avatar, 120);
+    await wheelTo(list(ivan.page), row(ivan.page, ids[2]).getByText('три'), 120);
     const box = (await avatar.boundingBox())!;
     const [x, y] = [Math.round(box.x), Math.round(box.y)];
-    const [corner, behind] = [await pixel(ivan.page, x + 1, y + 1), await pixel(ivan.page, x + 1, y - 4)];
+    const [corner, behind] = await pixels(ivan.page, [[x + 1, y + 1], [x + 1, y - 4]]);
     expect(corner.map((c, i) => Math.abs(c - behind[i])).every((d) => d <= 8)).toBe(true);
     await done(ivan);
   });

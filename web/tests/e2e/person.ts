@@ -41,12 +41,21 @@ async function judge(locator: Locator): Promise<{ why: string } | Spot> {
  */
 export async function reach(locator: Locator, timeoutMs = 5000): Promise<Spot> {
   const end = Date.now() + timeoutMs;
+  const page = locator.page();
   let last: { why: string } | Spot = { why: 'never looked' };
   for (;;) {
     last = await judge(locator.first());
-    if (!('why' in last)) return last;
+    if (!('why' in last)) {
+      // a person aims at what holds still: a control still sliding (a list settling, a panel opening) is
+      // looked at again after two frames, and pressed only where it then stands
+      const seen = last;
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      last = await judge(locator.first());
+      if (!('why' in last) && Math.abs(last.x - seen.x) < 1 && Math.abs(last.y - seen.y) < 1) return last;
+      if (!('why' in last)) last = { why: `it moves (from ${Math.round(seen.x)},${Math.round(seen.y)} to ${Math.round(last.x)},${Math.round(last.y)})` };
+    }
     if (Date.now() > end) throw new Error(`a person cannot press ${locator}: ${last.why}`);
-    await locator.page().waitForTimeout(50);
+    await page.waitForTimeout(50);
   }
 }
 
@@ -54,10 +63,19 @@ export type PressOptions = { button?: 'left' | 'right' | 'middle'; clickCount?: 
 
 /** Presses `locator` with the pointer at its centre, as a person would; fails when a person could not. */
 export async function press(locator: Locator, options: PressOptions = {}): Promise<void> {
-  const { x, y } = await reach(locator, options.timeoutMs);
   const page = locator.page();
-  await page.mouse.move(x, y);
-  await page.mouse.click(x, y, { button: options.button, clickCount: options.clickCount });
+  const end = Date.now() + (options.timeoutMs ?? 5000);
+  for (;;) {
+    const { x, y } = await reach(locator, Math.max(end - Date.now(), 0));
+    await page.mouse.move(x, y);
+    // the pointer's arrival may move things (a hover bar): pressed only if the control is still under it
+    const now = await judge(locator.first());
+    if (!('why' in now) && Math.abs(now.x - x) < 1 && Math.abs(now.y - y) < 1) {
+      await page.mouse.click(x, y, { button: options.button, clickCount: options.clickCount });
+      return;
+    }
+    if (Date.now() > end) throw new Error(`a person cannot press ${locator}: ${'why' in now ? now.why : 'it moves away from the pointer'}`);
+  }
 }
 
 /** Moves the pointer over `locator`, which must be reachable. */
