@@ -29,10 +29,35 @@ const bundleReport = (file: string | undefined): Plugin => ({
   },
 });
 
+// The chats page and the animation engine come in files of their own, but nearly every start shows
+// them: the page names them in its head, so the browser fetches and compiles them beside the main
+// script instead of after it has run.
+const FIRST_SCREEN = ['/src/pages/main/chats/index.tsx', '/src/shared/lib/motion/engine.ts'];
+const firstScreenPreload = (): Plugin => ({
+  name: 'tolvek-first-screen-preload',
+  transformIndexHtml: {
+    order: 'post',
+    handler(_html, ctx) {
+      if (!ctx.bundle || !ctx.filename.endsWith('index.html')) return [];
+      const chunks = Object.values(ctx.bundle).filter(
+        (c) => c.type === 'chunk' && !!c.facadeModuleId && FIRST_SCREEN.some((m) => c.facadeModuleId!.endsWith(m)),
+      );
+      return chunks.flatMap((c) => [
+        { tag: 'link', attrs: { rel: 'modulepreload', crossorigin: '', href: `/${c.fileName}` }, injectTo: 'head' as const },
+        ...[...((c as { viteMetadata?: { importedCss: Set<string> } }).viteMetadata?.importedCss ?? [])].map((css) => ({
+          tag: 'link',
+          attrs: { rel: 'stylesheet', crossorigin: '', href: `/${css}` },
+          injectTo: 'head' as const,
+        })),
+      ]);
+    },
+  },
+});
+
 // File names follow the host's embedded web-file table.
 export default defineConfig({
   base: '/',
-  plugins: [react(), mountPoints(), bundleReport(process.env.TOLVEK_BUNDLE_REPORT)],
+  plugins: [react(), mountPoints(), firstScreenPreload(), bundleReport(process.env.TOLVEK_BUNDLE_REPORT)],
   resolve: {
     alias: [
       ...(process.env.VITEST ? [{ find: /^@\/shared\/lib\/motion$/, replacement: `${src}/shared/lib/motion/full.ts` }] : []),

@@ -1,6 +1,7 @@
 import moment from 'moment';
 import 'moment/locale/ru';
 import { createRoot } from 'react-dom/client';
+import { preloadFieldRules } from '@/shared/hooks/use-yup';
 import { loadMotionEngine } from '@/shared/lib/motion';
 import { App } from './App';
 import { startSocket, wireCore } from './wiring';
@@ -19,4 +20,5 @@ const whenIdle = (run: () => void) =>
   typeof requestIdleCallback === 'function' ? requestIdleCallback(run, { timeout: 5000 }) : setTimeout(run, 2000);
 whenIdle(() => {
   void import('wavesurfer.js');
+  void preloadFieldRules();
 });

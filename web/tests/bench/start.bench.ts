@@ -10,6 +10,7 @@ import type { Page } from 'playwright-core';
 import { startBackend } from '../e2e/backend';
 import { launch, newPage, readQuerySnapshot } from '../e2e/browser';
 import { control, tokensScript } from '../e2e/control';
+import { wheelTo } from '../e2e/person';
 
 const runs = Number(process.argv[2] ?? 7);
 const USER = 'anna_smirnova';
@@ -138,6 +139,8 @@ async function main() {
     const big = chats.filter((c) => c.messages_count < 1000).sort((a, b) => b.messages_count - a.messages_count)[0];
     const small = chats.filter((c) => c !== big).sort((a, b) => Math.abs(a.messages_count - 42) - Math.abs(b.messages_count - 42))[0];
     const chat = await context.newPage();
+    // tall, so that both cards are usually in view at once; else the list is turned to them
+    await chat.setViewportSize({ width: 1024, height: 1400 });
     await chat.goto(`${base}/chats/all/chat/${small.id}`);
     await chat.getByTestId('messages-list').waitFor();
     await chat.evaluate(`(() => {
@@ -147,8 +150,9 @@ async function main() {
     for (let i = 0; i < 20; i++) {
       const target = i % 2 === 0 ? big : small;
       const card = chat.locator(`[data-testid="chat-card"][data-chat-id="${target.id}"]`);
-      const box = (await card.boundingBox())!;
-      await chat.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      const list = chat.getByTestId('chats-list');
+      const spot = await wheelTo(list, card, 300, 30).catch(() => wheelTo(list, card, -300, 60));
+      await chat.mouse.click(spot.x, spot.y);
       await chat.waitForURL(`**/chat/${target.id}`, { waitUntil: 'commit' });
       await chat.locator('[data-message-id]').first().waitFor();
       await chat.waitForTimeout(600);

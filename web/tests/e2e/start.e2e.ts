@@ -5,6 +5,7 @@ import { describe, expect, it } from 'vitest';
 import type { BrowserContext, Page } from 'playwright-core';
 import { readQuerySnapshot, useBrowser } from './browser';
 import { chatIdByName } from './chat';
+import { press } from './person';
 
 const suite = useBrowser({ reset: true });
 const dist = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../dist');
@@ -101,4 +102,86 @@ describe('starting from the cache', () => {
     expect(errors).toEqual([]);
     await context.close();
   }, 180000);
+});
+
+// Every frame from the press on: the marked tab, which list element shows (a number per element),
+// its first card, and how many of its avatars wait with a spinner.
+const WATCH_FRAMES = `(() => {
+  const w = window;
+  const ids = new WeakMap();
+  let next = 0;
+  w.__frames = [];
+  w.__clicked = undefined;
+  // the first frame drawn after the press's click has been handled
+  addEventListener('click', () => (w.__clicked = w.__frames.length), { once: true, capture: true });
+  const look = () => {
+    const list = document.querySelector('[data-testid="chats-list"]');
+    if (list && !ids.has(list)) ids.set(list, next++);
+    w.__frames.push({
+      tab: document.querySelector('[data-testid="chats-list-pane"] [role="tab"][aria-selected="true"]')?.textContent ?? null,
+      list: list ? ids.get(list) : null,
+      first: list ? [...list.querySelectorAll('[data-testid="chat-card"]')].slice(0, 4).map((c) => c.getAttribute('aria-label')).join(' | ') : null,
+      spinning: list ? list.querySelectorAll('[data-testid="avatar"] [role="progressbar"]').length : 0,
+    });
+    if (!w.__stop) requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
+})()`;
+
+type Frame = { tab: string | null; list: number | null; first: string | null; spinning: number };
+
+describe('switching the list\'s tab', () => {
+  it('marks the pressed tab at once and for good, and shows its cached list with the avatars already drawn', async () => {
+    const base = suite.base();
+    const { page, context, errors } = await suite.signIn('anna_smirnova');
+    const cards = page.getByTestId('chat-card');
+    const tabs = page.getByTestId('chats-list-pane').getByRole('tab');
+    const firstCards = async () =>
+      (await cards.evaluateAll((all) => all.slice(0, 4).map((c) => c.getAttribute('aria-label')))).join(' | ');
+    const spinners = page.getByTestId('chats-list').locator('[data-testid="avatar"] [role="progressbar"]');
+    const firstOf: Record<string, string> = {};
+    // the user looks at both tabs once: their lists and avatars are then held
+    for (const [tab, route] of [
+      ['Личные', '/chats/personal'],
+      ['Все', '/chats/all'],
+    ] as const) {
+      if (tab === 'Личные') {
+        await page.goto(base + '/chats/all');
+        await cards.nth(3).waitFor();
+      }
+      await press(tabs.getByText(tab, { exact: true }));
+      await page.waitForURL('**' + route);
+      await expect.poll(() => spinners.count(), { timeout: 30000 }).toBe(0);
+      await expect.poll(async () => (await tabs.and(page.locator('[aria-selected="true"]')).textContent()) ?? '').toBe(tab);
+      firstOf[tab] = await firstCards();
+    }
+    expect(firstOf['Личные']).not.toBe(firstOf['Все']);
+
+    for (const [from, to] of [
+      ['Все', 'Личные'],
+      ['Личные', 'Все'],
+    ] as const) {
+      await page.evaluate('window.__stop = false');
+      await page.evaluate(WATCH_FRAMES);
+      await press(tabs.getByText(to, { exact: true }));
+      await page.waitForURL(to === 'Все' ? '**/chats/all' : '**/chats/personal');
+      await expect.poll(firstCards).toBe(firstOf[to]);
+      await page.waitForTimeout(1000); // whatever the route's change still brings
+      await page.evaluate('window.__stop = true');
+      const frames = (await page.evaluate('window.__frames')) as Frame[];
+      const clicked = (await page.evaluate('window.__clicked')) as number;
+      const after = frames.slice(clicked);
+      // from the first frame after the press on, the pressed tab is marked and shows its own list
+      expect(after.filter((f) => f.tab !== to).map((f) => f.tab), `${from} → ${to}: marked after the press`).toEqual([]);
+      expect(
+        after.filter((f) => f.first !== firstOf[to]).map((f) => f.first),
+        `${from} → ${to}: the first card while the pressed tab is marked`,
+      ).toEqual([]);
+      // the list is drawn once for the new tab, not again when the route catches up
+      expect(new Set(after.map((f) => f.list)).size, `${from} → ${to}: lists drawn after the press`).toBe(1);
+      expect(Math.max(...frames.map((f) => f.spinning)), `${from} → ${to}: avatars waiting`).toBe(0);
+    }
+    expect(errors).toEqual([]);
+    await context.close();
+  }, 120000);
 });

@@ -48,16 +48,16 @@ export function ProfileSettings() {
   // a field's own rules decide, not the message it shows: a failed save must not block the next try
   const nameRules = yup.checkName();
   const nicknameRules = yup.checkNickname();
-  const valid = (rules: { isValidSync(v: unknown): boolean }, value: string) => rules.isValidSync(value);
+  const valid = (rules: { isValid(v: unknown): Promise<boolean> }, value: string) => rules.isValid(value);
 
   const firstName = Input.use({
     initialValue: user?.first_name ?? '',
     yupSchema: nameRules,
     realtimeValidate: true,
     onlyType: 'letters',
-    onFocus: leave('first_name', () => {
+    onFocus: leave('first_name', async () => {
       const { value } = fields.current.first_name;
-      if (!valid(nameRules, value)) return;
+      if (!(await valid(nameRules, value))) return;
       if (value) void save('first_name', { first_name: value });
       else fields.current.first_name.reload();
     }),
@@ -67,9 +67,9 @@ export function ProfileSettings() {
     yupSchema: nameRules,
     realtimeValidate: true,
     onlyType: 'letters',
-    onFocus: leave('last_name', () => {
+    onFocus: leave('last_name', async () => {
       const { value } = fields.current.last_name;
-      if (valid(nameRules, value)) void save('last_name', { last_name: value });
+      if (await valid(nameRules, value)) void save('last_name', { last_name: value });
     }),
   });
   const about = Input.use({
@@ -83,9 +83,9 @@ export function ProfileSettings() {
     initialValue: user?.nickname ?? '',
     yupSchema: nicknameRules,
     realtimeValidate: true,
-    onFocus: leave('nickname', () => {
+    onFocus: leave('nickname', async () => {
       const { value } = fields.current.nickname;
-      if (valid(nicknameRules, value)) void save('nickname', { nickname: value });
+      if (await valid(nicknameRules, value)) void save('nickname', { nickname: value });
     }),
   });
   const birth = Input.use({

@@ -1,5 +1,34 @@
-import * as yup from 'yup';
+import type * as Yup from 'yup';
 import { regex } from '@/shared/lib/helpers/regex';
+
+type YupModule = typeof Yup;
+
+/** A field's rules: checked by the validation library, fetched the first time a field is checked. */
+export type FieldRules = { validate(value: unknown): Promise<unknown>; isValid(value: unknown): Promise<boolean> };
+
+let library: Promise<YupModule> | undefined;
+const loadYup = () => (library ??= import('yup'));
+
+/** Fetches the validation library ahead of the first check (in idle time). */
+export const preloadFieldRules = (): Promise<unknown> => loadYup();
+
+// The library is not needed to draw a screen, only to check what is typed: it stays out of the
+// first script and each schema is built once, on its first check.
+function lazy(build: (yup: YupModule) => { validate(value: unknown): Promise<unknown> }): FieldRules {
+  let schema: { validate(value: unknown): Promise<unknown> } | undefined;
+  return {
+    async validate(value) {
+      schema ??= build(await loadYup());
+      return schema.validate(value);
+    },
+    async isValid(value) {
+      return this.validate(value).then(
+        () => true,
+        () => false,
+      );
+    },
+  };
+}
 
 const REQUIRED = 'Поле обязательно для заполнения';
 const BAD_FORMAT = 'Неверный формат';
@@ -10,16 +39,18 @@ const PHONE = /\(?([0-9]{3})\)?([ .-]?)([0-9]{3})\2([0-9]{4})/;
 
 // Each chain stops at its first failing rule, so a field shows the rule that comes first.
 const ordered = (rules: { test: (v: string) => boolean; message: string }[]) =>
-  yup.string().test('ordered', '', function check(value) {
-    const text = value ?? '';
-    for (const rule of rules) {
-      if (!rule.test(text)) return this.createError({ message: rule.message });
-    }
-    return true;
-  });
+  lazy((yup) =>
+    yup.string().test('ordered', '', function check(value) {
+      const text = value ?? '';
+      for (const rule of rules) {
+        if (!rule.test(text)) return this.createError({ message: rule.message });
+      }
+      return true;
+    }),
+  );
 
 export const yupSchemas = {
-  required: (message?: string) => yup.string().required(message || REQUIRED),
+  required: (message?: string) => lazy((yup) => yup.string().required(message || REQUIRED)),
   checkNickname: () =>
     ordered([
       { test: (v) => v.length > 0, message: REQUIRED },
@@ -34,7 +65,7 @@ export const yupSchemas = {
       { test: (v) => v.length > 0, message: message || REQUIRED },
       { test: (v) => PHONE.test(v), message: 'Неверный формат номера' },
     ]),
-  checkNumber: () => yup.number(),
+  checkNumber: () => lazy((yup) => yup.number()),
 };
 
 export type YupSchemas = typeof yupSchemas;

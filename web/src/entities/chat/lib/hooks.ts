@@ -66,7 +66,13 @@ export function useChatsTabsAndLists({ redirect = true }: { redirect?: boolean }
   const companies = (profile?.companies ?? []) as CompanyLike[];
   const companiesKey = JSON.stringify(companies.map((c) => [c.id, c.name ?? '']));
 
-  const [activeTab, setActive] = useState<ChatTab | null>(null);
+  // without redirect the hook keeps the tab; with it the route decides, except right after a press:
+  // the route follows in a transition the page may take a while to render, and until it has
+  // moved the pressed tab is shown, with its cached list, at once
+  const [keptTab, setActive] = useState<ChatTab | null>(null);
+  const [pressed, setPressed] = useState<{ id: number; from: string } | null>(null);
+  const pathnameRef = useRef(pathname);
+  pathnameRef.current = pathname;
   const setActiveTabRef = useRef<(tab: ChatTab) => void>(() => undefined);
 
   const tabs = useMemo<ChatTab[]>(() => {
@@ -81,6 +87,18 @@ export function useChatsTabsAndLists({ redirect = true }: { redirect?: boolean }
     return list;
     // rebuilt only when the viewer's companies change
   }, [companiesKey]);
+
+  const routeCompanyId = params.company_id;
+  const routeTab = useMemo(() => {
+    if (!redirect) return null;
+    if (pathname.includes('all')) return tabs[0];
+    if (pathname.includes('personal')) return tabs[1];
+    if (pathname.includes('company'))
+      return tabs.find((t) => t.payload?.type === 'company' && String(t.payload.companyId) === routeCompanyId) ?? tabs[2] ?? null;
+    return null;
+  }, [redirect, pathname, routeCompanyId, tabs]);
+  const pressedTab = pressed && pressed.from === pathname ? tabs.find((t) => t.id === pressed.id) : undefined;
+  const activeTab = redirect ? (pressedTab ?? routeTab ?? keptTab) : keptTab;
 
   const all = chatApi.handleGetAllChats();
   const personal = chatApi.handleGetPersonalChats();
@@ -101,6 +119,7 @@ export function useChatsTabsAndLists({ redirect = true }: { redirect?: boolean }
 
   const setActiveTab = useCallback(
     (tab: ChatTab) => {
+      if (redirect) setPressed({ id: tab.id, from: pathnameRef.current });
       setActive(tab);
       if (!tab.payload) return;
       storage.set('active_chats_tab', storedTab(tab.payload));
@@ -109,19 +128,6 @@ export function useChatsTabsAndLists({ redirect = true }: { redirect?: boolean }
     [navigate, redirect, storage],
   );
   setActiveTabRef.current = setActiveTab;
-
-  // With redirect the route decides the tab.
-  const routeCompanyId = params.company_id;
-  useEffect(() => {
-    if (!redirect) return;
-    let next: ChatTab | undefined;
-    if (pathname.includes('all')) next = tabs[0];
-    else if (pathname.includes('personal')) next = tabs[1];
-    else if (pathname.includes('company')) {
-      next = tabs.find((t) => t.payload?.type === 'company' && String(t.payload.companyId) === routeCompanyId) ?? tabs[2];
-    }
-    if (next && next !== activeTab) setActive(next);
-  }, [redirect, pathname, routeCompanyId, tabs, activeTab, allList, personalList, companyList]);
 
   // Without redirect: while nothing or "Все" is active, the all list keeps "Все" active.
   useEffect(() => {

@@ -14,19 +14,40 @@ export const objectUrls = new WeakMap<ArrayBuffer, Held>();
 /** The live object address of each fetched item, so that a new view of it starts with it shown. */
 export const shownUrls = new Map<string, Held>();
 
+// Pictures no view shows any more keep their address for a while (the newest few hundred): a list
+// drawn again (another tab, a chat opened again) then shows its avatars at once, without a spinner.
+export const LINGER_KEPT = 300;
+const lingering = new Map<string, Held>();
+
+function revoke(entry: Held, source: string) {
+  URL.revokeObjectURL(entry.url);
+  if (objectUrls.get(entry.bytes) === entry) objectUrls.delete(entry.bytes);
+  if (shownUrls.get(source) === entry) shownUrls.delete(source);
+}
+
 function take(entry: Held, source: string) {
   entry.users += 1;
+  if (lingering.get(source) === entry) lingering.delete(source);
   shownUrls.set(source, entry);
   return {
     url: entry.url,
     release() {
       entry.users -= 1;
       if (entry.users > 0) return;
-      URL.revokeObjectURL(entry.url);
-      if (objectUrls.get(entry.bytes) === entry) objectUrls.delete(entry.bytes);
-      if (shownUrls.get(source) === entry) shownUrls.delete(source);
+      lingering.delete(source);
+      lingering.set(source, entry);
+      if (lingering.size <= LINGER_KEPT) return;
+      const [oldSource, oldest] = lingering.entries().next().value!;
+      lingering.delete(oldSource);
+      if (oldest.users === 0) revoke(oldest, oldSource);
     },
   };
+}
+
+/** Lets go at once of every picture no view shows (the tests start each from none). */
+export function releaseLingering() {
+  for (const [source, entry] of lingering) if (entry.users === 0) revoke(entry, source);
+  lingering.clear();
 }
 
 export function holdObjectUrl(bytes: ArrayBuffer, fileType: FileType, source: string) {

@@ -7,7 +7,7 @@ import { axiosClient } from '@/shared/lib/axios-client';
 import { fs } from '@/shared/hooks/use-fs';
 import { resetFsState } from '@/shared/hooks/use-fs/lib/fs';
 import { useFetchMediaContent, type FetchMediaOptions } from '.';
-import { isMediaHeld, useHeldMediaContent } from './held';
+import { isMediaHeld, LINGER_KEPT, releaseLingering, useHeldMediaContent } from './held';
 import { wireCore } from '@/app/wiring';
 
 wireCore();
@@ -26,6 +26,7 @@ describe('showing a media file', () => {
   let get: ReturnType<typeof vi.spyOn>;
   let bytes: number;
   beforeEach(() => {
+    releaseLingering();
     resetFsState();
     fake = installFakeHost();
     viewerStore.getState().tokens.set({ access_token: 'A1', refresh_token: 'R1' });
@@ -86,7 +87,7 @@ describe('showing a media file', () => {
     expect(get.mock.calls.map((c: unknown[]) => c[0])).toEqual(['/storage/v1.mp4']);
   });
 
-  it('views of the same bytes share one object address, revoked when the last of them closes', async () => {
+  it('views of the same bytes share one object address, revoked once the last of them has closed and it is let go', async () => {
     fake.uninstall();
     const client = new QueryClient({ defaultOptions: { queries: { retry: 0 } } });
     const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
@@ -101,12 +102,15 @@ describe('showing a media file', () => {
     first.unmount();
     expect(URL.revokeObjectURL).not.toHaveBeenCalled();
     second.unmount();
+    expect(URL.revokeObjectURL).not.toHaveBeenCalled();
+    releaseLingering();
     expect(vi.mocked(URL.revokeObjectURL).mock.calls).toEqual([['blob:test/1']]);
     // shown again after all had closed: a new address, not the revoked one
     const again = view('/storage/a.png');
     await waitFor(() => expect(again.result.current.src).toBe('blob:test/3'));
     other.unmount();
     again.unmount();
+    releaseLingering();
     expect(vi.mocked(URL.revokeObjectURL).mock.calls).toEqual([['blob:test/1'], ['blob:test/2'], ['blob:test/3']]);
   });
 
@@ -136,7 +140,8 @@ describe('showing a media file', () => {
     expect(URL.revokeObjectURL).not.toHaveBeenCalled();
     second.unmount();
     other.unmount();
-    // all closed: the next view waits for a fresh address instead of starting with the revoked one
+    releaseLingering();
+    // all closed and let go: the next view waits for a fresh address instead of starting with the revoked one
     const againSeen: string[] = [];
     const again = view('/storage/a.png', againSeen);
     expect(againSeen[0]).toBe('');
@@ -170,7 +175,7 @@ describe('showing a media file', () => {
     second.unmount();
   });
 
-  it('a view sharing held bytes keeps their address alive without a query, and the last one to close revokes it', async () => {
+  it('a view sharing held bytes keeps their address alive without a query; once the last one has closed it is let go', async () => {
     fake.uninstall();
     const client = new QueryClient({ defaultOptions: { queries: { retry: 0 } } });
     const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
@@ -183,11 +188,43 @@ describe('showing a media file', () => {
     expect(URL.revokeObjectURL).not.toHaveBeenCalled();
     expect(isMediaHeld('/storage/a.png')).toBe(true);
     shared.unmount();
+    releaseLingering();
     expect(vi.mocked(URL.revokeObjectURL).mock.calls).toEqual([['blob:test/1']]);
     expect(isMediaHeld('/storage/a.png')).toBe(false);
     // let go before it could hold them: it says so, and its view fetches instead
     expect(renderHook(() => useHeldMediaContent('/storage/a.png')).result.current).toBeNull();
     expect(get).toHaveBeenCalledTimes(1);
+  });
+
+  it('a picture no view shows any more is drawn at once by the next view, until enough newer ones were let go', async () => {
+    fake.uninstall();
+    const client = new QueryClient({ defaultOptions: { queries: { retry: 0 } } });
+    const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+    const view = (url: string, seen: string[] = []) =>
+      renderHook(
+        () => {
+          const r = useFetchMediaContent({ url, name: 'a.png', fileType: 'img' });
+          seen.push(r.src);
+          return r;
+        },
+        { wrapper },
+      );
+    const first = view('/storage/a.png');
+    await waitFor(() => expect(first.result.current.src).toBe('blob:test/1'));
+    first.unmount(); // the list it was on is taken down (another tab is shown)
+    expect(URL.revokeObjectURL).not.toHaveBeenCalled();
+    const seen: string[] = [];
+    const back = view('/storage/a.png', seen); // and shown again
+    expect(seen[0]).toBe('blob:test/1');
+    back.unmount();
+    // as many newer pictures as are kept, each shown and let go: the oldest goes
+    const others = Array.from({ length: LINGER_KEPT }, (_, i) => view(`/storage/o${i}.png`));
+    await waitFor(() => expect(others.every((o) => o.result.current.src.startsWith('blob:test/'))).toBe(true));
+    expect(URL.revokeObjectURL).not.toHaveBeenCalled();
+    others.forEach((o) => o.unmount());
+    expect(vi.mocked(URL.revokeObjectURL).mock.calls).toEqual([['blob:test/1']]);
+    expect(isMediaHeld('/storage/a.png')).toBe(false);
+    expect(isMediaHeld(`/storage/o${LINGER_KEPT - 1}.png`)).toBe(true);
   });
 
   it('in a browser every view fetches the bytes', async () => {

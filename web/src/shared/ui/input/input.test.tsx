@@ -1,6 +1,6 @@
 import { act, fireEvent, render, renderHook, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { yupSchemas } from '@/shared/hooks/use-yup';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { preloadFieldRules, yupSchemas } from '@/shared/hooks/use-yup';
 import Input from '.';
 import { acceptsPhone, acceptsText, type OnlyType } from './filters';
 import { textareaEnter } from './textarea-keys';
@@ -46,6 +46,8 @@ function Field(props: UseInputOptions & { onState?: (s: ReturnType<typeof Input.
 const type = (text: string) => fireEvent.change(screen.getByLabelText('Поле'), { target: { value: text } });
 
 describe('Input.use', () => {
+  // the rules' library comes on demand; here it is fetched before the clock is faked
+  beforeAll(() => preloadFieldRules());
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => vi.useRealTimers());
 

@@ -1,10 +1,10 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent } from 'react';
-import { ValidationError, type Schema } from 'yup';
 import { acceptsText, type OnlyType } from './filters';
 
 export type UseInputOptions = {
   initialValue?: string;
-  yupSchema?: Schema<any>;
+  /** checked by the validation library (see yupSchemas) */
+  yupSchema?: { validate(value: string): Promise<unknown> };
   realtimeValidate?: boolean;
   callback?: (value: string) => void;
   debounceDelay?: number;
@@ -29,13 +29,14 @@ export type UseReturnedType = {
   callbackPhone?: (phone: string) => void;
 };
 
-async function validate(schema: Schema<any> | undefined, value: string): Promise<string> {
+async function validate(schema: UseInputOptions['yupSchema'], value: string): Promise<string> {
   if (!schema) return '';
   try {
     await schema.validate(value);
     return '';
   } catch (e) {
-    if (e instanceof ValidationError) return e.errors[0] ?? e.message;
+    // the library's own error, known by its name: the library itself is fetched only when needed
+    if (e instanceof Error && e.name === 'ValidationError') return (e as Error & { errors?: string[] }).errors?.[0] ?? e.message;
     return e instanceof Error ? e.message : String(e);
   }
 }
