@@ -8,6 +8,8 @@ export default defineConfig({
     globalSetup: ['tests/e2e/global-setup.ts'],
     testTimeout: 60000,
     hookTimeout: 60000,
+    // a person waits a few seconds for what she asked to show; one second is not that on a loaded machine
+    expect: { poll: { timeout: 10000 } },
     fileParallelism: false,
     pool: 'forks',
   },
