@@ -95,6 +95,16 @@ public:
     // Runs a function on the main thread, in a later turn of the event loop. Any thread.
     virtual void post(std::function<void()> fn) = 0;
 
+    // --- large bytes for a page ---
+    // Bytes too large to travel inside an answer (which holds up every later answer of that
+    // page) go to a file that the page reads once through the local-file origin. The file is
+    // private, removed once served, after a while unread and when the program ends. Returns its
+    // local-file address, or nothing when there is no such file (the bytes then go inline). Any thread.
+    virtual std::optional<std::string> hand_over(std::string_view bytes) {
+        (void)bytes;
+        return std::nullopt;
+    }
+
     // --- services ---
     virtual const std::map<std::string, Service>& services() const = 0;
 

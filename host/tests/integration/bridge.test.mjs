@@ -23,9 +23,10 @@ const HELPER = `window.hostCall = function (message) {
 };`;
 
 // Posts a text to the host straight through the channel's transport, as a page that skips the
-// host's own script can.
+// host's own script can: a write of the host object's `message` property (its first own, after
+// QObject's objectName).
 const RAW = `window.rawPost = function (text) {
-  qt.webChannelTransport.send(JSON.stringify({ type: 6, object: 'host', method: 'post', args: [text], id: 4000000000 }));
+  qt.webChannelTransport.send(JSON.stringify({ type: 9, object: 'host', property: 1, value: text }));
 };`;
 
 const screen = useDisplay();
@@ -95,6 +96,28 @@ test('calls from the application origin are answered through the one-shot functi
   ]);
   const leftovers = await page.evaluate(`Object.keys(window).filter((k) => /^_\\d+$/.test(k)).length`);
   assert.equal(leftovers, 0);
+});
+
+test('a call crosses the channel once: nothing comes back on it, the answer alone reaches the page', async () => {
+  // every message the channel brings this page, heard before the channel's own script takes it
+  const r = await page.evaluate(`(async () => {
+    const t = qt.webChannelTransport;
+    const own = t.onmessage;
+    const heard = [];
+    t.onmessage = function (m) { heard.push(String(m.data).slice(0, 100)); return own.apply(this, arguments); };
+    try {
+      const names = [];
+      for (let i = 0; i < 10; i++) names.push(await hostCall({ cmd: 'get_device_name' }));
+      const local = [];
+      for (let i = 0; i < 5; i++) local.push(await hostCall({ cmd: '__initialized' }));
+      return { names: [...new Set(names)], local, heard };
+    } finally {
+      t.onmessage = own;
+    }
+  })()`);
+  assert.equal(r.names.length, 1, 'every call answered');
+  assert.deepEqual(r.local, [null, null, null, null, null]);
+  assert.deepEqual(r.heard, [], 'no reply of the channel besides the answers');
 });
 
 test('a local file is served whole, or in part for a range request', async () => {

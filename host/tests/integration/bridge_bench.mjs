@@ -1,7 +1,8 @@
 // Prints figures of the page-host bridge, never a verdict:
 //  - a 15 MiB answer of the Http module: its time in the page, the host's memory before, at its
 //    peak and after, and the latency of get_device_name calls asked while it runs;
-//  - 500 get_device_name round trips one after another: p50 and p99;
+//  - 500 get_device_name round trips one after another: p50 and p99, and the same for a call the
+//    main thread answers itself (the trip without the worker's hop);
 //  - the same 500 round trips in a bare Qt WebEngine window (../shared/tools/baseline), when its
 //    source is there.
 //   node bridge_bench.mjs            (after scripts/build; run inside scripts/lib.sh's private_net)
@@ -67,7 +68,17 @@ async function hostFigures(display) {
     let peak = before;
     const sampler = setInterval(() => (peak = Math.max(peak, kb(pid))), 10);
     const r = await page.evaluate(`(async () => {
-      const bytesOf = (v) => {
+      const readFile = (url) => new Promise((resolve, reject) => {
+        const x = new XMLHttpRequest();
+        x.open('GET', url);
+        x.responseType = 'arraybuffer';
+        x.onload = () => resolve(new Uint8Array(x.response));
+        x.onerror = () => reject(new Error(url + ': unreadable'));
+        x.send();
+      });
+      const bytesOf = async (v) => {
+        // a large body: a file handed over at the local-file address
+        if (v.encoding === 'file') return readFile(v.url);
         const d = v.data;
         if (typeof d !== 'string') return Uint8Array.from(d);
         const s = atob(d);
@@ -78,7 +89,7 @@ async function hostFigures(display) {
       const t0 = performance.now();
       let done = false;
       const big = hostCall({ cmd: 'host', __hostModule: 'Http', message: { cmd: 'httpRequest', options: { method: 'GET', url: '${origin}/big', responseType: 'binary' } } })
-        .then((v) => { const b = bytesOf(v); done = true; return { ms: performance.now() - t0, bytes: b.length, last: b[b.length - 1] }; });
+        .then(async (v) => { const b = await bytesOf(v); done = true; return { ms: performance.now() - t0, bytes: b.length, last: b[b.length - 1] }; });
       const waits = [];
       while (!done) {
         await new Promise((r) => setTimeout(r, 20));
@@ -100,6 +111,9 @@ async function hostFigures(display) {
 
     const trips = (await page.evaluate(roundTrips(`hostCall({ cmd: 'get_device_name' })`))).sort((a, b) => a - b);
     console.log(`${CALLS} get_device_name round trips: p50 ${ms(pct(trips, 50))}, p99 ${ms(pct(trips, 99))}`);
+    // where the time goes: the same trip answered on the main thread, without the worker's hop
+    const local = (await page.evaluate(roundTrips(`hostCall({ cmd: '__initialized' })`))).sort((a, b) => a - b);
+    console.log(`${CALLS} round trips answered on the main thread (no worker): p50 ${ms(pct(local, 50))}, p99 ${ms(pct(local, 99))}`);
     page.close();
   } finally {
     await host.stop();

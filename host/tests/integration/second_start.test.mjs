@@ -5,10 +5,15 @@ import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdtempSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { execFileSync } from 'node:child_process';
 import { startHost, waitFor, EXE as REAL_EXE, useDisplay } from './lib.mjs';
 import { hostWindows, closeWindow, listenInPage, heard, startWithPage } from './services_helpers.mjs';
 
 const EXE = process.env.TOLVEK_TEST_EXE ?? REAL_EXE;
+// the web engine's helper program, where Qt keeps it
+const ENGINE_HELPER =
+  process.env.QTWEBENGINEPROCESS_PATH ??
+  path.join(execFileSync('qtpaths6', ['--query', 'QT_INSTALL_LIBEXECS'], { encoding: 'utf8' }).trim(), 'QtWebEngineProcess');
 const screen = useDisplay({ tray: true });
 
 const start = (home) => startWithPage(screen.display, { exe: EXE, home });
@@ -44,17 +49,22 @@ test('a second start with a and b shows main, tells the pages and ends with 0 wi
   }
 });
 
-test('a second start that hands over never starts the web engine', async () => {
+test('a second start that hands over never starts the web engine: no profile of its own, no engine process', async () => {
   const first = await start();
   try {
     // folders of its own for what the engine keeps on disk: the engine's start makes its profile there
     const own = mkdtempSync(path.join(tmpdir(), 'tolvek-second-'));
-    const env = { XDG_DATA_HOME: path.join(own, 'data'), XDG_CACHE_HOME: path.join(own, 'cache') };
+    // and the engine's helper program, which it starts as soon as it starts itself, noted as it runs
+    const started = path.join(own, 'engine-started');
+    const helper = path.join(own, 'engine-helper');
+    writeFileSync(helper, `#!/bin/sh\necho "$@" >> '${started}'\nexec '${ENGINE_HELPER}' "$@"\n`);
+    chmodSync(helper, 0o755);
+    const env = { XDG_DATA_HOME: path.join(own, 'data'), XDG_CACHE_HOME: path.join(own, 'cache'), QTWEBENGINEPROCESS_PATH: helper };
     const second = await startHost({ display: screen.display, exe: EXE, home: first.host.home, env });
     assert.deepEqual(await second.exited, { code: 0, signal: null });
     // (fonts keep a cache of their own there; the engine's are its profile's "webview" folders)
     const made = readdirSync(own, { recursive: true }).map(String);
-    assert.deepEqual(made.filter((p) => /webview|QtWebEngine/i.test(p)), [], made.join(', '));
+    assert.deepEqual(made.filter((p) => /webview|QtWebEngine|engine-started/i.test(p)), [], made.join(', '));
     first.page.close();
   } finally {
     await first.host.stop();

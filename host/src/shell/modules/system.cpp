@@ -54,6 +54,9 @@ const net::Policy& http_policy(const App& app) {
     return policy;
 }
 
+// Larger bodies reach the page as a file of their own (App::hand_over).
+constexpr std::size_t kInlineAnswerBytes = 256 * 1024;
+
 struct HttpFetch {
     App* app = nullptr;
     Call call;
@@ -118,9 +121,20 @@ void http_send(std::shared_ptr<HttpFetch> f, const Url& address, const std::stri
         Json headers = Json::object();
         for (const auto& [name, value] : head.headers) headers[valid_text(lower(name))] = valid_text(value);
         Json reply = {{"url", address.text}, {"status", status}, {"ok", status >= 200 && status < 300}, {"headers", std::move(headers)}};
-        // The bytes go as base64 in one string, made on a worker: the main thread only hands the
-        // answer on, so a large one holds up no other call.
-        f->app->spawn([call = f->call, reply = std::move(reply), answer]() mutable {
+        // Made on a worker, so the main thread only hands the answer on. Small bodies go as
+        // base64 in one string; a large one as a file the page reads once: inside the answer it
+        // would hold up every later answer to that page while the page takes it in.
+        f->app->spawn([app = f->app, call = f->call, reply = std::move(reply), answer]() mutable {
+            // (the page reads no body of a failed answer: that one never waits on disk)
+            if (answer->body.size() > kInlineAnswerBytes && reply["ok"].get<bool>()) {
+                if (std::optional<std::string> url = app->hand_over(answer->body)) {
+                    reply["encoding"] = "file";
+                    reply["url"] = *url;
+                    reply["size"] = answer->body.size();
+                    std::string().swap(answer->body);
+                    return call.resolve(std::move(reply));
+                }
+            }
             reply["encoding"] = "base64";
             reply["data"] = bridge::base64(answer->body);
             std::string().swap(answer->body);

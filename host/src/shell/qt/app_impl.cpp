@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QUrl>
 #include <QWebEnginePage>
 #include <atomic>
 #include <cstdio>
@@ -21,6 +22,9 @@ namespace tolvek::shell::qt {
 namespace {
 
 std::atomic<AppImpl*> g_instance{nullptr};
+
+// How long a handed file waits for its page to read it.
+constexpr int kHandedFileLifeMs = 120000;
 
 bool valid_label_char(QChar c) {
     return c.isLetterOrNumber() || c == '-' || c == '/' || c == ':' || c == '_';
@@ -47,6 +51,7 @@ AppImpl::~AppImpl() {
     end_network();
     workers_.waitForDone();
     long_workers_.waitForDone();
+    if (handed_) handed_->clear();
     g_instance = nullptr;
     for (WebWindow* w : windows_) delete w;
     windows_.clear();
@@ -75,8 +80,12 @@ std::optional<ShellError> AppImpl::start() {
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
     profile_->installUrlSchemeHandler(QByteArray::fromStdString(scheme_of(context_.config.app_origin)),
                                       new AppSchemeHandler(*context_.web_files, context_.config.app_origin, profile_));
-    profile_->installUrlSchemeHandler(QByteArray::fromStdString(scheme_of(context_.config.file_origin)),
-                                      new FileSchemeHandler(context_.config.file_origin, context_.config.app_origin, profile_));
+    // Large answers for the pages wait there to be read; what a killed run left goes now.
+    handed_ = std::make_shared<HandedFiles>(cache + QStringLiteral("/answers"));
+    handed_->clear();
+    profile_->installUrlSchemeHandler(
+        QByteArray::fromStdString(scheme_of(context_.config.file_origin)),
+        new FileSchemeHandler(context_.config.file_origin, context_.config.app_origin, handed_, profile_));
 
     for (const ProfileHook& hook : profile_hooks()) hook(*profile_);
 
@@ -203,6 +212,16 @@ void AppImpl::post(std::function<void()> fn) {
     QMetaObject::invokeMethod(this, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
 }
 
+std::optional<std::string> AppImpl::hand_over(std::string_view bytes) {
+    const std::shared_ptr<HandedFiles> handed = handed_;
+    if (!handed || ending_) return std::nullopt;
+    std::string path = handed->add(bytes);
+    if (path.empty()) return std::nullopt;
+    // A page that went away meanwhile never reads it.
+    post([this, handed, path] { QTimer::singleShot(kHandedFileLifeMs, this, [handed, path] { handed->drop(path); }); });
+    return context_.config.file_origin + "/" + QUrl::toPercentEncoding(QString::fromStdString(path)).toStdString();
+}
+
 void AppImpl::exit(int code) {
     if (exiting_) return;
     exit_hooks();
@@ -210,6 +229,7 @@ void AppImpl::exit(int code) {
 }
 
 void AppImpl::exit_now(int code) {
+    if (handed_) handed_->clear();
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);

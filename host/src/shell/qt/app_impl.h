@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shell/app.h"
+#include "shell/qt/schemes.h"
 #include "shell/qt/web_window.h"
 
 namespace tolvek::shell::qt {
@@ -42,6 +43,7 @@ public:
     void spawn_long(std::function<void()> task) override;
     bool ending() const override { return ending_.load(); }
     void post(std::function<void()> fn) override;
+    std::optional<std::string> hand_over(std::string_view bytes) override;
     const std::map<std::string, Service>& services() const override { return settings_.services; }
     void exit(int code) override;
     [[noreturn]] void exit_now(int code) override;
@@ -100,6 +102,7 @@ private:
     QThreadPool workers_;
     QThreadPool long_workers_;
     std::optional<std::string> creating_;
+    std::shared_ptr<HandedFiles> handed_;
 };
 
 }  // namespace tolvek::shell::qt

@@ -35,14 +35,22 @@ QString AppImpl::bridge_script(const std::string&) const {
         host = channel.objects.host;
         var pending = queue;
         queue = null;
-        pending.forEach(function (text) { host.post(text); });
+        pending.forEach(deliver);
       });
     } else {
       // a busy machine may set the transport up late: keep trying, less often as time goes on
       setTimeout(function () { connect(tries + 1); }, Math.min(5 + tries * 5, 200));
     }
   }
-  function send(text) { if (queue) queue.push(text); else host.post(text); }
+  // A message is written into the host object's property: a write crosses the channel alone,
+  // where a method call would also bring the channel's own reply back, a second message for the
+  // page to take in before the answer. The channel keeps what was written: not a large text.
+  function deliver(text) {
+    host.message = text;
+    var kept = host.__propertyCache__;
+    if (kept) for (var k in kept) kept[k] = '';
+  }
+  function send(text) { if (queue) queue.push(text); else deliver(text); }
   function refuse(message, text) {
     var f = message && typeof message === 'object' ? window['_' + message.error] : null;
     if (typeof f === 'function') setTimeout(function () { f(text); }, 0);

@@ -1,8 +1,10 @@
 #include "shell/qt/schemes.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -67,8 +69,47 @@ void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     job->reply(QByteArray::fromStdString(*type), buffer);
 }
 
-FileSchemeHandler::FileSchemeHandler(std::string origin, std::string allowed_initiator, QObject* parent)
-    : QWebEngineUrlSchemeHandler(parent), origin_(std::move(origin)), allowed_initiator_(std::move(allowed_initiator)) {}
+std::string HandedFiles::add(std::string_view bytes) {
+    std::lock_guard lock(mutex_);
+    // Only this user may enter the folder; the file itself is made readable by its owner alone.
+    if (!QDir().mkpath(folder_)) return {};
+    QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QTemporaryFile file(folder_ + QStringLiteral("/XXXXXXXXXXXXXXXX"));
+    file.setAutoRemove(false);
+    if (!file.open()) return {};
+    const std::string path = QFileInfo(file.fileName()).absoluteFilePath().toStdString();
+    const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    file.close();
+    if (written != static_cast<qint64>(bytes.size())) {
+        QFile::remove(QString::fromStdString(path));
+        return {};
+    }
+    waiting_.insert(path);
+    return path;
+}
+
+bool HandedFiles::take(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    return waiting_.erase(path) > 0;
+}
+
+void HandedFiles::drop(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    if (waiting_.erase(path)) QFile::remove(QString::fromStdString(path));
+}
+
+void HandedFiles::clear() {
+    std::lock_guard lock(mutex_);
+    waiting_.clear();
+    QDir(folder_).removeRecursively();
+}
+
+FileSchemeHandler::FileSchemeHandler(std::string origin, std::string allowed_initiator, std::shared_ptr<HandedFiles> handed,
+                                     QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent),
+      origin_(std::move(origin)),
+      allowed_initiator_(std::move(allowed_initiator)),
+      handed_(std::move(handed)) {}
 
 void FileSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const std::string initiator = origin_of(job->initiator());
@@ -80,6 +121,18 @@ void FileSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QByteArray url = job->requestUrl().toEncoded();
     const std::string path = assets::local_file_path(origin_, std::string_view(url.constData(), url.size()));
     const QString qpath = QString::fromStdString(path);
+    if (!path.empty() && handed_ && handed_->take(path)) {
+        // Read once: the open file stays readable for this answer after its name is gone.
+        auto* file = new QFile(qpath, job);
+        const bool opened = file->open(QIODevice::ReadOnly);
+        QFile::remove(qpath);
+        if (!opened) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        job->reply(QByteArrayLiteral("application/octet-stream"), file);
+        return;
+    }
     if (path.empty() || !QFileInfo(qpath).isFile()) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;

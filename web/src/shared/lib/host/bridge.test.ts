@@ -150,6 +150,57 @@ describe('bytes through the host', () => {
     expect(bytesFromHost([1, 2, 255])).toEqual(Uint8Array.from([1, 2, 255]));
   });
 
+  describe('a large body handed over as a file at a local-file address', () => {
+    // The engine's XHR as far as the host's file scheme answers it: the bytes once, then nothing.
+    let served: Map<string, Uint8Array>;
+    let asked: Array<{ url: string; type: string }>;
+    beforeEach(() => {
+      served = new Map();
+      asked = [];
+      class FileXhr {
+        status = 0;
+        response: ArrayBuffer | null = null;
+        responseType = '';
+        onload: (() => void) | null = null;
+        onerror: (() => void) | null = null;
+        private url = '';
+        open(_method: string, url: string) {
+          this.url = url;
+        }
+        send() {
+          asked.push({ url: this.url, type: this.responseType });
+          const bytes = served.get(this.url);
+          served.delete(this.url);
+          setTimeout(() => {
+            if (!bytes) {
+              this.status = 404;
+              return this.onload?.();
+            }
+            this.status = 200;
+            this.response = bytes.slice().buffer;
+            this.onload?.();
+          }, 0);
+        }
+      }
+      vi.stubGlobal('XMLHttpRequest', FileXhr);
+    });
+    afterEach(() => vi.unstubAllGlobals());
+
+    it.each([
+      ['is read from its address as bytes', true, null],
+      ['that is gone already rejects with the address', false, /tolvek-file:\/\/localhost\/%2Fanswers%2Fab: 404/],
+    ])('a handed file %s', async (_name, there, error) => {
+      const url = 'tolvek-file://localhost/%2Fanswers%2Fab';
+      const bytes = Uint8Array.from({ length: 4096 }, (_, i) => (i * 7) & 0xff);
+      if (there) served.set(url, bytes);
+      fake.handlers['Http.httpRequest'] = () => ({ status: 200, ok: true, encoding: 'file', url, size: bytes.length });
+      const got = Http.getBytes('https://x.example/big.png');
+      if (error) await expect(got).rejects.toThrow(error);
+      else await expect(got).resolves.toEqual(bytes);
+      expect(asked).toEqual([{ url, type: 'arraybuffer' }]);
+    });
+  });
+
   it('a failed answer rejects', async () => {
     fake.handlers['Http.httpRequest'] = () => ({ status: 404, ok: false, data: '' });
     await expect(Http.getBytes('https://x.example/p.png')).rejects.toThrow('answered 404');

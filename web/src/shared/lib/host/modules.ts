@@ -93,7 +93,29 @@ export function bytesFromHost(data: string | number[]): Uint8Array {
   return out;
 }
 
-type HttpAnswer = { data: string | number[]; ok?: boolean; status?: number };
+/**
+ * The bytes of a file the host handed over at a local-file address: it serves them once, so
+ * they are read whole, straight into memory. XHR: the host's schemes do not answer fetch().
+ */
+export function readHandedFile(url: string): Promise<Uint8Array> {
+  return new Promise((resolve, reject) => {
+    const xhr = new XMLHttpRequest();
+    xhr.open('GET', url);
+    xhr.responseType = 'arraybuffer';
+    xhr.onload = () =>
+      xhr.status === 0 || (xhr.status >= 200 && xhr.status < 300)
+        ? resolve(new Uint8Array(xhr.response as ArrayBuffer))
+        : reject(new HostError(`${url}: ${xhr.status}`));
+    xhr.onerror = () => reject(new HostError(`${url}: unreadable`));
+    xhr.send();
+  });
+}
+
+/**
+ * A large body comes as a file to read (`encoding` "file" with its `url`): inside the answer it
+ * would hold up the host's later answers to this page.
+ */
+type HttpAnswer = { data?: string | number[]; encoding?: string; url?: string; ok?: boolean; status?: number };
 
 export const Http = {
   /**
@@ -107,7 +129,8 @@ export const Http = {
     });
     if (Array.isArray(answer)) return Uint8Array.from(answer);
     if (answer.ok === false) throw new HostError(`GET ${url} answered ${answer.status}`);
-    return bytesFromHost(answer.data);
+    if (answer.encoding === 'file' && answer.url) return readHandedFile(answer.url);
+    return bytesFromHost(answer.data ?? '');
   },
 };
 
