@@ -97,3 +97,55 @@ describe('the composer\'s icon buttons show their names to the pointer', () => {
     expect(seen).toEqual(wanted);
   });
 });
+
+describe('the emoji picker is a layer of its own', () => {
+  it.each(SIZES)('at $width x $height it opens whole inside the window over the chat; each category is named and can be pressed', async (size) => {
+    const page = await open(size);
+    await typeInto(field(page), 'Привет ');
+    await openPicker(page);
+
+    const box = (await picker(page).boundingBox())!;
+    const edges = { left: Math.round(box.x), top: Math.round(box.y), right: Math.round(box.x + box.width), bottom: Math.round(box.y + box.height) };
+    expect(edges.left).toBeGreaterThanOrEqual(0);
+    expect(edges.top).toBeGreaterThanOrEqual(0);
+    expect(edges.right).toBeLessThanOrEqual(size.width);
+    expect(edges.bottom).toBeLessThanOrEqual(size.height);
+
+    // nothing of the chat lies over it, and nothing of it is out of a person's reach
+    const root = '[role="dialog"][aria-label="Эмодзи"]';
+    expect(await unreachableControls(page, { root })).toEqual([]);
+    expect(await unnamedIcons(page, { root })).toEqual([]);
+    const tabs = picker(page).locator('[data-epr-part="category-tab"]');
+    const named = await tabs.evaluateAll((all) => all.map((b) => [b.getAttribute('aria-label'), b.getAttribute('title')]));
+    expect(named).toEqual(CATEGORIES.map((n) => [n, n]));
+
+    // a category further down is reached by its button, and a pick from it goes in at the caret
+    await press(picker(page).getByRole('tab', { name: 'Еда и напитки' }));
+    const food = picker(page).locator('[data-epr-category="food_drink"] button[data-epr-unified]').first();
+    const emoji = (await food.getAttribute('data-epr-unified'))!;
+    await press(food);
+    const char = String.fromCodePoint(...emoji.split('-').map((h) => parseInt(h, 16)));
+    await expect.poll(() => field(page).inputValue()).toBe(`Привет ${char}`);
+  });
+
+  it('Escape, a press outside and its own button close it; the text written stays', async () => {
+    const page = await open();
+    await typeInto(field(page), 'черновик');
+    const closes: [string, () => Promise<void>][] = [
+      ['Escape', () => page.keyboard.press('Escape')],
+      ['a press back in the field', () => press(field(page))],
+      ['its own button', () => press(composer(page).getByRole('button', { name: 'Эмодзи' }))],
+    ];
+    const left: Record<string, number> = {};
+    for (const [how, shut] of closes) {
+      await openPicker(page);
+      await shut();
+      await picker(page).waitFor({ state: 'detached', timeout: 3000 }).catch(() => {});
+      left[how] = await picker(page).count();
+    }
+    expect(left).toEqual(Object.fromEntries(closes.map(([how]) => [how, 0])));
+    expect(await field(page).inputValue()).toBe('черновик');
+    // the chat and its composer are as they were: no profile or dialog came up under the presses
+    expect(await page.getByRole('dialog').count()).toBe(0);
+  });
+});

@@ -26,7 +26,6 @@ const KNOWN: [RegExp, string][] = [
   [/^(create-chat|add-members|edit-chat|group-profile|group-profile-media|private-profile): «/, 'chat dialogs: their lower part is clipped by the mask'],
   [/^group-profile-media: could not be opened/, 'chat dialogs: their lower part is clipped by the mask'],
   [/^(contact-profile|employee-profile): «/, 'profiles and contacts'],
-  [/^composer-emoji: /, 'composer: the emoji picker lies over the chat without being a layer of its own, and its category buttons have no tooltips'],
   [/^player-(in-chat|volume): «/, 'player bar: its seek slider, and a video under the volume panel, can lie over its controls while it opens'],
 ];
 const known = (fault: string) => KNOWN.find(([pattern]) => pattern.test(fault))?.[1];
