@@ -149,3 +149,19 @@ describe('the emoji picker is a layer of its own', () => {
     expect(await page.getByRole('dialog').count()).toBe(0);
   });
 });
+
+describe('the chat header while the search is open', () => {
+  it.each(THEMES)('at 1440 px in the %s theme the search button shows its icon, marked as on', async (theme) => {
+    const page = await open({ width: 1440, height: 900 }, theme);
+    const header = page.getByTestId('chat-header');
+    const search = header.getByRole('button', { name: 'Поиск по чату' });
+    await press(search);
+    await page.getByTestId('search-messages').waitFor();
+    await reach(search);
+    await expect.poll(() => lowContrast(page, { root: '[data-testid="chat-header"]' })).toEqual([]);
+    // closed again, the button is as before
+    await press(search);
+    await page.getByTestId('search-messages').waitFor({ state: 'detached' });
+    await expect.poll(() => lowContrast(page, { root: '[data-testid="chat-header"]' })).toEqual([]);
+  });
+});
