@@ -150,6 +150,39 @@ describe('the emoji picker is a layer of its own', () => {
   });
 });
 
+/**
+ * How far the drawing of `button`'s icon stands out from the disc it is drawn on, as drawn on the screen: the
+ * contrast of the icon box's commonest colour (the disc) against the pixel of it farthest from that colour.
+ */
+async function iconContrast(page: Page, button: Locator): Promise<number> {
+  const box = (await button.locator('svg').boundingBox())!;
+  const png = (await page.screenshot({ clip: box })).toString('base64');
+  return page.evaluate(async (src) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${src}`;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height).getContext('2d')!;
+    canvas.drawImage(image, 0, 0);
+    const data = canvas.getImageData(0, 0, image.width, image.height).data;
+    const counts = new Map<number, number>();
+    for (let i = 0; i < data.length; i += 4) {
+      const key = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+      counts.set(key, (counts.get(key) ?? 0) + 1);
+    }
+    const disc = [...counts].sort((a, b) => b[1] - a[1])[0][0];
+    const lum = (c: number) => {
+      const f = (v: number) => ((v /= 255) <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
+      return 0.2126 * f((c >> 16) & 255) + 0.7152 * f((c >> 8) & 255) + 0.0722 * f(c & 255);
+    };
+    let most = 1;
+    for (const c of counts.keys()) {
+      const [a, b] = [lum(c), lum(disc)].sort((x, y) => y - x);
+      most = Math.max(most, (a + 0.05) / (b + 0.05));
+    }
+    return most;
+  }, png);
+}
+
 describe('the chat header while the search is open', () => {
   it.each(THEMES)('at 1440 px in the %s theme the search button shows its icon, marked as on', async (theme) => {
     const page = await open({ width: 1440, height: 900 }, theme);
@@ -158,10 +191,15 @@ describe('the chat header while the search is open', () => {
     await press(search);
     await page.getByTestId('search-messages').waitFor();
     await reach(search);
-    await expect.poll(() => lowContrast(page, { root: '[data-testid="chat-header"]' })).toEqual([]);
-    // closed again, the button is as before
+    // the disc's colour settles after its short transition
+    await page.waitForTimeout(300);
+    const on = await iconContrast(page, search);
     await press(search);
     await page.getByTestId('search-messages').waitFor({ state: 'detached' });
-    await expect.poll(() => lowContrast(page, { root: '[data-testid="chat-header"]' })).toEqual([]);
+    await page.mouse.move(0, 0);
+    await page.waitForTimeout(300);
+    const off = await iconContrast(page, search);
+    expect({ on: on >= 3, off: off >= 3 }, `the icon stands ${on.toFixed(2)}:1 on and ${off.toFixed(2)}:1 off`).toEqual({ on: true, off: true });
+    expect(await lowContrast(page, { root: '[data-testid="chat-header"]' })).toEqual([]);
   });
 });
