@@ -21,8 +21,6 @@ const SCROLLERS = ['[data-testid="messages-list"]'];
 // Faults found by this check on screens other issues are mending, listed (not failed) until those land:
 // [the stop and what fails, by pattern; who mends it]. Remove a line once its fault is gone.
 const KNOWN: [RegExp, string][] = [
-  [/^files-to-send: /, 'composer: files to send'],
-  [/^viewer-(edit|draw|crop): could not be opened: .*files-to-send/, 'composer: files to send at 450 px'],
   [/^(create-chat|add-members|edit-chat|group-profile|group-profile-media|private-profile): «/, 'chat dialogs: their lower part is clipped by the mask'],
   [/^group-profile-media: could not be opened/, 'chat dialogs: their lower part is clipped by the mask'],
   [/^(contact-profile|employee-profile): «/, 'profiles and contacts'],

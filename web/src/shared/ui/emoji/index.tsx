@@ -77,7 +77,6 @@ function Emoji({ clickOnEmoji, openCloseTrigger, onMouseMove }: EmojiProps) {
     };
   }, [open, measure]);
 
-  const size = place ?? { width: 300, height: 400 };
   return (
     <div className={styles.wrapper} ref={ref}>
       <button
@@ -110,7 +109,7 @@ function Emoji({ clickOnEmoji, openCloseTrigger, onMouseMove }: EmojiProps) {
                   reportMove();
                 }}
               >
-                <Suspense fallback={<div style={{ width: size.width, height: size.height, display: 'grid', placeItems: 'center' }}><LoadingIndicator /></div>}>
+                <Suspense fallback={<div style={{ width: place.width, height: place.height, display: 'grid', placeItems: 'center' }}><LoadingIndicator /></div>}>
                   <Picker
                     width={place.width}
                     height={place.height}
