@@ -21,13 +21,9 @@ const SCROLLERS = ['[data-testid="messages-list"]'];
 // Faults found by this check on screens other issues are mending, listed (not failed) until those land:
 // [the stop and what fails, by pattern; who mends it]. Remove a line once its fault is gone.
 const KNOWN: [RegExp, string][] = [
-  [/the icon button «(Прикрепить файл|Записать голосовое сообщение|Закрыть|Удалить голосовое сообщение|Остановить запись|Удалить запись|Эмодзи)» has no tooltip/, 'composer'],
-  [/^files-to-send: /, 'composer: files to send'],
-  [/^viewer-(edit|draw|crop): could not be opened: .*files-to-send/, 'composer: files to send at 450 px'],
   [/^(create-chat|add-members|edit-chat|group-profile|group-profile-media|private-profile): «/, 'chat dialogs: their lower part is clipped by the mask'],
   [/^group-profile-media: could not be opened/, 'chat dialogs: their lower part is clipped by the mask'],
   [/^(contact-profile|employee-profile): «/, 'profiles and contacts'],
-  [/^composer-emoji: /, 'composer: the emoji picker lies over the chat without being a layer of its own, and its category buttons have no tooltips'],
   [/^player-(in-chat|volume): «/, 'player bar: its seek slider, and a video under the volume panel, can lie over its controls while it opens'],
 ];
 const known = (fault: string) => KNOWN.find(([pattern]) => pattern.test(fault))?.[1];

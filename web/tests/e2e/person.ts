@@ -90,17 +90,63 @@ export async function typeInto(locator: Locator, text: string, options: PressOpt
   await locator.page().keyboard.type(text);
 }
 
+/** Where things stand under (x, y): the scroll offsets of what lies there and its ancestors, and its own place. */
+const scrollState = (page: Page, x: number, y: number) =>
+  page.evaluate(({ x, y }) => {
+    const hit = document.elementFromPoint(x, y);
+    const out: number[] = [Math.round(hit?.getBoundingClientRect().top ?? 0)];
+    for (let e = hit; e; e = e.parentElement) out.push(e.scrollTop, e.scrollLeft);
+    return out.join(',');
+  }, { x, y });
+
+/**
+ * After a turn of the wheel at (x, y) from `before`: waits until what lies there has moved and come to rest, as a
+ * person looks again once the list stops moving. The scroll of a turn can land frames after the turn itself (on
+ * a loaded machine, or the first turn in a page): looking earlier, the next turn is added to it and overshoots.
+ */
+async function settle(page: Page, x: number, y: number, before: string): Promise<void> {
+  await page.evaluate(
+    ({ x, y, before }) =>
+      new Promise<void>((done) => {
+        const state = () => {
+          const hit = document.elementFromPoint(x, y);
+          const out: number[] = [Math.round(hit?.getBoundingClientRect().top ?? 0)];
+          for (let e = hit; e; e = e.parentElement) out.push(e.scrollTop, e.scrollLeft);
+          return out.join(',');
+        };
+        const start = performance.now();
+        let last = state();
+        let moved = last !== before;
+        let still = 0;
+        const tick = () => {
+          const now = state();
+          if (now !== before) moved = true;
+          still = now === last ? still + 1 : 0;
+          last = now;
+          // nothing moves at a list's end: a short look is enough there
+          if ((moved && still >= 3) || performance.now() - start > (moved ? 2000 : 400)) done();
+          else requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+      }),
+    { x, y, before },
+  );
+}
+
 /**
  * Turns the wheel over `area` (which must be reachable) until `target` is reachable, as a person scrolls to
  * find something; `deltaY` negative scrolls up.
  */
 export async function wheelTo(area: Locator, target: Locator, deltaY = 300, maxSteps = 60): Promise<Spot> {
-  await pointAt(area);
+  const at = await reach(area);
+  const page = area.page();
+  await page.mouse.move(at.x, at.y);
   for (let i = 0; i < maxSteps; i++) {
     const seen = await judge(target.first());
     if (!('why' in seen)) return seen;
-    await area.page().mouse.wheel(0, deltaY);
-    await area.page().waitForTimeout(60);
+    const before = await scrollState(page, at.x, at.y);
+    await page.mouse.wheel(0, deltaY);
+    await settle(page, at.x, at.y, before);
   }
   return reach(target, 1000);
 }
@@ -122,8 +168,9 @@ export async function wheelInMiddleTo(page: Page, target: Locator, deltaY = 200,
     const seen = await judge(target.first());
     if (!('why' in seen)) return seen;
     await page.mouse.move(width / 2, height / 2);
+    const before = await scrollState(page, width / 2, height / 2);
     await page.mouse.wheel(0, deltaY);
-    await page.waitForTimeout(80);
+    await settle(page, width / 2, height / 2, before);
   }
   return reach(target, 1000);
 }

@@ -146,7 +146,9 @@ export const STOPS: Stop[] = [
     open: async (v) => {
       await go(v, `/chats/all/chat/${v.ids.annaIvan}`, (p) => p.getByTestId('composer'));
       await press(v.page.getByTestId('composer').getByRole('button', { name: 'Эмодзи' }));
-      await v.page.waitForTimeout(500);
+      // a person waits for the emoji to show, not for the spinner before them
+      await wait(v.page.getByRole('dialog', { name: 'Эмодзи' }).locator('button[data-epr-unified]'));
+      await v.page.waitForTimeout(300);
     },
   },
   {

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import EmojiPicker, { Categories, EmojiStyle, Theme, type EmojiData } from 'emoji-picker-react';
 import ru from 'emoji-picker-react/data/emojis-ru';
 import { useTheme } from '@/shared/lib/theme';
@@ -70,30 +70,54 @@ function useNativeEmoji(): boolean {
   return bySetting || pictures !== 'ok';
 }
 
-export default function Picker({ onPick }: { onPick: (emoji: string) => void }) {
+/** The library names its category buttons for screen readers only: a person pointing at one reads it too. */
+function useCategoryTooltips() {
+  const ref = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const root = ref.current;
+    if (!root) return;
+    const name = () =>
+      root.querySelectorAll<HTMLElement>('[data-epr-part="category-tab"]').forEach((b) => {
+        const label = b.getAttribute('aria-label');
+        if (label && b.title !== label) b.title = label;
+      });
+    name();
+    const observer = new MutationObserver(name);
+    observer.observe(root, { childList: true, subtree: true, attributes: true, attributeFilter: ['aria-label'] });
+    return () => observer.disconnect();
+  }, []);
+  return ref;
+}
+
+export type PickerProps = { onPick: (emoji: string) => void; width?: number; height?: number };
+
+export default function Picker({ onPick, width = 300, height = 400 }: PickerProps) {
   const theme = useTheme();
   const native = useNativeEmoji();
+  const ref = useCategoryTooltips();
   // an explicit undefined would replace the picker's own address maker, which its click handler calls
   const pictures = native ? {} : { getEmojiUrl: (unified: string) => `${emojiSettings.pictureBaseUrl}${unified}.png` };
   return (
-    <EmojiPicker
-      key={native ? 'native' : 'pictures'}
-      emojiData={data}
-      width={300}
-      height={400}
-      theme={theme.value === 'dark' ? Theme.DARK : Theme.LIGHT}
-      searchDisabled
-      skinTonesDisabled
-      previewConfig={{ showPreview: false }}
-      suggestedEmojisMode="frequent"
-      emojiVersion="5.0"
-      categories={categories}
-      hiddenEmojis={hidden}
-      lazyLoadEmojis
-      emojiStyle={native ? EmojiStyle.NATIVE : EmojiStyle.APPLE}
-      {...pictures}
-      labels={{ loading: 'Загрузка…', loadingError: 'Не удалось загрузить', retryLoading: 'Повторить', categoryNavigation: 'Категории' }}
-      onEmojiClick={(emoji) => onPick(emoji.emoji)}
-    />
+    <div ref={ref}>
+      <EmojiPicker
+        key={native ? 'native' : 'pictures'}
+        emojiData={data}
+        width={width}
+        height={height}
+        theme={theme.value === 'dark' ? Theme.DARK : Theme.LIGHT}
+        searchDisabled
+        skinTonesDisabled
+        previewConfig={{ showPreview: false }}
+        suggestedEmojisMode="frequent"
+        emojiVersion="5.0"
+        categories={categories}
+        hiddenEmojis={hidden}
+        lazyLoadEmojis
+        emojiStyle={native ? EmojiStyle.NATIVE : EmojiStyle.APPLE}
+        {...pictures}
+        labels={{ loading: 'Загрузка…', loadingError: 'Не удалось загрузить', retryLoading: 'Повторить', categoryNavigation: 'Категории' }}
+        onEmojiClick={(emoji) => onPick(emoji.emoji)}
+      />
+    </div>
   );
 }

@@ -139,7 +139,7 @@ export function MessageInputView(props: MessageInputViewProps) {
                 </Title>
               )}
             </div>
-            <button type="button" className={styles.iconButton} aria-label="Закрыть" onClick={closeHeader}>
+            <button type="button" className={styles.iconButton} aria-label="Закрыть" title="Закрыть" onClick={closeHeader}>
               <Icons variant="close" />
             </button>
           </motion.div>
@@ -147,7 +147,7 @@ export function MessageInputView(props: MessageInputViewProps) {
       </AnimatePresence>
       <div className={styles.row}>
         {!recording && !showVoice && (
-          <button type="button" className={styles.iconButton} aria-label="Прикрепить файл" data-testid="attach" onClick={clickUploadFiles}>
+          <button type="button" className={styles.iconButton} aria-label="Прикрепить файл" title="Прикрепить файл" data-testid="attach" onClick={clickUploadFiles}>
             <Icons variant="attach-file" />
           </button>
         )}
@@ -161,7 +161,7 @@ export function MessageInputView(props: MessageInputViewProps) {
             </div>
           ) : showVoice && voiceRecord.audio ? (
             <div className={styles.voice} data-testid="voice-preview">
-              <button type="button" className={styles.iconButton} aria-label="Удалить голосовое сообщение" onClick={deleteVoice}>
+              <button type="button" className={styles.iconButton} aria-label="Удалить голосовое сообщение" title="Удалить голосовое сообщение" onClick={deleteVoice}>
                 <Icons variant="delete" />
               </button>
               <div className={styles.voiceBody}>

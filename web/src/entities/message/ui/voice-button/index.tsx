@@ -100,10 +100,10 @@ export function VoiceButton({ getEvents, initRecord }: VoiceButtonProps) {
     <div className={styles.wrapper}>
       {locked && (
         <div className={styles.panel} data-testid="voice-locked">
-          <button type="button" className={styles.panelButton} aria-label="Остановить запись" onClick={() => dispatch({ type: 'stop' })}>
+          <button type="button" className={styles.panelButton} aria-label="Остановить запись" title="Остановить запись" onClick={() => dispatch({ type: 'stop' })}>
             <span className={styles.stop} />
           </button>
-          <button type="button" className={styles.panelButton} aria-label="Удалить запись" onClick={() => dispatch({ type: 'remove' })}>
+          <button type="button" className={styles.panelButton} aria-label="Удалить запись" title="Удалить запись" onClick={() => dispatch({ type: 'remove' })}>
             <Icons variant="delete" size={20} />
           </button>
         </div>
@@ -112,7 +112,7 @@ export function VoiceButton({ getEvents, initRecord }: VoiceButtonProps) {
         ref={mic}
         type="button"
         className={cn(styles.mic, { [styles.recording]: recording || locked })}
-        aria-label="Записать голосовое сообщение"
+        aria-label="Записать голосовое сообщение" title="Записать голосовое сообщение"
         data-testid="voice-button"
         data-gesture={gesture}
         onMouseDown={press}
