@@ -242,10 +242,10 @@ export const STOPS: Stop[] = [
     user: 'ivan_petrov',
     open: async (v) => {
       await go(v, `/chats/all/chat/${v.ids.music}?dialog=group-profile`, (p) => p.getByTestId('group-profile'));
-      const tabs = v.page.getByTestId('group-profile').getByRole('tablist');
-      await wait(tabs.getByRole('tab'));
-      // the row is wider than the dialog: a person turns the wheel over it until the last tab shows
-      const at = await wheelTo(tabs, tabs.getByRole('tab').last(), 120);
+      const tabs = v.page.getByTestId('group-profile').getByRole('tab');
+      await wait(tabs);
+      // the row is wider than the dialog: a person turns the wheel over its first tab until the last one shows
+      const at = await wheelTo(tabs.first(), tabs.last(), 120);
       await v.page.mouse.click(at.x, at.y);
       // the pill takes its colour in half a second and the row brings it fully into view
       await v.page.waitForTimeout(800);
