@@ -125,6 +125,37 @@ describe('the corporate directory', () => {
   });
 });
 
+describe('how the directory is drawn', () => {
+  it("keeps the departments' arrows off the divider at the list's right edge", async () => {
+    const { page, context } = await signedIn('anna_smirnova');
+    await open(page, '/contacts/company/1');
+    const header = page.getByRole('button', { name: 'Разработка', exact: true });
+    await header.waitFor();
+    const edge = await list(page).evaluate((el) => el.getBoundingClientRect().right);
+    const arrow = await header.locator('svg').last().evaluate((el) => el.getBoundingClientRect().right);
+    // as far from the right edge as the names are from the left one
+    expect(edge - arrow).toBeGreaterThanOrEqual(12);
+    await context.close();
+  });
+
+  it('puts an online dot on the round picture, not beside it on the corner of its box', async () => {
+    const { page, context } = await signedIn('anna_smirnova');
+    await open(page, '/contacts/personal');
+    const dot = list(page).getByTestId('avatar-status').first();
+    await dot.waitFor();
+    const { avatar, mark } = await dot.evaluate((el) => {
+      const box = (e: Element) => e.getBoundingClientRect();
+      return { avatar: box(el.parentElement!), mark: box(el) };
+    });
+    const radius = avatar.width / 2;
+    const off = Math.hypot(mark.x + mark.width / 2 - (avatar.x + radius), mark.y + mark.height / 2 - (avatar.y + radius));
+    // its outer edge at most 2 px (and a pixel of rounding) beyond the circle, its centre on the picture
+    expect(off + mark.width / 2).toBeLessThanOrEqual(radius + 3);
+    expect(off).toBeLessThan(radius);
+    await context.close();
+  });
+});
+
 describe('the contacts page', () => {
   it('shows one pane at 1024 px and both from 1025 px; a viewer without companies has no tabs', async () => {
     const { page, context } = await signedIn('anna_smirnova');

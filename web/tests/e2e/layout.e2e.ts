@@ -14,6 +14,8 @@ import { SIZES, THEMES, walk } from './tour';
 const suite = useBrowser({ args: ['--autoplay-policy=no-user-gesture-required'] });
 // with SCREENS_DIR set the run also leaves a picture of each screen there, for people to look at
 const shots = process.env.SCREENS_DIR;
+// with LAYOUT_STOPS set (a pattern of stop names) only those stops are walked, to look again at a few screens
+const only = process.env.LAYOUT_STOPS ? new RegExp(process.env.LAYOUT_STOPS) : undefined;
 
 // lists that scroll by the wheel on their own (no native overflow): what lies beyond their edge is reached so
 const SCROLLERS = ['[data-testid="messages-list"]'];
@@ -21,10 +23,8 @@ const SCROLLERS = ['[data-testid="messages-list"]'];
 // Faults found by this check on screens other issues are mending, listed (not failed) until those land:
 // [the stop and what fails, by pattern; who mends it]. Remove a line once its fault is gone.
 const KNOWN: [RegExp, string][] = [
-  [/^(create-chat|add-members|edit-chat|group-profile|group-profile-media|private-profile): «/, 'chat dialogs: their lower part is clipped by the mask'],
-  [/^group-profile-media: could not be opened/, 'chat dialogs: their lower part is clipped by the mask'],
-  [/^(contact-profile|employee-profile): «/, 'profiles and contacts'],
-  [/^player-(in-chat|volume): «/, 'player bar: its seek slider, and a video under the volume panel, can lie over its controls while it opens'],
+  // seen once on a loaded run, not reproduced since
+  [/^player-volume: «rc-slider-handle» covered by/, 'player bar: the volume handle can lie under a message row while the panel opens'],
 ];
 const known = (fault: string) => KNOWN.find(([pattern]) => pattern.test(fault))?.[1];
 
@@ -74,7 +74,7 @@ describe('every screen can be read and every control pressed', () => {
       for (const c of await unreachableControls(page, { ...options, scrollers: SCROLLERS })) list.push(`${stop.name}: «${c.what}» ${c.why}`);
       for (const t of await lowContrast(page, options)) list.push(`${stop.name}: «${t.what}» reads ${t.why}`);
       for (const n of await unnamedIcons(page, options)) list.push(`${stop.name}: the icon button «${n.what}» ${n.why}`);
-    });
+    }, only && ((stop) => only.test(stop.name)));
     // screens still being brought into view elsewhere: listed, not failed, until their `pending` mark goes
     if (later.length) console.warn(`${theme} ${size.width}x${size.height}, pending:\n  ${later.join('\n  ')}`);
     const elsewhere = faults.filter((f) => known(f)).map((f) => `${f} (${known(f)})`);

@@ -165,6 +165,23 @@ describe('profile editing', () => {
     await context.close();
   });
 
+  it('an empty birth date shows its placeholder until the field is focused or filled', async () => {
+    const { access_token } = await backend.login(1);
+    await fetch(`${base}/api/v2/user/birth`, { method: 'POST', headers: { authorization: `Bearer ${access_token}` } });
+    const { page, context } = await signedIn(1, '/profile/info_settings');
+    const field = page.getByLabel('Дата рождения', { exact: true });
+    const placeholder = page.getByText('ДД.ММ.ГГГГ', { exact: true });
+    await poll(() => page.getByRole('textbox', { name: 'nickname' }).inputValue()).toBe('anna_smirnova');
+    await poll(() => placeholder.isVisible()).toBe(true);
+    await press(field);
+    await poll(() => placeholder.count()).toBe(0);
+    await leaveField(page);
+    await poll(() => placeholder.isVisible()).toBe(true);
+    await field.fill('1991-03-08');
+    await poll(() => placeholder.count()).toBe(0);
+    await context.close();
+  });
+
   it('an emptied first name is not sent and comes back; a short nickname is refused at once and never sent', async () => {
     const { page, context } = await signedIn(1, '/profile/info_settings');
     const sent: string[] = [];

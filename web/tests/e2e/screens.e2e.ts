@@ -124,6 +124,30 @@ describe('controls a person could not use', () => {
     await poll(() => slider.getAttribute('aria-valuenow').then(Number)).toBeLessThan(1);
   });
 
+  it('while the player bar of an open chat grows open, its seek slider stays off its controls', async () => {
+    const { music } = await tourIds(suite.base());
+    const { context, page } = await tourContext(suite.browser(), suite.base(), 'ivan_petrov', 'light', { width: 800, height: 600 });
+    close = () => context.close();
+    // the page's clock, stopped once the chat is shown, holds the opening bar at its first frames
+    await page.clock.install();
+    await page.goto(suite.base() + `/chats/all/chat/${music}`);
+    const audio = page.getByTestId('message-audios').last();
+    await audio.waitFor();
+    await audio.scrollIntoViewIfNeeded();
+    await page.clock.pauseAt(Date.now() + 60000);
+    await press(audio.getByRole('button').first());
+    const bar = page.getByTestId('chat').getByTestId('player-bar');
+    await bar.waitFor();
+    await page.clock.runFor(40);
+    const box = async (l: Locator) => (await l.boundingBox())!;
+    const [opening, toggle, seek] = [await box(bar), await box(bar.getByTestId('player-toggle')), await box(bar.getByTestId('player-seek'))];
+    expect(opening.height).toBeLessThan(59);
+    expect(seek.y).toBeGreaterThanOrEqual(toggle.y + toggle.height);
+    await page.clock.resume();
+    await poll(async () => (await bar.boundingBox())?.height).toBe(60);
+    await reach(bar.getByTestId('player-toggle'));
+  });
+
   it('tabs cut off at the edge show it, and the wheel, a drag and the keyboard bring them in', async () => {
     const { music } = await tourIds(suite.base());
     const page = await open('ivan_petrov', 'light', `/chats/all/chat/${music}?dialog=group-profile`, { width: 800, height: 600 });

@@ -94,6 +94,13 @@ async function playAudio(v: Visit) {
   await audio.scrollIntoViewIfNeeded();
   await press(audio.getByRole('button').first());
   await wait(v.page.getByTestId('player-bar'));
+  // a person waits for the bar to finish opening before reaching for its controls
+  await v.page.waitForFunction(() => {
+    const bar = document.querySelector('[data-testid="player-bar"]');
+    if (!bar) return false;
+    const s = getComputedStyle(bar);
+    return bar.getBoundingClientRect().height >= 59 && s.opacity === '1' && s.overflow === 'visible';
+  }, undefined, { timeout: 8000 });
 }
 
 const rightClick = (l: Locator) => press(l, { button: 'right' });
@@ -237,9 +244,13 @@ export const STOPS: Stop[] = [
     user: 'ivan_petrov',
     open: async (v) => {
       await go(v, `/chats/all/chat/${v.ids.music}?dialog=group-profile`, (p) => p.getByTestId('group-profile'));
-      await wait(v.page.getByTestId('group-profile').getByRole('tab'));
-      await press(v.page.getByTestId('group-profile').getByRole('tab').last());
-      await v.page.waitForTimeout(300);
+      const tabs = v.page.getByTestId('group-profile').getByRole('tab');
+      await wait(tabs);
+      // the row is wider than the dialog: a person turns the wheel over its first tab until the last one shows
+      const at = await wheelTo(tabs.first(), tabs.last(), 120);
+      await v.page.mouse.click(at.x, at.y);
+      // the pill takes its colour in half a second and the row brings it fully into view
+      await v.page.waitForTimeout(800);
     },
   },
   { name: 'add-members', user: 'anna_smirnova', open: (v) => go(v, `/chats/all/chat/${v.ids.hike}?dialog=add-members`, (p) => p.getByTestId('add-members')) },

@@ -44,7 +44,8 @@ function DepartmentNode({ department, ...props }: Omit<DepartmentsThreeViewTypes
     <div data-testid="department" data-department-id={department.id}>
       <Collapse
         title={department.name ?? ''}
-        headerStyle={{ paddingLeft: padding }}
+        // the arrow keeps the same distance from the right edge as the names keep from the left
+        headerStyle={{ paddingLeft: padding, paddingRight: 12 }}
         childStyle={{ paddingLeft: padding }}
         openClose={(isOpen) => {
           if (!isOpen) return;

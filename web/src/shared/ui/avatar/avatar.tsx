@@ -130,6 +130,10 @@ function frame(
 ) {
   const dot = statusDotColor(networkStatus, employeeStatuses);
   const dotSize = Math.min(24, size / 5);
+  const ring = dotSize + 6;
+  // on a round avatar the dot sits on the circle at its lower right, 2 px beyond it, not on the corner of its
+  // box, where it would stand off the picture; the largest avatars place it by their own rule
+  const inset = circle && size <= 160 ? size / 2 - (size / 2 + 2 - ring / 2) / Math.SQRT2 - ring / 2 : undefined;
   const sized = opacity === 1 && SIZE_CLASSES[size] !== undefined;
   const classes = frameClass(sized ? size : 0, circle, !!clickAvatar, className);
   // a picture with nothing over it places no child: it needs no layer of its own
@@ -156,7 +160,7 @@ function frame(
           {dot && (
             <motion.span
               className={styles.dot}
-              style={{ width: dotSize + 6, height: dotSize + 6, background: dot }}
+              style={{ width: ring, height: ring, background: dot, ...(inset !== undefined && { right: inset, bottom: inset }) }}
               {...animationVariants.visibleHidden}
               data-testid="avatar-status"
             />

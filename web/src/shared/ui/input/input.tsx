@@ -125,6 +125,17 @@ function Input({
         {prefix && <span className={styles.prefix}>{prefix}</span>}
         {multiline ? (
           <textarea {...fieldProps} rows={rows} style={{ height: rows * 26 }} onKeyDown={onKeyDown} {...(rest as object)} />
+        ) : type === 'date' ? (
+          // the engine draws its own "дд.мм.гггг" in an empty date field and never the placeholder: the
+          // placeholder is laid over the field until the field is focused or filled
+          <span className={styles.dateField}>
+            <input {...fieldProps} className={cn(styles.field, { [styles.dateEmpty]: !value && !focused && placeholder })} type={type} {...rest} />
+            {!value && !focused && placeholder && (
+              <span className={styles.datePlaceholder} aria-hidden="true" data-testid="date-placeholder">
+                {placeholder}
+              </span>
+            )}
+          </span>
         ) : (
           <input {...fieldProps} type={type} {...rest} />
         )}
