@@ -1,4 +1,8 @@
 import '@testing-library/jest-dom/vitest';
+import { configure } from '@testing-library/react';
+
+// what a test waits for (a dialog closing after its animation) may take more than a second on a loaded machine
+configure({ asyncUtilTimeout: 5000 });
 
 // jsdom lacks these; components only need them to exist.
 class NoopObserver {
