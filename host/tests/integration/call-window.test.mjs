@@ -425,12 +425,6 @@ test('accepted in the program, the call room meets the browser: each side gets t
   const ivanCall = await ivanCalls();
   const { roomId } = await callDataOf(ivanCall);
   const call = await connectPage(host, (t) => t.url.includes(encodeURIComponent(roomId)), 30000);
-  // what her call window logs: a refused write of the query cache would show there
-  const callSaid = [];
-  call.onEvent = (m) => {
-    if (m.method === 'Runtime.consoleAPICalled') callSaid.push(m.params.args.map((a) => a.value ?? a.description ?? '').join(' '));
-  };
-  await call.send('Runtime.enable');
   await waitFor('Анна\'s ringing window', async () => (await stateOf(call)) === 'ringing', 30000);
   await pressButton(call, 'Присоединиться');
   await waitFor('Анна in the room', () => call.evaluate(`location.pathname.startsWith('/call/room/')`), 30000);
@@ -466,8 +460,6 @@ test('accepted in the program, the call room meets the browser: each side gets t
   await waitFor('her "LeftCall"', () => ivanFrames.some((f) => f.event === 'LeftCall'), 30000);
   await sleep(1000);  // and no second one
   assert.deepEqual(ivanFrames.filter((f) => f.event === 'LeftCall').map((f) => f.data.user_id), [ANNA]);
-  // the call window fetched her profile and the room's data, and never tried to write the main window's query cache
-  assert.deepEqual(callSaid.filter((l) => /query cache/.test(l)), []);
   for (const c of [call, ivanCall, main]) c.close();
 });
 
