@@ -81,8 +81,20 @@ const buttonNamed = async (page, text) => {
   20000);
   return mark;
 };
-/** Presses the button with this text with the pointer, where a person sees it. */
-const pressButton = async (page, text) => pressInPage(page, await buttonNamed(page, text));
+/**
+ * Presses the button with this text with the pointer, where a person sees it; a button drawn anew since it
+ * was marked (the page rendered it again) is looked up again, as a person's eye would.
+ */
+const pressButton = async (page, text) => {
+  for (let tries = 1; ; tries++) {
+    const mark = await buttonNamed(page, text);
+    try {
+      return await pressInPage(page, mark, { timeoutMs: 4000 });
+    } catch (e) {
+      if (tries === 5 || !/not in the page/.test(e.message)) throw e;
+    }
+  }
+};
 
 /**
  * What the window manager says of a window: whether its hints allow a close (_MOTIF_WM_HINTS functions, all
@@ -353,8 +365,11 @@ test('a call from a browser rings in a window of its own: in view at every size,
 
   // a close request from the system: the page leaves the call once, answers "reject" once, and closes its window
   ivanFrames = [];
+  const idsThen = await windowIds();
   await askToClose(xid);
-  await waitFor('the window closed', async () => !(await windowsOf(main)).includes(roomId), 30000);
+  await waitFor('the window closed', async () => !(await windowsOf(main)).includes(roomId), 30000).catch(async (e) => {
+    throw new Error(`${e.message}: asked ${xid}; windows then ${idsThen}, now ${await windowIds()}`);
+  });
   await waitFor('the reject reached Иван', () => answersToIvan().length > 0);
   await sleep(1000);
   assert.deepEqual(answersToIvan().map((f) => [f.data.call_id, f.data.from_user_id, f.data.response]), [[first.callId, ANNA, 'reject']]);
@@ -464,6 +479,11 @@ test('called from the program: her own call window waits in view without a close
   const call = await connectPage(host, (t) => t.url.includes('/call/pre_join/'), 30000).catch((e) => {
     throw new Error(`${e.message}; her main window said:\n${told.slice(-30).join('\n')}`);
   });
+  const callSaid = [];
+  call.onEvent = (m) => {
+    if (m.method === 'Runtime.consoleAPICalled') callSaid.push(m.params.args.map((a) => a.value ?? a.description ?? '').join(' '));
+  };
+  await call.send('Runtime.enable');
   await waitFor('her call waiting', async () => (await stateOf(call)) === 'waiting', 30000);
   assert.equal(await lineOf(call), 'ждем ответа...');
   let xid;
@@ -477,11 +497,16 @@ test('called from the program: her own call window waits in view without a close
   await controlsInView(call, ['Отменить']);
   const { callId } = await callDataOf(call);
   const ringing = await connectPage(browser, (t) => !known.has(t.id) && t.url.includes('/call/pre_join/'), 30000);
-  await waitFor('Иван\'s tab ringing', async () => (await stateOf(ringing)) === 'ringing', 30000);
+  await waitFor('Иван\'s tab ringing', async () => (await stateOf(ringing)) === 'ringing', 30000).catch(async (e) => {
+    throw new Error(`${e.message}: ${await stateOf(ringing).catch(String)} ${await ringing.evaluate('location.href + " " + document.visibilityState + " " + document.body.innerText.slice(0, 200)').catch(String)}; his tabs said:\n${said.slice(-30).join('\n')}`);
+  });
   assert.equal((await callDataOf(ringing)).callId, callId);
 
   await pressButton(call, 'Отменить');
-  await waitFor('her window closed', async () => !(await windowsOf(main)).some((l) => l !== 'main'), 30000);
+  await waitFor('her window closed', async () => !(await windowsOf(main)).some((l) => l !== 'main'), 30000).catch(async (e) => {
+    const seen = await call.evaluate(`JSON.stringify({ state: document.querySelector('[data-testid="pre-join"]')?.dataset.state, buttons: [...document.querySelectorAll('button')].map((b) => b.textContent + (b.disabled ? ':disabled' : '') + (b.className.includes('disabled') ? ':dimmed' : '')), path: location.pathname.slice(0, 20) })`).catch((x) => String(x));
+    throw new Error(`${e.message}: ${seen}; windows ${JSON.stringify(await windowsOf(main))}; it said:\n${callSaid.join('\n')}`);
+  });
   await waitFor('Иван\'s tab told', async () => (await stateOf(ringing)) === 'cancelled', 30000);
   await pressButton(ringing, 'Закрыть');
   for (const c of [call, ringing, main]) c.close();

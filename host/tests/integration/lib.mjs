@@ -396,5 +396,8 @@ export async function pressInPage(page, selector, { button = 'left', timeoutMs }
   const { x, y } = await reachInPage(page, selector, timeoutMs);
   await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
   await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button, clickCount: 1 });
-  await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button, clickCount: 1 });
+  // a press that closes its own window (or tab) may end the page before it answers the release
+  await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button, clickCount: 1 }).catch((e) => {
+    if (e.message !== 'the page went away') throw e;
+  });
 }

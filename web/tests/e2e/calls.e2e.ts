@@ -6,6 +6,7 @@ import type { BrowserContext, Frame, Page } from 'playwright-core';
 import { FAKE_MEDIA, newPage, TRUST_LOCALHOST, useBrowser } from './browser';
 import { control, tokensScript } from './control';
 import { CONFERENCE_PORT } from './global-setup';
+import { lowContrast } from './contrast.mjs';
 import { press, reach, unreachableControls } from './person';
 
 const base = inject('backendUrl');
@@ -22,19 +23,20 @@ const suite = useBrowser({ args: [...FAKE_MEDIA, ...TRUST_LOCALHOST], reset: tru
 // two or three people with a main window and a call tab each, and rooms with live media
 const LONG = 180_000;
 
-type Person = { context: BrowserContext; page: Page; sent: string[] };
+type Person = { context: BrowserContext; page: Page; sent: string[]; token: string };
 
 /** A signed-in person with the main window open on the chat list; `sent` collects what every window of hers logs. */
-async function person(user: string, { countdown }: { countdown?: number } = {}): Promise<Person> {
+async function person(user: string, { countdown, theme }: { countdown?: number; theme?: 'light' | 'dark' } = {}): Promise<Person> {
   const tokens = await backend.login(user);
   const { context, page } = await newPage(suite.browser());
   await context.addInitScript(tokensScript(tokens));
+  if (theme) await context.addInitScript((t) => localStorage.setItem('theme', t), theme);
   if (countdown) await context.addInitScript((s) => localStorage.setItem('dev_call_countdown_seconds', String(s)), countdown);
   const sent: string[] = [];
   context.on('console', (m) => sent.push(m.text()));
   await page.goto(base + '/chats/all');
   await page.getByRole('navigation', { name: 'Навигация' }).waitFor();
-  return { context, page, sent };
+  return { context, page, sent, token: tokens.access_token };
 }
 
 /** The next call tab this person's app opens (a tab is named after its room, then sent to the call). */
@@ -149,6 +151,20 @@ describe('calls between two people', () => {
     const ivanRoom = await roomFrame(ivanCall, roomId);
     await expect.poll(() => seenWithVideo(annaRoom), { timeout: 30000 }).toEqual(['Иван Петров']);
     await expect.poll(() => seenWithVideo(ivanRoom), { timeout: 30000 }).toEqual(['Анна Смирнова']);
+    // her own picture shows in the room: the backend gives it only with her token, the room gets its bytes
+    const profile = await (await fetch(`${base}/api/v2/profile`, { headers: { authorization: `Bearer ${anna.token}` } })).json();
+    const picture = await fetch(new URL(profile.data.user.avatar, base + '/'), { headers: { authorization: `Bearer ${anna.token}` } });
+    const expected = `data:image/png;base64,${Buffer.from(await picture.arrayBuffer()).toString('base64')}`;
+    await expect
+      .poll(
+        () =>
+          annaRoom.evaluate(() => {
+            const img = document.querySelector<HTMLImageElement>('.tile[data-local] img.avatar');
+            return img && img.complete && img.naturalWidth > 0 ? img.src : null;
+          }),
+        { timeout: 20000 },
+      )
+      .toBe(expected);
     for (const [width, height] of [[450, 470], [1440, 900]]) {
       await annaCall.setViewportSize({ width, height });
       await roomFillsWindow(annaCall);
@@ -271,6 +287,24 @@ describe('calls between two people', () => {
 
     await anna.context.close();
     await ivan.context.close();
+  }, LONG);
+});
+
+describe('the caller\'s own call page', () => {
+  // a button's label is read at a glance: it stands at 4.5:1 on the page, in either theme
+  it.each(['light', 'dark'] as const)('in the %s theme: "Отменить" and "Перезвонить" read at 4.5:1 at least, waiting and unanswered', async (theme) => {
+    const anna = await person('anna_smirnova', { countdown: SHORT_COUNTDOWN, theme });
+    const call = (await callFromHeader(anna, ANNA_IVAN_CHAT))!;
+    const buttons = '[data-testid="pre-join-buttons"]';
+    for (const [state, names] of [['waiting', ['Отменить']], ['unanswered', ['Отменить', 'Перезвонить']]] as const) {
+      await expect.poll(() => stateOf(call), { timeout: 20000 }).toBe(state);
+      // the theme is the one asked for, not the default
+      expect(await call.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
+      for (const name of names) await reach(button(call, name));
+      expect(await lowContrast(call, { root: buttons, min: 4.5 }), state).toEqual([]);
+      expect(await call.locator(`${buttons} button`).allTextContents()).toEqual(names);
+    }
+    await anna.context.close();
   }, LONG);
 });
 

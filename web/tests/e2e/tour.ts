@@ -323,13 +323,11 @@ export const STOPS: Stop[] = [
   {
     name: 'pre-join',
     user: 'anna_smirnova',
-    pending: 'call pages into view (issue 39)',
     open: (v) => go(v, `/call/pre_join/${callData(v)}`, (p) => p.getByTestId('pre-join')),
   },
   {
     name: 'call-room',
     user: 'anna_smirnova',
-    pending: 'call pages into view (issue 39)',
     open: (v) => go(v, `/call/room/${callData(v)}`, (p) => p.getByTestId('call-room')),
   },
 ];

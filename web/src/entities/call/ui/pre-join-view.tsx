@@ -45,10 +45,10 @@ export function PreJoinView({ type, name, avatar, response, loading, joining, cr
       <Title variant="Body16" primary={false} textAlign="center" data-testid="pre-join-line">
         {line[state]}
       </Title>
-      <div className={styles.buttons}>
+      <div className={styles.buttons} data-testid="pre-join-buttons">
         {state === 'ringing' && (
           <>
-            <Button variant="secondary" onClick={() => joining(false)}>
+            <Button variant="secondary" className={styles.secondary} onClick={() => joining(false)}>
               Отклонить
             </Button>
             <Button onClick={() => joining(true)}>
@@ -58,16 +58,16 @@ export function PreJoinView({ type, name, avatar, response, loading, joining, cr
         )}
         {(state === 'missed' || state === 'cancelled') && <Button onClick={close}>Закрыть</Button>}
         {state === 'waiting' && (
-          <Button variant="secondary" onClick={() => joining(false)} disabled={loading}>
+          <Button variant="secondary" className={styles.secondary} onClick={() => joining(false)} disabled={loading}>
             Отменить
           </Button>
         )}
         {(state === 'unanswered' || state === 'refused') && (
           <>
-            <Button variant="secondary" onClick={() => joining(false)} disabled={loading}>
+            <Button variant="secondary" className={styles.secondary} onClick={() => joining(false)} disabled={loading}>
               Отменить
             </Button>
-            <Button variant="secondary" onClick={createCall} disabled={loading}>
+            <Button variant="secondary" className={styles.secondary} onClick={createCall} disabled={loading}>
               Перезвонить
             </Button>
           </>
