@@ -56,6 +56,9 @@ export function viewAnchor() {
     return true;
   };
 
+  /** The newest end is in view: the reversed column's offset is 0 there. */
+  const atEnd = () => !!root && root.scrollTop > -1;
+
   /** The message in the middle of the view, as it stands now. */
   const note = () => {
     noteTimer = undefined;
@@ -101,10 +104,12 @@ export function viewAnchor() {
       if (!keep(hold.el, hold.edge, hold.at)) release();
       return;
     }
-    if (viewChanged && middle) {
-      if (!keep(middle.el, 'middle', middle.at)) middle = null;
-      noteSoon();
-    }
+    if (!viewChanged) return;
+    // at the newest end the list stays there (the composer shrinking after a send, a taller window):
+    // a middle noted before the list went down would carry the reader back up
+    if (atEnd()) middle = null;
+    else if (middle && !keep(middle.el, 'middle', middle.at)) middle = null;
+    noteSoon();
   };
 
   function release() {
