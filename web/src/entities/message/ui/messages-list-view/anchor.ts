@@ -46,6 +46,8 @@ export function viewAnchor() {
   let ro: ResizeObserver | null = null;
   let mo: MutationObserver | null = null;
   let noteTimer: ReturnType<typeof setTimeout> | undefined;
+  // the user has scrolled since the middle was last noted
+  let userMoved = true;
 
   const scrollBy = (d: number) => {
     if (root && d) root.scrollTop += d;
@@ -65,14 +67,29 @@ export function viewAnchor() {
     if (!root || !root.isConnected) return;
     const view = root.getBoundingClientRect();
     const x = (view.left + view.right) / 2;
+    // the one kept so far, while it still stands about the middle: a resize that left it a little off
+    // centre hands the place on to no neighbour, so the reader's message stays the same one
+    const held = middle?.el.isConnected ? middle.el.getBoundingClientRect() : null;
+    const centre = (view.top + view.bottom) / 2;
+    if (middle && held && held.top <= centre + 60 && held.bottom >= centre - 60) {
+      // and where it stands is the reader's choice alone: what the list moved meanwhile is no new place
+      if (userMoved) middle = { el: middle.el, at: offsetOf(held, view, 'middle') };
+      userMoved = false;
+      return;
+    }
+    userMoved = false;
     for (const dy of [0, -24, 24, -60, 60]) {
       const y = (view.top + view.bottom) / 2 + dy;
       const hit = document.elementFromPoint(x, y)?.closest('[data-message-id], [data-line]');
       if (hit && root.contains(hit)) {
         middle = { el: hit, at: offsetOf(hit.getBoundingClientRect(), view, 'middle') };
+        // what a resize will keep, for whoever looks at the page
+        root.setAttribute('data-middle', hit.getAttribute('data-message-id') ?? '');
         return;
       }
     }
+    middle = null;
+    root.removeAttribute('data-middle');
   };
   const noteSoon = () => {
     clearTimeout(noteTimer);
@@ -107,12 +124,16 @@ export function viewAnchor() {
     if (!viewChanged) return;
     // at the newest end the list stays there (the composer shrinking after a send, a taller window):
     // a middle noted before the list went down would carry the reader back up
-    if (atEnd()) middle = null;
+    if (atEnd()) {
+      middle = null;
+      root.removeAttribute('data-middle');
+    }
     else if (middle && !keep(middle.el, 'middle', middle.at)) middle = null;
     noteSoon();
   };
 
   function release() {
+    userMoved = true;
     if (!hold) return;
     hold = null;
     root?.removeAttribute('data-holding');
