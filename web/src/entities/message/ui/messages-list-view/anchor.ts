@@ -39,7 +39,10 @@ export function elementAbove(el: Element): Element | null {
  */
 export function viewAnchor() {
   let root: HTMLElement | null = null;
-  let hold: { el: Element; edge: Edge; at: number } | null = null;
+  // a soft hold follows a resize: the rows re-wrap at the new width around the middle message
+  let hold: { el: Element; edge: Edge; at: number; soft?: boolean } | null = null;
+  // the offset the list's own corrections left
+  let ours: number | null = null;
   let middle: { el: Element; at: number } | null = null;
   let width = 0;
   let height = 0;
@@ -50,7 +53,9 @@ export function viewAnchor() {
   let userMoved = true;
 
   const scrollBy = (d: number) => {
-    if (root && d) root.scrollTop += d;
+    if (!root || !d) return;
+    root.scrollTop += d;
+    ours = root.scrollTop;
   };
   const keep = (el: Element, edge: Edge, at: number): boolean => {
     if (!root || !el.isConnected) return false;
@@ -129,13 +134,29 @@ export function viewAnchor() {
       root.removeAttribute('data-middle');
     }
     else if (middle && !keep(middle.el, 'middle', middle.at)) middle = null;
+    else if (middle) {
+      // the engine's own anchoring would pick another element to hold: the list holds this one
+      hold = { el: middle.el, edge: 'middle', at: middle.at, soft: true };
+      ours = root.scrollTop;
+      root.style.overflowAnchor = 'none';
+      root.setAttribute('data-holding', '');
+      watchChildren(true);
+    }
+    noteSoon();
+  };
+  const scrolled = () => {
+    // a scroll the list did not make (the user's, the engine's for a focus or a selection, a script's)
+    // takes the reader elsewhere: the hold ends
+    if (hold && root && ours !== null && Math.abs(root.scrollTop - ours) > 1) release();
     noteSoon();
   };
 
   function release() {
     userMoved = true;
     if (!hold) return;
+    if (root) root.style.overflowAnchor = '';
     hold = null;
+    ours = null;
     root?.removeAttribute('data-holding');
     watchChildren(false);
     noteSoon();
@@ -145,7 +166,7 @@ export function viewAnchor() {
     attach(el: HTMLElement | null) {
       ro?.disconnect();
       mo?.disconnect();
-      root?.removeEventListener('scroll', noteSoon);
+      root?.removeEventListener('scroll', scrolled);
       ro = null;
       root = el;
       if (!el) return;
@@ -153,7 +174,7 @@ export function viewAnchor() {
       height = el.clientHeight;
       ro = new ResizeObserver(resized);
       ro.observe(el);
-      el.addEventListener('scroll', noteSoon, { passive: true });
+      el.addEventListener('scroll', scrolled, { passive: true });
       if (hold) watchChildren(true);
     },
     /**
@@ -164,6 +185,9 @@ export function viewAnchor() {
       if (!root) return;
       const wasHolding = !!hold;
       hold = { el, edge, at: at ?? offsetOf(el.getBoundingClientRect(), root.getBoundingClientRect(), edge) };
+      // while it holds, the list keeps the place itself, and knows every offset it set
+      ours = root.scrollTop;
+      root.style.overflowAnchor = 'none';
       root.setAttribute('data-holding', '');
       if (!wasHolding) watchChildren(true);
     },
@@ -174,7 +198,7 @@ export function viewAnchor() {
       clearTimeout(noteTimer);
       ro?.disconnect();
       mo?.disconnect();
-      root?.removeEventListener('scroll', noteSoon);
+      root?.removeEventListener('scroll', scrolled);
       hold = null;
     },
   };

@@ -43,7 +43,8 @@ export function holdsSelection(el: Element): boolean {
  * off for the change and the list does it itself.
  */
 export function keepingMiddle(root: HTMLElement | null, change: () => void): void {
-  if (!root) return change();
+  // a list holding a place keeps it itself
+  if (!root || root.hasAttribute('data-holding')) return change();
   const view = root.getBoundingClientRect();
   const hit = document.elementFromPoint((view.left + view.right) / 2, (view.top + view.bottom) / 2)?.closest('[data-message-id], [data-line]');
   const ref = hit && root.contains(hit) ? hit : null;
