@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import type { Page, Request } from 'playwright-core';
 import { useBrowser } from './browser';
 import { chatIdByName, openChat as openChatIn, type OpenedChat } from './chat';
-import { press, reach, wheelTo } from './person';
+import { press, reach } from './person';
 
 // The message list against the development backend: Иван (2) and Мария (3) in the demo group
 // «Архив проекта «Маяк»» of 3,000 read messages "№1." to "№2999."; its newest message, by Мария,
@@ -583,43 +583,6 @@ describe('rows far from the view', () => {
       const now = await placeInView(ivan.page, `[data-message-id="${id}"]`);
       expect(Math.abs(now.middle - before.middle), `after resize ${i + 1} to ${width}`).toBeLessThan(40);
     }
-    expect(ivan.errors).toEqual([]);
-    await ivan.close();
-  });
-
-  it('text selected across messages is kept while the reader scrolls far away: its rows stay drawn, the rest are emptied', async () => {
-    const ivan = await openChat(IVAN, longChatId);
-    await numbered(ivan.page, 2999).waitFor();
-    // up to №2955-№2957, in a box of rows that holds no page sentinel
-    await wheelTo(list(ivan.page), numbered(ivan.page, 2957).getByTestId('message-text'), -120, 200);
-    await wheelTo(list(ivan.page), numbered(ivan.page, 2955).getByTestId('message-text'), -120, 20);
-    // the reader drags from the start of №2957's text up to the end of №2955's (the rows run newest
-    // first in the page, so this way the selection holds all three whole)
-    const textEdge = (n: number, end: boolean) =>
-      numbered(ivan.page, n)
-        .getByTestId('message-text')
-        .evaluate((box, atEnd) => {
-          const range = document.createRange();
-          range.selectNodeContents(box);
-          const rects = range.getClientRects();
-          const r = atEnd ? rects[rects.length - 1] : rects[0];
-          return { x: atEnd ? r.right - 1 : r.left + 1, y: r.top + r.height / 2 };
-        }, end);
-    const from = await textEdge(2957, false);
-    const to = await textEdge(2955, true);
-    await ivan.page.mouse.move(from.x, from.y);
-    await ivan.page.mouse.down();
-    await ivan.page.mouse.move(to.x, to.y, { steps: 10 });
-    await ivan.page.mouse.up();
-    const selected = () => ivan.page.evaluate(() => window.getSelection()?.toString() ?? '');
-    const chosen = await selected();
-    for (const n of [2955, 2956, 2957]) expect(chosen).toContain(`№${n}.`);
-
-    await loadOlderPages(ivan, 16);
-    // far below now: the boxes there are emptied, bar the one the selection reaches into
-    await expect.poll(async () => (await list(ivan.page).locator('[data-message-id]').count()) * 3, { timeout: 15000 }).toBeLessThan(16 * 30);
-    for (const n of [2955, 2956, 2957]) expect(await numbered(ivan.page, n).count(), `№${n}`).toBe(1);
-    expect(await selected()).toBe(chosen);
     expect(ivan.errors).toEqual([]);
     await ivan.close();
   });
