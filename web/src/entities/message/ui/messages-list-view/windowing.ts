@@ -46,7 +46,8 @@ export function keepingMiddle(root: HTMLElement | null, change: () => void): voi
   // a list holding a place keeps it itself
   if (!root || root.hasAttribute('data-holding')) return change();
   const view = root.getBoundingClientRect();
-  const hit = document.elementFromPoint((view.left + view.right) / 2, (view.top + view.bottom) / 2)?.closest('[data-message-id], [data-line]');
+  // (an engine without a layout has no point to look at)
+  const hit = document.elementFromPoint?.((view.left + view.right) / 2, (view.top + view.bottom) / 2)?.closest('[data-message-id], [data-line]');
   const ref = hit && root.contains(hit) ? hit : null;
   const before = ref?.getBoundingClientRect().top ?? 0;
   const style = root.style.overflowAnchor;
