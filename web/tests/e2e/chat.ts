@@ -15,9 +15,13 @@ export type OpenedChat = {
   errors: string[];
 };
 
-/** Signs `user` in and opens the chat at its route, as the chats page does. */
-export async function openChat(browser: Browser, base: string, user: number | string, chatId: number): Promise<OpenedChat> {
+/**
+ * Signs `user` in and opens the chat at its route, as the chats page does. `watch` sees the page before
+ * it loads anything, so that no request of it is missed.
+ */
+export async function openChat(browser: Browser, base: string, user: number | string, chatId: number, watch?: (page: Page) => void): Promise<OpenedChat> {
   const { page, context, errors } = await signIn(browser, base, user);
+  watch?.(page);
   const pages: number[] = [];
   const reads: OpenedChat['reads'] = [];
   const received: OpenedChat['received'] = [];

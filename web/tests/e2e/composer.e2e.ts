@@ -132,9 +132,7 @@ describe('texts', () => {
     expect([last.id, last.text, last.is_edited, last.reply_to_message?.id]).toEqual([sent.id, 'В одиннадцать', true, asked.id]);
   });
 
-  // Skipped until mended: with the message list's new position hold, the newest failed piece's "Отправить снова"
-  // ends below the list's edge, under the composer, where no scrolling brings it.
-  it.skip('a long text whose middle piece is refused loses nothing: the rest waits, and "Отправить снова" sends it in order', async () => {
+  it('a long text whose middle piece is refused loses nothing: the rest waits, and "Отправить снова" sends it in order', async () => {
     const [a, b, c] = ['А'.repeat(4096), 'Б'.repeat(4096), 'В'.repeat(1808)];
     let posts = 0;
     // the backend refuses the second piece only

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
+import type { Page, Request } from 'playwright-core';
 import { useBrowser } from './browser';
 import { chatIdByName, openChat as openChatIn, type OpenedChat } from './chat';
 import { press, reach } from './person';
@@ -21,7 +21,7 @@ beforeEach(async () => {
 });
 
 type Opened = OpenedChat;
-const openChat = (user: number, chatId: number) => openChatIn(browser(), base(), user, chatId);
+const openChat = (user: number, chatId: number, watch?: (page: Page) => void) => openChatIn(browser(), base(), user, chatId, watch);
 
 const list = (page: Page) => page.getByTestId('messages-list');
 /** The row of the message whose text starts with "№n." */
@@ -122,16 +122,24 @@ describe('a chat with unread pictures', () => {
   async function openWithSlowPictures(ms: number) {
     const chatId = await chatIdByName(base(), ANNA, 'Дмитрий Соколов');
     await api().slow({ method: 'GET', path: '/storage/**', ms, count: 0 });
-    const anna = await openChat(ANNA, chatId);
-    const pending = new Set<unknown>();
-    let answered = 0;
-    const ofStorage = (r: { url: () => string }) => new URL(r.url()).pathname.startsWith('/storage/');
-    anna.page.on('request', (r) => ofStorage(r) && pending.add(r));
-    const done = (r: { url: () => string }) => ofStorage(r) && pending.delete(r) && (answered += 1);
-    anna.page.on('requestfinished', done);
-    anna.page.on('requestfailed', done);
+    // watched from the page's first request on: once the socket is in, the chat's pictures may be
+    // asked for before the list is found, and a request never seen to start is never seen to end
+    const pending = new Set<Request>();
+    const pictures = new Set<string>();
+    const ofStorage = (r: Request) => new URL(r.url()).pathname.startsWith('/storage/');
+    const done = (r: Request) => {
+      if (!pending.delete(r)) return;
+      if (new URL(r.url()).pathname.startsWith('/storage/chat/')) pictures.add(r.url());
+    };
+    const anna = await openChat(ANNA, chatId, (page) => {
+      page.on('request', (r) => ofStorage(r) && pending.add(r));
+      page.on('requestfinished', done);
+      page.on('requestfailed', done);
+    });
     const loaded = async () => {
-      await expect.poll(() => answered > 0 && pending.size === 0, { timeout: 30000 }).toBe(true);
+      await expect
+        .poll(() => (pictures.size > 0 && pending.size === 0) || [...pending].map((r) => r.url()), { timeout: 30000 })
+        .toBe(true);
       // drawn: every picture of the list has come and has its size
       await expect
         .poll(
@@ -352,6 +360,9 @@ async function loadOlderPages(opened: Opened, upTo: number) {
     await list(opened.page).evaluate((el) => el.querySelector('[data-sentinel="older"]')!.scrollIntoView({ block: 'center' }));
     // the observer's report and the request: on a busy machine longer than a poll's first second
     await expect.poll(() => opened.pages.length, { timeout: 10000 }).toBeGreaterThan(asked);
+    // as a person waits for the page to come before scrolling on: until it is drawn the sentinel
+    // found is the one that asked, and the next one is only drawn with the page, above the view
+    await expect.poll(() => list(opened.page).getAttribute('data-fetching'), { timeout: 15000 }).toBeNull();
   }
   await expect.poll(() => list(opened.page).getAttribute('data-fetching')).toBeNull();
 }
@@ -539,6 +550,39 @@ describe('rows far from the view', () => {
     const narrowed = await walk(ivan.page, 'top', 0, false);
     expect(narrowed.drift).toBeLessThanOrEqual(1);
     expect(await height()).toBeGreaterThan(wide);
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+
+  it('the message in the middle of the view stays there when the window narrows and widens again', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await ivan.page.setViewportSize({ width: 1440, height: 900 });
+    await numbered(ivan.page, 2999).waitFor();
+    await loadOlderPages(ivan, 8);
+    // the boxes far below are emptied while the list is idle
+    await expect.poll(() => numbered(ivan.page, 2955).count(), { timeout: 15000 }).toBe(0);
+    // the reader turns the wheel a little, then reads what stands in the middle
+    const box = (await list(ivan.page).boundingBox())!;
+    await ivan.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    for (let i = 0; i < 3; i++) await ivan.page.mouse.wheel(0, -120);
+    const middle = () =>
+      list(ivan.page).evaluate((el) => {
+        const view = el.getBoundingClientRect();
+        const row = document.elementFromPoint((view.left + view.right) / 2, (view.top + view.bottom) / 2)?.closest<HTMLElement>('[data-message-id]');
+        return row ? row.dataset.messageId! : null;
+      });
+    // the list has taken note of it once it stands still
+    await expect.poll(async () => (await middle()) !== null && (await middle()) === (await list(ivan.page).getAttribute('data-middle'))).toBe(true);
+    const id = (await middle())!;
+    const before = await placeInView(ivan.page, `[data-message-id="${id}"]`);
+    // each resize leaves it in the middle, which the list notes again before the next one
+    const resizes = [900, 1440, 900, 1440];
+    for (const [i, width] of resizes.entries()) {
+      await ivan.page.setViewportSize({ width, height: 900 });
+      await expect.poll(() => list(ivan.page).getAttribute('data-middle'), { message: `after resize ${i + 1} to ${width}` }).toBe(id);
+      const now = await placeInView(ivan.page, `[data-message-id="${id}"]`);
+      expect(Math.abs(now.middle - before.middle), `after resize ${i + 1} to ${width}`).toBeLessThan(40);
+    }
     expect(ivan.errors).toEqual([]);
     await ivan.close();
   });

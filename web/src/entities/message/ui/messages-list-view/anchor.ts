@@ -39,16 +39,23 @@ export function elementAbove(el: Element): Element | null {
  */
 export function viewAnchor() {
   let root: HTMLElement | null = null;
-  let hold: { el: Element; edge: Edge; at: number } | null = null;
+  // a soft hold follows a resize: the rows re-wrap at the new width around the middle message
+  let hold: { el: Element; edge: Edge; at: number; soft?: boolean } | null = null;
+  // the offset the list's own corrections left
+  let ours: number | null = null;
   let middle: { el: Element; at: number } | null = null;
   let width = 0;
   let height = 0;
   let ro: ResizeObserver | null = null;
   let mo: MutationObserver | null = null;
   let noteTimer: ReturnType<typeof setTimeout> | undefined;
+  // the user has scrolled since the middle was last noted
+  let userMoved = true;
 
   const scrollBy = (d: number) => {
-    if (root && d) root.scrollTop += d;
+    if (!root || !d) return;
+    root.scrollTop += d;
+    ours = root.scrollTop;
   };
   const keep = (el: Element, edge: Edge, at: number): boolean => {
     if (!root || !el.isConnected) return false;
@@ -56,20 +63,38 @@ export function viewAnchor() {
     return true;
   };
 
+  /** The newest end is in view: the reversed column's offset is 0 there. */
+  const atEnd = () => !!root && root.scrollTop > -1;
+
   /** The message in the middle of the view, as it stands now. */
   const note = () => {
     noteTimer = undefined;
     if (!root || !root.isConnected) return;
     const view = root.getBoundingClientRect();
     const x = (view.left + view.right) / 2;
+    // the one kept so far, while it still stands about the middle: a resize that left it a little off
+    // centre hands the place on to no neighbour, so the reader's message stays the same one
+    const held = middle?.el.isConnected ? middle.el.getBoundingClientRect() : null;
+    const centre = (view.top + view.bottom) / 2;
+    if (middle && held && held.top <= centre + 60 && held.bottom >= centre - 60) {
+      // and where it stands is the reader's choice alone: what the list moved meanwhile is no new place
+      if (userMoved) middle = { el: middle.el, at: offsetOf(held, view, 'middle') };
+      userMoved = false;
+      return;
+    }
+    userMoved = false;
     for (const dy of [0, -24, 24, -60, 60]) {
       const y = (view.top + view.bottom) / 2 + dy;
       const hit = document.elementFromPoint(x, y)?.closest('[data-message-id], [data-line]');
       if (hit && root.contains(hit)) {
         middle = { el: hit, at: offsetOf(hit.getBoundingClientRect(), view, 'middle') };
+        // what a resize will keep, for whoever looks at the page
+        root.setAttribute('data-middle', hit.getAttribute('data-message-id') ?? '');
         return;
       }
     }
+    middle = null;
+    root.removeAttribute('data-middle');
   };
   const noteSoon = () => {
     clearTimeout(noteTimer);
@@ -101,15 +126,37 @@ export function viewAnchor() {
       if (!keep(hold.el, hold.edge, hold.at)) release();
       return;
     }
-    if (viewChanged && middle) {
-      if (!keep(middle.el, 'middle', middle.at)) middle = null;
-      noteSoon();
+    if (!viewChanged) return;
+    // at the newest end the list stays there (the composer shrinking after a send, a taller window):
+    // a middle noted before the list went down would carry the reader back up
+    if (atEnd()) {
+      middle = null;
+      root.removeAttribute('data-middle');
     }
+    else if (middle && !keep(middle.el, 'middle', middle.at)) middle = null;
+    else if (middle) {
+      // the engine's own anchoring would pick another element to hold: the list holds this one
+      hold = { el: middle.el, edge: 'middle', at: middle.at, soft: true };
+      ours = root.scrollTop;
+      root.style.overflowAnchor = 'none';
+      root.setAttribute('data-holding', '');
+      watchChildren(true);
+    }
+    noteSoon();
+  };
+  const scrolled = () => {
+    // a scroll the list did not make (the user's, the engine's for a focus or a selection, a script's)
+    // takes the reader elsewhere: the hold ends
+    if (hold && root && ours !== null && Math.abs(root.scrollTop - ours) > 1) release();
+    noteSoon();
   };
 
   function release() {
+    userMoved = true;
     if (!hold) return;
+    if (root) root.style.overflowAnchor = '';
     hold = null;
+    ours = null;
     root?.removeAttribute('data-holding');
     watchChildren(false);
     noteSoon();
@@ -119,7 +166,7 @@ export function viewAnchor() {
     attach(el: HTMLElement | null) {
       ro?.disconnect();
       mo?.disconnect();
-      root?.removeEventListener('scroll', noteSoon);
+      root?.removeEventListener('scroll', scrolled);
       ro = null;
       root = el;
       if (!el) return;
@@ -127,7 +174,7 @@ export function viewAnchor() {
       height = el.clientHeight;
       ro = new ResizeObserver(resized);
       ro.observe(el);
-      el.addEventListener('scroll', noteSoon, { passive: true });
+      el.addEventListener('scroll', scrolled, { passive: true });
       if (hold) watchChildren(true);
     },
     /**
@@ -138,6 +185,9 @@ export function viewAnchor() {
       if (!root) return;
       const wasHolding = !!hold;
       hold = { el, edge, at: at ?? offsetOf(el.getBoundingClientRect(), root.getBoundingClientRect(), edge) };
+      // while it holds, the list keeps the place itself, and knows every offset it set
+      ours = root.scrollTop;
+      root.style.overflowAnchor = 'none';
       root.setAttribute('data-holding', '');
       if (!wasHolding) watchChildren(true);
     },
@@ -148,7 +198,7 @@ export function viewAnchor() {
       clearTimeout(noteTimer);
       ro?.disconnect();
       mo?.disconnect();
-      root?.removeEventListener('scroll', noteSoon);
+      root?.removeEventListener('scroll', scrolled);
       hold = null;
     },
   };

@@ -489,10 +489,10 @@ export function MessagesListView(props: MessagesListViewProps) {
     [bottomSentinel],
   );
 
+  // the reversed column's offset 0 is its newest end, below the list's own padding too
   const toBottom = () => {
     const root = rootRef.current;
     if (root) root.scrollTop = 0;
-    bottomRef.current?.scrollIntoView({ block: 'end', inline: 'nearest' });
   };
   const bottomShown = () => {
     const root = rootRef.current?.getBoundingClientRect();

@@ -36,6 +36,35 @@ export function holdsSelection(el: Element): boolean {
   return false;
 }
 
+/**
+ * Runs `change` (a box drawn again or finished) and puts what stood in the middle of the view back
+ * where it stood. The engine's own scroll anchoring gives up when the element it holds sits inside the
+ * box whose height changes, which is just the case of a box finished while in view; so it is turned
+ * off for the change and the list does it itself.
+ */
+export function keepingMiddle(root: HTMLElement | null, change: () => void): void {
+  // a list holding a place keeps it itself
+  if (!root || root.hasAttribute('data-holding')) return change();
+  const view = root.getBoundingClientRect();
+  // (an engine without a layout has no point to look at)
+  const hit = document.elementFromPoint?.((view.left + view.right) / 2, (view.top + view.bottom) / 2)?.closest('[data-message-id], [data-line]');
+  const ref = hit && root.contains(hit) ? hit : null;
+  const before = ref?.getBoundingClientRect().top ?? 0;
+  const style = root.style.overflowAnchor;
+  if (ref) root.style.overflowAnchor = 'none';
+  try {
+    change();
+  } finally {
+    if (ref) {
+      if (ref.isConnected) {
+        const moved = ref.getBoundingClientRect().top - before;
+        if (Math.abs(moved) >= 1) root.scrollTop += moved;
+      }
+      root.style.overflowAnchor = style;
+    }
+  }
+}
+
 /** What the list knows of one box. */
 export type Box = {
   el: HTMLElement | null;
@@ -84,7 +113,7 @@ export function boxWindow(isBusy: () => boolean) {
     if (next && !box.drawn) {
       box.drawn = true;
       box.fromBelow = box.below;
-      if (box.gap === 0) box.set(true, true);
+      if (box.gap === 0) keepingMiddle(root, () => flushSync(() => box.set(true, true)));
       else more(box);
     } else if (!next && box.drawn) {
       toEmpty.add(box);
@@ -111,10 +140,7 @@ export function boxWindow(isBusy: () => boolean) {
     if (drawing) {
       if (deadline.timeRemaining() < DRAW_NEEDS_MS) return schedule();
       toDraw.delete(drawing);
-      if (drawing.el && drawing.drawn) {
-        flushSync(() => drawing.set(true));
-        drawing.el.getBoundingClientRect();
-      }
+      if (drawing.el && drawing.drawn) keepingMiddle(root, () => flushSync(() => drawing.set(true)));
       return schedule();
     }
     if (isBusy()) return;
@@ -147,7 +173,7 @@ export function boxWindow(isBusy: () => boolean) {
       const box = boxes.get(e.target);
       if (!e.isIntersecting) continue;
       inView?.unobserve(e.target);
-      if (box && toDraw.delete(box) && box.drawn) box.set(true, true);
+      if (box && toDraw.delete(box) && box.drawn) keepingMiddle(root, () => flushSync(() => box.set(true, true)));
     }
   };
   const watch = (el: Element) => observers.forEach((o) => o.observe(el));
