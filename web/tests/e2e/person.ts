@@ -47,9 +47,10 @@ export async function reach(locator: Locator, timeoutMs = 5000): Promise<Spot> {
     last = await judge(locator.first());
     if (!('why' in last)) {
       // a person aims at what holds still: a control still sliding (a list settling, a panel opening) is
-      // looked at again after two frames, and pressed only where it then stands
+      // looked at again two frames later, and pressed only where it then stands (the test's own timer: a
+      // page whose clock a test holds draws no frames)
       const seen = last;
-      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      await page.waitForTimeout(40);
       last = await judge(locator.first());
       if (!('why' in last) && Math.abs(last.x - seen.x) < 1 && Math.abs(last.y - seen.y) < 1) return last;
       if (!('why' in last)) last = { why: `it moves (from ${Math.round(seen.x)},${Math.round(seen.y)} to ${Math.round(last.x)},${Math.round(last.y)})` };
