@@ -579,9 +579,11 @@ describe('rows far from the view', () => {
     const resizes = [900, 1440, 900, 1440];
     for (const [i, width] of resizes.entries()) {
       await ivan.page.setViewportSize({ width, height: 900 });
-      await expect.poll(() => list(ivan.page).getAttribute('data-middle'), { message: `after resize ${i + 1} to ${width}` }).toBe(id);
-      const now = await placeInView(ivan.page, `[data-message-id="${id}"]`);
-      expect(Math.abs(now.middle - before.middle), `after resize ${i + 1} to ${width}`).toBeLessThan(40);
+      // once the list has settled after the resize (the engine lays it out again a few frames later on a busy machine)
+      await expect
+        .poll(async () => Math.abs((await placeInView(ivan.page, `[data-message-id="${id}"]`)).middle - before.middle), { message: `after resize ${i + 1} to ${width}` })
+        .toBeLessThan(40);
+      await expect.poll(() => list(ivan.page).getAttribute('data-middle'), { message: `noted after resize ${i + 1} to ${width}` }).toBe(id);
     }
     expect(ivan.errors).toEqual([]);
     await ivan.close();
