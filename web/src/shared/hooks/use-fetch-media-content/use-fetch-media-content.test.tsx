@@ -21,6 +21,21 @@ function render(options: FetchMediaOptions) {
   return renderHook((props: FetchMediaOptions) => useFetchMediaContent(props), { wrapper, initialProps: options });
 }
 
+/** Views of one item under one query client; each render's address is pushed to `seen`. */
+function viewsOfOneClient() {
+  const client = new QueryClient({ defaultOptions: { queries: { retry: 0 } } });
+  const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+  return (url: string, seen: string[] = []) =>
+    renderHook(
+      () => {
+        const r = useFetchMediaContent({ url, name: 'a.png', fileType: 'img' });
+        seen.push(r.src);
+        return r;
+      },
+      { wrapper },
+    );
+}
+
 describe('showing a media file', () => {
   let fake: FakeHost;
   let get: ReturnType<typeof vi.spyOn>;
@@ -116,17 +131,7 @@ describe('showing a media file', () => {
 
   it('a new view of an item already shown has its address at its first render, and keeps it when the others close', async () => {
     fake.uninstall();
-    const client = new QueryClient({ defaultOptions: { queries: { retry: 0 } } });
-    const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
-    const view = (url: string, seen: string[] = []) =>
-      renderHook(
-        () => {
-          const r = useFetchMediaContent({ url, name: 'a.png', fileType: 'img' });
-          seen.push(r.src);
-          return r;
-        },
-        { wrapper },
-      );
+    const view = viewsOfOneClient();
     const first = view('/storage/a.png');
     await waitFor(() => expect(first.result.current.src).toBe('blob:test/1'));
     const seen: string[] = [];
@@ -198,17 +203,7 @@ describe('showing a media file', () => {
 
   it('a picture no view shows any more is drawn at once by the next view, until enough newer ones were let go', async () => {
     fake.uninstall();
-    const client = new QueryClient({ defaultOptions: { queries: { retry: 0 } } });
-    const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
-    const view = (url: string, seen: string[] = []) =>
-      renderHook(
-        () => {
-          const r = useFetchMediaContent({ url, name: 'a.png', fileType: 'img' });
-          seen.push(r.src);
-          return r;
-        },
-        { wrapper },
-      );
+    const view = viewsOfOneClient();
     const first = view('/storage/a.png');
     await waitFor(() => expect(first.result.current.src).toBe('blob:test/1'));
     first.unmount(); // the list it was on is taken down (another tab is shown)
