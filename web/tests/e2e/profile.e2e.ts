@@ -2,7 +2,7 @@ import { describe, expect, inject, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { FAKE_MEDIA, newPage, useBrowser } from './browser';
 import { control, tokensScript } from './control';
-import { press, typeInto } from './person';
+import { press, typeInto, wheelInMiddleTo } from './person';
 
 const base = inject('backendUrl');
 const backend = control(base);
@@ -173,6 +173,8 @@ describe('profile editing', () => {
     const placeholder = page.getByText('ДД.ММ.ГГГГ', { exact: true });
     await poll(() => page.getByRole('textbox', { name: 'nickname' }).inputValue()).toBe('anna_smirnova');
     await poll(() => placeholder.isVisible()).toBe(true);
+    // the field stands low on the page: the person scrolls down to it
+    await wheelInMiddleTo(page, field);
     await press(field);
     await poll(() => placeholder.count()).toBe(0);
     await leaveField(page);
