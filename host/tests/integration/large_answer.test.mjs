@@ -94,7 +94,10 @@ test('a file never read is removed when the program ends in order, and after a k
   let unread = fileOf((await fetchBytes(first.page, 2 * 1024 * 1024)).value.url);
   assert.equal(existsSync(unread), true);
   // not waited for in the page: the program may be gone before its answer is
-  await first.page.evaluate(`hostCall({ cmd: 'host', __hostModule: 'Process', message: { cmd: 'exit' } }); true`);
+  // and on a busy machine the program may be gone before the evaluation itself is answered
+  await first.page
+    .evaluate(`hostCall({ cmd: 'host', __hostModule: 'Process', message: { cmd: 'exit' } }); true`)
+    .catch((e) => assert.match(e.message, /the page went away/));
   assert.deepEqual(await first.host.exited, { code: 0, signal: null });
   assert.equal(existsSync(unread), false, 'an orderly end removes it');
   first.page.close();
