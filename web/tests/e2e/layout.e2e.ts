@@ -59,6 +59,22 @@ describe('every screen can be read and every control pressed', () => {
       const found = stop.pending ? later : faults;
       // each fault is told as it is found: a long walk is not kept silent until its end
       const list = { push: (f: string) => (found.push(f), console.warn(`${theme} ${size.width}x${size.height} ${f}`)) };
+      // a person reads the screen once it has come to rest: transitions still running (a tab's fill fading in)
+      // are waited out, spinners and other endless ones are not
+      if (!failed)
+        await page
+          .evaluate(() =>
+            Promise.race([
+              Promise.all(
+                document
+                  .getAnimations()
+                  .filter((a) => a.effect?.getComputedTiming().iterations !== Infinity)
+                  .map((a) => a.finished.catch(() => undefined)),
+              ),
+              new Promise((r) => setTimeout(r, 3000)),
+            ]),
+          )
+          .catch(() => undefined);
       if (shots) {
         fs.mkdirSync(shots, { recursive: true });
         const file = path.join(shots, `${stop.name}-${theme}-${size.width}x${size.height}${failed ? '-FAILED' : ''}.png`);
