@@ -1,7 +1,7 @@
 import { act, render } from '@testing-library/react';
 import { MemoryRouter, useLocation } from 'react-router';
 import { installFakeHost, type FakeHost } from '../../../tests/unit/fake-host';
-import { useUpdateGate } from './gates';
+import { useProfileGate, useUpdateGate } from './gates';
 
 let seenPath = '';
 function Probe({ signedIn, online }: { signedIn: boolean; online: boolean }) {
@@ -64,5 +64,41 @@ describe('the update gate', () => {
     );
     await act(async () => {});
     expect(fake.sent).toEqual([]);
+  });
+});
+
+describe('the profile gate', () => {
+  function Gate({ viewer }: { viewer: { nickname: string } | null }) {
+    useProfileGate(true, viewer as never);
+    seenPath = useLocation().pathname;
+    return null;
+  }
+  const at = (path: string, viewer: { nickname: string } | null) =>
+    render(
+      <MemoryRouter initialEntries={[path]}>
+        <Gate viewer={viewer} />
+      </MemoryRouter>,
+    );
+
+  it.each([
+    ['a viewer without a nickname goes to the filling', '/chats/all', '', '/filling_profile'],
+    ['a page that starts on the filling with a nickname goes on to the chats', '/filling_profile', 'anna', '/chats'],
+    ['the server warning with a viewer goes on to the chats', '/warning/server', 'anna', '/chats'],
+  ])('%s', async (_n, path, nickname, expected) => {
+    at(path, { nickname });
+    await vi.waitFor(() => expect(seenPath).toBe(expected));
+  });
+
+  it('the nickname saved by the first step does not throw the filler out of the filling', async () => {
+    const { rerender } = at('/filling_profile', { nickname: '' });
+    expect(seenPath).toBe('/filling_profile');
+    // her profile comes back with the nickname while she is still on the first step
+    rerender(
+      <MemoryRouter initialEntries={['/filling_profile']}>
+        <Gate viewer={{ nickname: 'second_user' }} />
+      </MemoryRouter>,
+    );
+    await act(async () => {});
+    expect(seenPath).toBe('/filling_profile');
   });
 });

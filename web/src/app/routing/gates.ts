@@ -73,10 +73,14 @@ export function useUpdateGate(signedIn: boolean, online: boolean) {
 /** A viewer without a nickname fills the profile first. */
 export function useProfileGate(signedIn: boolean, viewer: Viewer | ViewerProxy | null) {
   const router = useLatestRouter();
+  // a viewer with a nickname is sent on from the filling's first step only when the page starts there:
+  // once filling, the nickname her own first step saved must not throw her out of the steps after it
+  const firstLook = useRef(true);
   useEffect(() => {
     const { navigate, pathname } = router.current;
     if (!signedIn || !viewer || isCallWindow(pathname)) return;
     if (!viewer.nickname) navigate('/filling_profile');
-    else if (pathname === '/warning/server' || pathname === '/filling_profile') navigate('/chats');
+    else if (pathname === '/warning/server' || (pathname === '/filling_profile' && firstLook.current)) navigate('/chats');
+    firstLook.current = false;
   }, [viewer, signedIn, router]);
 }
