@@ -200,8 +200,17 @@ describe('the keyboard', () => {
     const ivan = await openChat(IVAN, longChatId);
     await numbered(ivan.page, 2999).waitFor();
     await expect.poll(() => scrollTopOf(ivan.page)).toBe(0);
-    // a click on a separator line, which does nothing else
-    await press(list(ivan.page).locator('[data-line]').first());
+    // a click on a separator line in view, which does nothing else (the newest row where no line is in view);
+    // a line half under the header is not where a person clicks
+    const lineAt = await list(ivan.page).evaluate((el) => {
+      const view = el.getBoundingClientRect();
+      return [...el.querySelectorAll('[data-line]')].findIndex((line) => {
+        const r = line.getBoundingClientRect();
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return r.top >= view.top && r.bottom <= view.bottom && !!hit && line.contains(hit);
+      });
+    });
+    await press(lineAt >= 0 ? list(ivan.page).locator('[data-line]').nth(lineAt) : list(ivan.page).locator('[data-message-id]').first());
     expect(await list(ivan.page).evaluate((el) => document.activeElement === el)).toBe(true);
     const view = await list(ivan.page).evaluate((el) => el.clientHeight);
     const steps: Array<[key: string, offset: (before: number) => number]> = [
