@@ -5,7 +5,10 @@
 //    main thread answers itself (the trip without the worker's hop);
 //  - the same 500 round trips in a bare Qt WebEngine window (../shared/tools/baseline), when its
 //    source is there.
+// The page's clock steps by 0.1 ms, so the percentiles come in those steps; the mean (the whole
+// run over the calls) is the finer figure.
 //   node bridge_bench.mjs            (after scripts/build; run inside scripts/lib.sh's private_net)
+//   BENCH_TRIPS_ONLY=1 node bridge_bench.mjs   (the round trips only, for runs taken in turns)
 import { createServer } from 'node:http';
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -36,9 +39,12 @@ const ms = (v) => `${v.toFixed(2)} ms`;
 const roundTrips = (call, n = CALLS) => `(async () => {
   for (let i = 0; i < 20; i++) await ${call};
   const t = [];
+  const start = performance.now();
   for (let i = 0; i < ${n}; i++) { const s = performance.now(); await ${call}; t.push(performance.now() - s); }
-  return t;
+  t.sort((a, b) => a - b);
+  return { p50: t[Math.floor(t.length * 0.5)], p99: t[Math.min(t.length - 1, Math.floor(t.length * 0.99))], mean: (performance.now() - start) / ${n} };
 })()`;
+const tripsLine = (what, r) => `${what}: p50 ${ms(r.p50)}, p99 ${ms(r.p99)}, mean ${ms(r.mean)}`;
 
 async function hostFigures(display) {
   const body = Buffer.alloc(SIZE, 0).map((_, i) => (i * 31) & 0xff);
@@ -63,6 +69,17 @@ async function hostFigures(display) {
     }); true`);
     await waitFor('answers', () => page.evaluate(`hostCall({ cmd: 'get_device_name' }).then(() => true)`));
     await sleep(1000);
+    if (!process.env.BENCH_TRIPS_ONLY) await largeAnswer(page, host, origin);
+
+    await tripFigures(page);
+    page.close();
+  } finally {
+    await host.stop();
+    server.close();
+  }
+}
+
+async function largeAnswer(page, host, origin) {
     const pid = host.child.pid;
     const before = kb(pid);
     let peak = before;
@@ -108,17 +125,12 @@ async function hostFigures(display) {
       `host memory ${mb(before)} before, ${mb(peak)} at its peak (+${mb(peak - before)}), ${mb(after)} after`);
     console.log(`get_device_name asked during it: ${waits.length} calls, ` +
       (waits.length ? `median ${ms(pct(waits, 50))}, slowest ${ms(waits.at(-1))}` : 'none'));
+}
 
-    const trips = (await page.evaluate(roundTrips(`hostCall({ cmd: 'get_device_name' })`))).sort((a, b) => a - b);
-    console.log(`${CALLS} get_device_name round trips: p50 ${ms(pct(trips, 50))}, p99 ${ms(pct(trips, 99))}`);
-    // where the time goes: the same trip answered on the main thread, without the worker's hop
-    const local = (await page.evaluate(roundTrips(`hostCall({ cmd: '__initialized' })`))).sort((a, b) => a - b);
-    console.log(`${CALLS} round trips answered on the main thread (no worker): p50 ${ms(pct(local, 50))}, p99 ${ms(pct(local, 99))}`);
-    page.close();
-  } finally {
-    await host.stop();
-    server.close();
-  }
+async function tripFigures(page) {
+  console.log(tripsLine(`${CALLS} get_device_name round trips`, await page.evaluate(roundTrips(`hostCall({ cmd: 'get_device_name' })`))));
+  // where the time goes: the same trip answered on the main thread, without the worker's hop
+  console.log(tripsLine(`${CALLS} round trips answered on the main thread (no worker)`, await page.evaluate(roundTrips(`hostCall({ cmd: '__initialized' })`))));
 }
 
 async function baselineFigures(display) {
@@ -133,8 +145,7 @@ async function baselineFigures(display) {
   // the bare window's own round trip: a message posted over the channel, answered by runJavaScript
   writeFileSync(path.join(root, 'index.html'), `<!doctype html><meta charset="utf-8"><body>bare<script>
     function go() {
-      (${roundTrips(`tolvek.send('echo', {})`)}).then((t) => { t.sort((a, b) => a - b);
-        console.log('DONE ' + JSON.stringify({ p50: t[Math.floor(t.length * 0.5)], p99: t[Math.min(t.length - 1, Math.floor(t.length * 0.99))] })); });
+      (${roundTrips(`tolvek.send('echo', {})`)}).then((r) => console.log('DONE ' + JSON.stringify(r)));
     }
     if (window.tolvek && tolvek.ready) go(); else window.addEventListener('tolvek-bridge', go);
   </script>`);
@@ -148,8 +159,7 @@ async function baselineFigures(display) {
   child.stdout.on('data', (d) => (text += d));
   try {
     const line = await waitFor('bare window figures', () => /DONE (\{.*?\})/.exec(text)?.[1], 120000, 100);
-    const { p50, p99 } = JSON.parse(line);
-    console.log(`bare Qt WebEngine window, ${CALLS} round trips: p50 ${ms(p50)}, p99 ${ms(p99)}`);
+    console.log(tripsLine(`bare Qt WebEngine window, ${CALLS} round trips`, JSON.parse(line)));
   } finally {
     child.kill('SIGKILL');
   }
