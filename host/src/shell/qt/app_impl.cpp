@@ -12,6 +12,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "shell/qt/network.h"
 #include "shell/qt/schemes.h"
@@ -25,9 +28,22 @@ std::atomic<AppImpl*> g_instance{nullptr};
 
 // How long a handed file waits for its page to read it.
 constexpr int kHandedFileLifeMs = 120000;
+// After the last call window: time for the engine to take down what the call started.
+constexpr int kAfterCallsTrimMs = 10000;
 
 bool valid_label_char(QChar c) {
     return c.isLetterOrNumber() || c == '-' || c == '/' || c == ':' || c == '_';
+}
+
+// Switches of the engine itself, read when its first profile is made; those the environment
+// already gives come later and win.
+void add_engine_switches() {
+    // The audio service process, started by the first sound or call, ends once it has been idle a
+    // while, instead of staying for the rest of the program's life.
+    QByteArray flags = QByteArrayLiteral("--audio-service-quit-timeout-ms=5000");
+    const QByteArray given = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!given.isEmpty()) flags += ' ' + given;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
 }  // namespace
@@ -71,6 +87,7 @@ std::optional<ShellError> AppImpl::start() {
 
     // Only now the web engine: a second start hands over during the services' set-up and ends
     // without ever starting it (its processes, its profile on disk).
+    add_engine_switches();
     // One named profile: local storage and IndexedDB persist across runs and every window shares them.
     profile_ = new QWebEngineProfile(QStringLiteral("Tolvek"), this);
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -194,9 +211,23 @@ void AppImpl::on_destroyed(WebWindow& window) {
     on_window_event(window, e);
     page_listeners_.erase(window.label());
     window.QWebEngineView::hide();
+    const bool call = window.rights() == WindowRights::Call;
     window.deleteLater();
     refresh_metadata();
     if (windows_.empty()) exit(0);
+    if (call) release_after_calls();
+}
+
+void AppImpl::release_after_calls() {
+#if defined(__GLIBC__)
+    // A call's media stack leaves tens of megabytes freed inside the allocator, which keeps them
+    // for the rest of the program's life unless asked to give them back.
+    QTimer::singleShot(kAfterCallsTrimMs, this, [this] {
+        for (WebWindow* w : windows_)
+            if (w->rights() == WindowRights::Call) return;
+        malloc_trim(0);
+    });
+#endif
 }
 
 // --- threads and ending ---------------------------------------------------------------------

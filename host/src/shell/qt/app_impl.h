@@ -58,6 +58,8 @@ public:
     void on_page_died(WebWindow& window);
     // The window's page was replaced by a new one: the old document's listeners are gone.
     void on_page_remade(WebWindow& window);
+    // Gives back to the system the memory the last call window left freed inside the allocator.
+    void release_after_calls();
     // The first configured window, which lives as long as the program.
     bool is_main(const WebWindow& window) const;
     bool page_listens(const std::string& label, const std::string& event) const;
