@@ -284,11 +284,7 @@ after(async () => {
 
 const answersToIvan = (response) => ivanFrames.filter((f) => f.event === 'CallResponse' && (!response || f.data.response === response));
 
-// On two busy cores the window does not close after the system's close request (and the next test then meets
-// that leftover window): a known fault of the program, still run and reported, not yet counted as a failure.
-const UNDER_LOAD = { todo: 'on two loaded cores the close request leaves the call window open' };
-
-test('a call from a browser rings in a window of its own: in view at every size, untitled, no close box; it reaches only its own window; a time-out ends it on both sides, a second ring shows in the same window, and a close request leaves the call', UNDER_LOAD, async () => {
+test('a call from a browser rings in a window of its own: in view at every size, untitled, no close box; it reaches only its own window; a time-out ends it on both sides, a second ring shows in the same window, and a close request leaves the call', async () => {
   const main = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/chats/all'));
   await waitFor('the app', () => main.evaluate(`!!document.querySelector('nav[aria-label="Навигация"]')`));
   const before = await windowIds();
@@ -463,7 +459,7 @@ test('accepted in the program, the call room meets the browser: each side gets t
   for (const c of [call, ivanCall, main]) c.close();
 });
 
-test('called from the program: her own call window waits in view without a close box, and "Отменить" reaches Иван, whose tab stops ringing', UNDER_LOAD, async () => {
+test('called from the program: her own call window waits in view without a close box, and "Отменить" reaches Иван, whose tab stops ringing', async () => {
   const main = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/chats/'));
   // the chat, opened as the router does on a click in the list
   await main.evaluate(`history.pushState(null, '', '/chats/all/chat/${CHAT}'); dispatchEvent(new PopStateEvent('popstate'))`);
