@@ -331,6 +331,8 @@ test('a call from a browser rings in a window of its own: in view at every size,
   // the call page learns no other window and reaches only its own window, its close requests and notices
   assert.deepEqual(await windowsOf(call), [roomId]);
   assert.deepEqual(await windowsOf(main), ['main', roomId].sort());
+  // it started from none of the main window's cached data: it never asked for the snapshot file, so no refusal of it was logged
+  assert.doesNotMatch(host.stderr, /reading json failed|query cache/);
   const file = path.join(host.home, 'written-by-a-call-window');
   const refused = [
     ['Fs', { cmd: 'readTextFile', path: '/etc/hostname' }],
@@ -467,6 +469,7 @@ test('called from the program: her own call window waits in view without a close
   const before = await windowIds();
   const known = new Set((await targets(browser)).map((t) => t.id));
   const told = [];
+  const saidBefore = host.stderr.length;
   main.onEvent = (m) => {
     if (m.method === 'Runtime.consoleAPICalled') told.push(m.params.args.map((a) => a.value ?? a.description ?? '').join(' '));
   };
@@ -482,6 +485,7 @@ test('called from the program: her own call window waits in view without a close
   await call.send('Runtime.enable');
   await waitFor('her call waiting', async () => (await stateOf(call)) === 'waiting', 30000);
   assert.equal(await lineOf(call), 'ждем ответа...');
+  assert.doesNotMatch(host.stderr.slice(saidBefore), /reading json failed|query cache/, 'her call window never asked for the snapshot file');
   let xid;
   await waitFor('no close box on screen', async () => {
     const added = await newWindows(before);
