@@ -284,11 +284,7 @@ after(async () => {
 
 const answersToIvan = (response) => ivanFrames.filter((f) => f.event === 'CallResponse' && (!response || f.data.response === response));
 
-// On two busy cores the window does not close after the system's close request (and the next test then meets
-// that leftover window): a known fault of the program, still run and reported, not yet counted as a failure.
-const UNDER_LOAD = { todo: 'on two loaded cores the close request leaves the call window open' };
-
-test('a call from a browser rings in a window of its own: in view at every size, untitled, no close box; it reaches only its own window; a time-out ends it on both sides, a second ring shows in the same window, and a close request leaves the call', UNDER_LOAD, async () => {
+test('a call from a browser rings in a window of its own: in view at every size, untitled, no close box; it reaches only its own window; a time-out ends it on both sides, a second ring shows in the same window, and a close request leaves the call', async () => {
   const main = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/chats/all'));
   await waitFor('the app', () => main.evaluate(`!!document.querySelector('nav[aria-label="Навигация"]')`));
   const before = await windowIds();
@@ -335,6 +331,8 @@ test('a call from a browser rings in a window of its own: in view at every size,
   // the call page learns no other window and reaches only its own window, its close requests and notices
   assert.deepEqual(await windowsOf(call), [roomId]);
   assert.deepEqual(await windowsOf(main), ['main', roomId].sort());
+  // it started from none of the main window's cached data: it never asked for the snapshot file, so no refusal of it was logged
+  assert.doesNotMatch(host.stderr, /reading json failed|query cache/);
   const file = path.join(host.home, 'written-by-a-call-window');
   const refused = [
     ['Fs', { cmd: 'readTextFile', path: '/etc/hostname' }],
@@ -463,7 +461,7 @@ test('accepted in the program, the call room meets the browser: each side gets t
   for (const c of [call, ivanCall, main]) c.close();
 });
 
-test('called from the program: her own call window waits in view without a close box, and "Отменить" reaches Иван, whose tab stops ringing', UNDER_LOAD, async () => {
+test('called from the program: her own call window waits in view without a close box, and "Отменить" reaches Иван, whose tab stops ringing', async () => {
   const main = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/chats/'));
   // the chat, opened as the router does on a click in the list
   await main.evaluate(`history.pushState(null, '', '/chats/all/chat/${CHAT}'); dispatchEvent(new PopStateEvent('popstate'))`);
@@ -471,6 +469,7 @@ test('called from the program: her own call window waits in view without a close
   const before = await windowIds();
   const known = new Set((await targets(browser)).map((t) => t.id));
   const told = [];
+  const saidBefore = host.stderr.length;
   main.onEvent = (m) => {
     if (m.method === 'Runtime.consoleAPICalled') told.push(m.params.args.map((a) => a.value ?? a.description ?? '').join(' '));
   };
@@ -486,6 +485,7 @@ test('called from the program: her own call window waits in view without a close
   await call.send('Runtime.enable');
   await waitFor('her call waiting', async () => (await stateOf(call)) === 'waiting', 30000);
   assert.equal(await lineOf(call), 'ждем ответа...');
+  assert.doesNotMatch(host.stderr.slice(saidBefore), /reading json failed|query cache/, 'her call window never asked for the snapshot file');
   let xid;
   await waitFor('no close box on screen', async () => {
     const added = await newWindows(before);

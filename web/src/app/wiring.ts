@@ -107,10 +107,13 @@ export function wireCore() {
     apiBase: () => appService.getUrls().backBaseURL,
   });
   // A call window's cache holds little but the viewer: written, it would replace the main window's
-  // snapshot (and inside the host its page may not write files at all).
+  // snapshot, and it needs none of the snapshot's chats and messages (inside the host its page may
+  // neither read nor write files at all).
+  const inCallWindow = () => typeof window !== 'undefined' && isCallAddress(window.location.pathname);
   configureQueryCache({
     owner: storedViewerId,
-    canWrite: () => !!readStoredTokens()?.access_token && !(typeof window !== 'undefined' && isCallAddress(window.location.pathname)),
+    canWrite: () => !!readStoredTokens()?.access_token && !inCallWindow(),
+    canRead: () => !inCallWindow(),
   });
   appService.registerHostDeviceName(() => Commands.getDeviceName());
   // a signed-out page must not start the next account from this one's cache

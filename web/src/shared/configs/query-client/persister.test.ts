@@ -410,6 +410,16 @@ describe('whose snapshot it is', () => {
     expect(client.getQueryData(['get-viewer']) !== undefined).toBe(restored);
   });
 
+  it('a window that reads no snapshot (a call window) asks its store for nothing at start and restores nothing', async () => {
+    const client = createQueryClient();
+    const mem = memoryStore(snapshot(HOUR, undefined, { owner: 1 }));
+    const read = vi.spyOn(mem.store, 'read');
+    const persister = createPersister(client, mem.store, () => ({ owner: () => 1, canWrite: () => false, canRead: () => false }));
+    await persistQueryClientRestore({ queryClient: client, persister });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect([read.mock.calls.length, mem.removed, client.getQueryData(['get-viewer'])]).toEqual([0, 0, undefined]);
+  });
+
   it('a write names its viewer, and none happens once the stored tokens are gone or no viewer is known', async () => {
     const client = createQueryClient();
     const mem = memoryStore();

@@ -36,6 +36,8 @@ export type SnapshotOwnership = {
   owner: () => number | string | null | undefined;
   /** False once the session's tokens are gone (this window or another signed out). */
   canWrite: () => boolean;
+  /** False in a window that starts from no snapshot at all (a call window): it is not even read. */
+  canRead?: () => boolean;
 };
 
 export type OwnedSnapshot = PersistedClient & { owner?: number | string | null };
@@ -255,6 +257,7 @@ export function createPersister(
     },
 
     async restoreClient() {
+      if (ownership?.()?.canRead?.() === false) return undefined;
       let stored: unknown;
       try {
         stored = await store.read();
