@@ -1,6 +1,7 @@
 /// <reference types="vitest/config" />
 import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
+import { contentPolicy } from './content-policy';
 import { writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
@@ -57,7 +58,7 @@ const firstScreenPreload = (): Plugin => ({
 // File names follow the host's embedded web-file table.
 export default defineConfig({
   base: '/',
-  plugins: [react(), mountPoints(), firstScreenPreload(), bundleReport(process.env.TOLVEK_BUNDLE_REPORT)],
+  plugins: [react(), contentPolicy(), mountPoints(), firstScreenPreload(), bundleReport(process.env.TOLVEK_BUNDLE_REPORT)],
   resolve: {
     alias: [
       ...(process.env.VITEST ? [{ find: /^@\/shared\/lib\/motion$/, replacement: `${src}/shared/lib/motion/full.ts` }] : []),

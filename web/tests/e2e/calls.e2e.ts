@@ -1,7 +1,9 @@
 // Calls as people make them: started from a chat's header or a profile, through the call provider and the
 // call tabs the app opens itself, answered, declined, cancelled and timed out on the other side, and met in
 // the conference stand-in's room with live video both ways.
-import { describe, expect, inject, it } from 'vitest';
+import http from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import type { BrowserContext, Frame, Page } from 'playwright-core';
 import { FAKE_MEDIA, newPage, TRUST_LOCALHOST, useBrowser } from './browser';
 import { control, tokensScript } from './control';
@@ -122,6 +124,33 @@ const responsesSent = (p: Person) =>
     .map((f) => [f.data?.to_user_id ?? f.to_user_id, f.data?.response ?? f.response]);
 const framesNamed = (lines: string[], event: string) => lines.filter((l) => l.startsWith(`${event} `)).length;
 
+// a server of another origin than the app's and the conference's, with a script that marks the page it runs in
+let foreign: http.Server;
+let foreignScript = '';
+beforeAll(async () => {
+  foreign = http.createServer((_req, res) => res.writeHead(200, { 'content-type': 'text/javascript' }).end('window.__foreignRan = true;'));
+  await new Promise<void>((resolve) => foreign.listen(0, '127.0.0.1', resolve));
+  foreignScript = `http://127.0.0.1:${(foreign.address() as AddressInfo).port}/script.js`;
+});
+afterAll(() => new Promise<void>((resolve) => foreign.close(() => resolve())));
+
+/** Whether a script of another origin runs in the page, and what the page's policy said of it. */
+const foreignScriptIn = (page: Page) =>
+  page.evaluate(
+    (src) =>
+      new Promise<{ ran: boolean; refused: string[] }>((resolve) => {
+        const refused: string[] = [];
+        document.addEventListener('securitypolicyviolation', (e) => refused.push(`${e.effectiveDirective} ${e.blockedURI}`));
+        const script = document.createElement('script');
+        script.src = src;
+        const done = () => setTimeout(() => resolve({ ran: (window as any).__foreignRan === true, refused }), 100);
+        script.onload = done;
+        script.onerror = done;
+        document.head.appendChild(script);
+      }),
+    foreignScript,
+  );
+
 describe('calls between two people', () => {
   it('from the chat header: the callee sees who calls in view, joins, and both meet in the room with live video', async () => {
     const anna = await person('anna_smirnova');
@@ -169,6 +198,10 @@ describe('calls between two people', () => {
       await annaCall.setViewportSize({ width, height });
       await roomFillsWindow(annaCall);
     }
+    // with the conference server's script running in it, the call page runs no script of any other origin
+    // (nor does the main window: both show the one page)
+    for (const [name, tab] of [['call page', annaCall], ['main window', anna.page]] as const)
+      expect(await foreignScriptIn(tab), name).toEqual({ ran: false, refused: [`script-src-elem ${foreignScript}`] });
     // the room starts with the microphone on and the camera off, and shows no join notices
     const local = await annaRoom.evaluate(() => {
       const s = (window as any).__conference.localStream as MediaStream;

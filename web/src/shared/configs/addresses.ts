@@ -15,6 +15,8 @@
  * VITE_PROD_CHAT_BOT_URL the chat-bot service's); VITE_CLIENT_ID,
  * VITE_CLIENT_SECRET and their VITE_PROD_ forms are the token-refresh client pairs.
  */
+import { conferenceDomains } from './conference';
+
 const env: Record<string, unknown> = import.meta.env ?? {};
 const envText = (name: string): string | undefined => {
   const v = env[name];
@@ -48,10 +50,7 @@ export const addresses = {
     },
   },
   /** Host name (and port) of the video-conference server, on the same side as the API. */
-  conferenceDomain: {
-    production: envText('VITE_PROD_CONFERENCE_DOMAIN') ?? 'meet.tolvek.ru',
-    development: envText('VITE_CONFERENCE_DOMAIN') ?? 'localhost:8766',
-  },
+  conferenceDomain: conferenceDomains(env),
   /** The host's own origins. */
   appOrigin: 'tolvek://localhost',
   fileOrigin: 'tolvek-file://localhost',
