@@ -33,13 +33,14 @@ export async function lowContrast(page, { root = 'body', min = 2, ignore = [] } 
       return (l1 + 0.05) / (l2 + 0.05);
     };
     const hex = (c) => '#' + c.slice(0, 3).map((v) => Math.round(v).toString(16).padStart(2, '0')).join('');
-    const shown = (el) => {
+    const drawn = (el) => {
       for (let e = el; e; e = e.parentElement) {
         const s = getComputedStyle(e);
         if (s.display === 'none' || s.visibility === 'hidden' || +s.opacity === 0 || e.inert) return false;
       }
-      return !el.closest('[aria-hidden=true]');
+      return true;
     };
+    const shown = (el) => drawn(el) && !el.closest('[aria-hidden=true]');
     // the solid colour an element's content is drawn on, or null when a picture or a gradient lies under it
     const backdrop = (el) => {
       const layers = [];
@@ -89,15 +90,16 @@ export async function lowContrast(page, { root = 'body', min = 2, ignore = [] } 
       judge(el, s.color, label(el, text));
     }
     // icons of controls: a line drawing in the text colour of its button
-    for (const svg of scope.querySelectorAll('button svg, [role=button] svg, a[href] svg, [role=tab] svg, [role=menuitem] svg')) {
+    // (an icon is hidden from the screen reader, not from the eye: its own aria-hidden does not count)
+    for (const svg of scope.querySelectorAll('button svg, [role=button] svg, a[href] svg, [role=tab] svg, [role=menuitem] svg, label svg')) {
       if (ignore.some((s) => svg.closest(s))) continue;
       const r = svg.getBoundingClientRect();
-      if (!inView(r) || !shown(svg)) continue;
+      if (!inView(r) || !drawn(svg)) continue;
       const shape = svg.querySelector('path, circle, rect, line, polyline, polygon, ellipse');
       if (!shape) continue;
       const ss = getComputedStyle(shape);
       const paint = ss.stroke && ss.stroke !== 'none' && parseFloat(ss.strokeWidth) > 0 ? ss.stroke : ss.fill;
-      const control = svg.closest('button, [role=button], a[href], [role=tab], [role=menuitem]');
+      const control = svg.closest('button, [role=button], a[href], [role=tab], [role=menuitem], label');
       judge(svg.parentElement, paint, `icon of ${label(control, control.getAttribute('aria-label') || control.innerText)}`);
     }
     return out;

@@ -6,11 +6,12 @@ import { useBrowser } from './browser';
 import { unreachableControls } from './person';
 import { lowContrast } from './contrast.mjs';
 import { unnamedIcons } from './names.mjs';
-import { SIZES, THEMES, walk } from './tour';
+import { SIZES, THEMES, WIDE, walk } from './tour';
 
-// Every screen and dialog in both themes at a small, a middle and a large window: each visible control can be
-// pressed by a person (it has a size, scrolling can bring it, nothing covers its centre) and each text and
-// control icon stands at least 2:1 against what it is drawn on; an icon-only button has a name and a tooltip.
+// Every screen and dialog in both themes at a small, a middle and a large window, the main screens at full HD
+// too: each visible control can be pressed by a person (it has a size, scrolling can bring it, nothing covers
+// its centre) and each text and control icon stands at least 2:1 against what it is drawn on; an icon-only
+// button has a name and a tooltip.
 const suite = useBrowser({ args: ['--autoplay-policy=no-user-gesture-required'] });
 // with SCREENS_DIR set the run also leaves a picture of each screen there, for people to look at
 const shots = process.env.SCREENS_DIR;
@@ -22,10 +23,7 @@ const SCROLLERS = ['[data-testid="messages-list"]'];
 
 // Faults found by this check on screens other issues are mending, listed (not failed) until those land:
 // [the stop and what fails, by pattern; who mends it]. Remove a line once its fault is gone.
-const KNOWN: [RegExp, string][] = [
-  // seen once on a loaded run, not reproduced since
-  [/^player-volume: «rc-slider-handle» covered by/, 'player bar: the volume handle can lie under a message row while the panel opens'],
-];
+const KNOWN: [RegExp, string][] = [];
 const known = (fault: string) => KNOWN.find(([pattern]) => pattern.test(fault))?.[1];
 
 /** A selector of the top open layer (the newest dialog, the viewer, a menu), or the whole page. */
@@ -51,8 +49,11 @@ async function topLayer(page: Page): Promise<string> {
 }
 
 describe('every screen can be read and every control pressed', () => {
-  const cases = THEMES.flatMap((theme) => SIZES.map((size) => ({ theme, size, label: `${theme} ${size.width}x${size.height}` })));
-  it.each(cases)('$label', async ({ theme, size }) => {
+  const cases = THEMES.flatMap((theme) => [
+    ...SIZES.map((size) => ({ theme, size, wide: false, label: `${theme} ${size.width}x${size.height}` })),
+    { theme, size: WIDE, wide: true, label: `${theme} ${WIDE.width}x${WIDE.height}, main screens` },
+  ]);
+  it.each(cases)('$label', async ({ theme, size, wide }) => {
     const faults: string[] = [];
     const later: string[] = [];
     await walk(suite.browser(), suite.base(), theme, size, async (stop, page, failed) => {
@@ -90,7 +91,7 @@ describe('every screen can be read and every control pressed', () => {
       for (const c of await unreachableControls(page, { ...options, scrollers: SCROLLERS })) list.push(`${stop.name}: «${c.what}» ${c.why}`);
       for (const t of await lowContrast(page, options)) list.push(`${stop.name}: «${t.what}» reads ${t.why}`);
       for (const n of await unnamedIcons(page, options)) list.push(`${stop.name}: the icon button «${n.what}» ${n.why}`);
-    }, only && ((stop) => only.test(stop.name)));
+    }, (stop) => (!wide || !!stop.main) && (!only || only.test(stop.name)));
     // screens still being brought into view elsewhere: listed, not failed, until their `pending` mark goes
     if (later.length) console.warn(`${theme} ${size.width}x${size.height}, pending:\n  ${later.join('\n  ')}`);
     const elsewhere = faults.filter((f) => known(f)).map((f) => `${f} (${known(f)})`);

@@ -3,7 +3,7 @@ import type { Locator, Page } from 'playwright-core';
 import { useBrowser } from './browser';
 import { press, reach, pointAt, wheelInMiddleTo } from './person';
 import { lowContrast } from './contrast.mjs';
-import { tourContext, tourIds, type Theme } from './tour';
+import { STOPS, dropHeld, holdFiles, tourContext, tourIds, type Theme } from './tour';
 
 // What a person met on the first day: texts that could not be read, and controls that could not be pressed.
 const suite = useBrowser({ args: ['--autoplay-policy=no-user-gesture-required'] });
@@ -68,18 +68,9 @@ describe('controls a person could not use', () => {
   /** Drops a picture as high as the window on the chat and opens it for editing in the viewer. */
   async function editTallPicture(page: Page) {
     await page.getByTestId('messages-list').waitFor();
-    await page.evaluate(async () => {
-      const c = document.createElement('canvas');
-      c.width = 600;
-      c.height = 900;
-      c.getContext('2d')!.fillRect(0, 0, 600, 900);
-      const blob = await new Promise<Blob>((resolve) => c.toBlob((b) => resolve(b!), 'image/png'));
-      const data = new DataTransfer();
-      data.items.add(new File([blob], 'высокая.png', { type: 'image/png' }));
-      document.querySelector('[data-testid="messages-list"]')!.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
-    });
+    await holdFiles(page, [{ name: 'высокая.png', width: 600, height: 900 }]);
+    await dropHeld(page);
     const files = page.getByTestId('files-to-send');
-    await files.waitFor();
     const picture = files.locator('[data-kind="image"] img');
     const at = await wheelInMiddleTo(page, picture);
     await page.mouse.click(at.x, at.y);
@@ -183,5 +174,43 @@ describe('controls a person could not use', () => {
     await poll(() => cutLast(last)).toBe(false);
     await page.keyboard.press('Enter');
     await poll(() => last.getAttribute('aria-selected')).toBe('true');
+  });
+});
+
+describe('nothing is drawn over its neighbour, no title is cut', () => {
+  it.each([
+    { width: 450, height: 470 },
+    { width: 800, height: 600 },
+  ])('in a $width x $height window the forward picker keeps its tab row above the chats, not over them', async (size) => {
+    const { context, page } = await tourContext(suite.browser(), suite.base(), 'anna_smirnova', 'light', size);
+    close = () => context.close();
+    await STOPS.find((s) => s.name === 'forward-picker')!.open({ page, base: suite.base(), ids: await tourIds(suite.base()) });
+    const picker = page.getByTestId('forward-picker');
+    const tabs = (await picker.getByRole('tablist').boundingBox())!;
+    const row = (await picker.getByTestId('card-row').first().boundingBox())!;
+    expect(row.y).toBeGreaterThanOrEqual(tabs.y + tabs.height);
+  });
+
+  it.each([
+    { width: 800, height: 600 },
+    { width: 1440, height: 900 },
+    { width: 1920, height: 1080 },
+  ])('in a $width x $height window the profile tabs show their titles whole', async (size) => {
+    const page = await open('anna_smirnova', 'light', '/profile', size);
+    const titles = page.getByRole('tablist').getByRole('tab').locator('span');
+    await poll(() => titles.count()).toBe(3);
+    const cut = await titles.evaluateAll((els) => els.filter((e) => e.scrollWidth > e.clientWidth).map((e) => e.textContent));
+    expect(cut).toEqual([]);
+  });
+
+  it('in a 450 x 470 window the profile editor keeps its fields as far from the right edge as from the left', async () => {
+    const page = await open('anna_smirnova', 'light', '/profile/info_settings', { width: 450, height: 470 });
+    const editor = page.getByTestId('profile-settings');
+    const field = editor.getByRole('textbox').first();
+    await field.waitFor();
+    const [pane, box] = [(await editor.boundingBox())!, (await field.boundingBox())!];
+    const left = box.x - pane.x;
+    const right = pane.x + pane.width - (box.x + box.width);
+    expect(Math.abs(left - right)).toBeLessThanOrEqual(2);
   });
 });

@@ -14,6 +14,8 @@ export const SIZES = [
   { width: 800, height: 600 },
   { width: 1440, height: 900 },
 ];
+/** A full-HD screen, walked over the main screens only (the lists, an open chat, the profiles, the settings). */
+export const WIDE = { width: 1920, height: 1080 };
 
 export type Visit = { page: Page; base: string; ids: Ids };
 export type Stop = {
@@ -24,6 +26,10 @@ export type Stop = {
   pending?: string;
   /** controls a person does not press on this screen (decorative or covered on purpose), by selector */
   ignore?: string[];
+  /** one of the main screens, walked at the full-HD size too */
+  main?: boolean;
+  /** what undoes the stop once it has been looked at (a window set back to the walk's size) */
+  leave?: (v: Visit, size: { width: number; height: number }) => Promise<void>;
 };
 
 type User = 'anna_smirnova' | 'ivan_petrov' | 'newcomer';
@@ -60,22 +66,60 @@ const go = async (v: Visit, path: string, ready: (p: Page) => Locator) => {
   await v.page.waitForTimeout(400);
 };
 
-/** Drops a small picture and a document on the open chat, as a person drags files from a folder. */
-async function dropFiles(page: Page) {
-  await page.evaluate(async () => {
-    const c = document.createElement('canvas');
-    c.width = 400;
-    c.height = 600;
-    const ctx = c.getContext('2d')!;
-    ctx.fillStyle = '#3080c0';
-    ctx.fillRect(0, 0, 400, 600);
-    const blob = await new Promise<Blob>((resolve) => c.toBlob((b) => resolve(b!), 'image/png'));
-    const data = new DataTransfer();
-    data.items.add(new File([blob], 'высокая.png', { type: 'image/png' }));
-    data.items.add(new File(['план'], 'план.txt', { type: 'text/plain' }));
+/**
+ * Drops on the open chat's list the files `dropFiles` left in the page: as a person does, the files are held
+ * over the list until it shows that it takes them (its dashed outline), and only then let go. A list just
+ * drawn may not be listening yet, and a drop it did not hear would be lost.
+ */
+export async function dropHeld(page: Page) {
+  await page.waitForFunction(
+    () => {
+      const list = document.querySelector('[data-testid="messages-list"]');
+      const data = (window as { heldFiles?: DataTransfer }).heldFiles;
+      if (!list || !data) return false;
+      if ([...list.classList].some((c) => /^_drag_/.test(c))) return true;
+      list.dispatchEvent(new DragEvent('dragenter', { dataTransfer: data, bubbles: true, cancelable: true }));
+      return false;
+    },
+    undefined,
+    { polling: 100, timeout: 10000 },
+  );
+  await page.evaluate(() => {
+    const data = (window as { heldFiles?: DataTransfer }).heldFiles!;
     document.querySelector('[data-testid="messages-list"]')!.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
   });
   await wait(page.getByTestId('files-to-send'));
+}
+
+/** Takes up pictures (a `width` by `height` PNG each) and documents, as a person picks them in a folder. */
+export async function holdFiles(page: Page, files: ({ name: string; width: number; height: number } | { name: string; text: string })[]) {
+  await page.evaluate(async (files) => {
+    const data = new DataTransfer();
+    for (const f of files) {
+      if ('text' in f) {
+        data.items.add(new File([f.text], f.name, { type: 'text/plain' }));
+        continue;
+      }
+      const c = document.createElement('canvas');
+      c.width = f.width;
+      c.height = f.height;
+      const ctx = c.getContext('2d')!;
+      ctx.fillStyle = '#3080c0';
+      ctx.fillRect(0, 0, f.width, f.height);
+      const blob = await new Promise<Blob>((resolve) => c.toBlob((b) => resolve(b!), 'image/png'));
+      data.items.add(new File([blob], f.name, { type: 'image/png' }));
+    }
+    (window as { heldFiles?: DataTransfer }).heldFiles = data;
+  }, files);
+}
+
+/** Drops a small picture and a document on the open chat, as a person drags files from a folder. */
+async function dropFiles(page: Page) {
+  await holdFiles(page, [
+    { name: 'высокая.png', width: 400, height: 600 },
+    { name: 'план.txt', text: 'план' },
+  ]);
+  await dropHeld(page);
 }
 
 async function openViewerEdit(v: Visit) {
@@ -106,7 +150,7 @@ async function playAudio(v: Visit) {
 const rightClick = (l: Locator) => press(l, { button: 'right' });
 
 export const STOPS: Stop[] = [
-  { name: 'chats', user: 'anna_smirnova', open: (v) => go(v, '/chats/all', (p) => p.getByTestId('chat-card')) },
+  { name: 'chats', main: true, user: 'anna_smirnova', open: (v) => go(v, '/chats/all', (p) => p.getByTestId('chat-card')) },
   {
     name: 'chats-hover',
     user: 'anna_smirnova',
@@ -116,9 +160,9 @@ export const STOPS: Stop[] = [
       if ((await cards.count()) > 1) await v.page.mouse.move(...(await centreOf(cards.nth(1))));
     },
   },
-  { name: 'chat-open', user: 'anna_smirnova', open: (v) => go(v, `/chats/all/chat/${v.ids.annaIvan}`, (p) => p.getByTestId('message-bubble')) },
-  { name: 'chat-group', user: 'anna_smirnova', open: (v) => go(v, `/chats/all/chat/${v.ids.hike}`, (p) => p.getByTestId('message-bubble')) },
-  { name: 'chat-media', user: 'ivan_petrov', open: (v) => go(v, `/chats/all/chat/${v.ids.music}`, (p) => p.getByTestId('message-bubble')) },
+  { name: 'chat-open', main: true, user: 'anna_smirnova', open: (v) => go(v, `/chats/all/chat/${v.ids.annaIvan}`, (p) => p.getByTestId('message-bubble')) },
+  { name: 'chat-group', main: true, user: 'anna_smirnova', open: (v) => go(v, `/chats/all/chat/${v.ids.hike}`, (p) => p.getByTestId('message-bubble')) },
+  { name: 'chat-media', main: true, user: 'ivan_petrov', open: (v) => go(v, `/chats/all/chat/${v.ids.music}`, (p) => p.getByTestId('message-bubble')) },
   {
     name: 'message-menu',
     user: 'anna_smirnova',
@@ -168,6 +212,7 @@ export const STOPS: Stop[] = [
   },
   {
     name: 'viewer',
+    main: true,
     user: 'ivan_petrov',
     open: async (v) => {
       await go(v, `/chats/all/chat/${v.ids.music}`, (p) => p.getByTestId('image-item'));
@@ -213,7 +258,7 @@ export const STOPS: Stop[] = [
     },
     ignore: ['.cropper-container'],
   },
-  { name: 'player-in-chat', user: 'ivan_petrov', open: playAudio },
+  { name: 'player-in-chat', main: true, user: 'ivan_petrov', open: playAudio },
   {
     name: 'player-volume',
     user: 'ivan_petrov',
@@ -232,7 +277,7 @@ export const STOPS: Stop[] = [
       await wait(v.page.getByTestId('contacts-list'));
     },
   },
-  { name: 'chat-bot', user: 'anna_smirnova', open: (v) => go(v, '/chats/all/chat_gpt', (p) => p.getByTestId('chat-gpt')) },
+  { name: 'chat-bot', main: true, user: 'anna_smirnova', open: (v) => go(v, '/chats/all/chat_gpt', (p) => p.getByTestId('chat-gpt')) },
   { name: 'create-chat', user: 'anna_smirnova', open: (v) => go(v, '/chats/all?dialog=create-chat', (p) => p.getByTestId('create-chat')) },
   {
     name: 'group-profile',
@@ -264,9 +309,10 @@ export const STOPS: Stop[] = [
       await wait(v.page.getByTestId('private-profile'));
     },
   },
-  { name: 'contacts', user: 'anna_smirnova', open: (v) => go(v, '/contacts/personal', (p) => p.getByTestId('contacts-list')) },
+  { name: 'contacts', main: true, user: 'anna_smirnova', open: (v) => go(v, '/contacts/personal', (p) => p.getByTestId('contacts-list')) },
   {
     name: 'contact-profile',
+    main: true,
     user: 'anna_smirnova',
     open: async (v) => {
       await go(v, '/contacts/personal', (p) => p.getByTestId('contacts-list').getByTestId('card-row'));
@@ -275,9 +321,10 @@ export const STOPS: Stop[] = [
       await v.page.waitForTimeout(500);
     },
   },
-  { name: 'directory', user: 'anna_smirnova', open: (v) => go(v, `/contacts/company/${v.ids.company}`, (p) => p.getByTestId('department')) },
+  { name: 'directory', main: true, user: 'anna_smirnova', open: (v) => go(v, `/contacts/company/${v.ids.company}`, (p) => p.getByTestId('department')) },
   {
     name: 'employee-profile',
+    main: true,
     user: 'anna_smirnova',
     open: async (v) => {
       await go(v, `/contacts/company/${v.ids.company}`, (p) => p.getByTestId('department'));
@@ -289,11 +336,11 @@ export const STOPS: Stop[] = [
       await v.page.waitForTimeout(500);
     },
   },
-  { name: 'profile', user: 'anna_smirnova', open: (v) => go(v, '/profile', (p) => p.getByTestId('viewer-profile')) },
-  { name: 'profile-editor', user: 'anna_smirnova', open: (v) => go(v, '/profile/info_settings', (p) => p.getByTestId('profile-settings')) },
+  { name: 'profile', main: true, user: 'anna_smirnova', open: (v) => go(v, '/profile', (p) => p.getByTestId('viewer-profile')) },
+  { name: 'profile-editor', main: true, user: 'anna_smirnova', open: (v) => go(v, '/profile/info_settings', (p) => p.getByTestId('profile-settings')) },
   { name: 'profile-policy', user: 'anna_smirnova', open: (v) => go(v, '/profile/policy', (p) => p.getByTestId('main-layout')) },
   { name: 'profile-support', user: 'anna_smirnova', open: (v) => go(v, '/profile/support', (p) => p.getByTestId('main-layout')) },
-  { name: 'settings', user: 'anna_smirnova', open: (v) => go(v, '/profile/app_settings', (p) => p.getByRole('switch', { name: 'На всех устройствах' })) },
+  { name: 'settings', main: true, user: 'anna_smirnova', open: (v) => go(v, '/profile/app_settings', (p) => p.getByRole('switch', { name: 'На всех устройствах' })) },
   {
     name: 'sessions',
     user: 'anna_smirnova',
@@ -317,7 +364,21 @@ export const STOPS: Stop[] = [
     },
   },
   { name: 'filling-step1', user: 'newcomer', open: (v) => go(v, '/filling_profile/step1', (p) => p.getByTestId('step-line')) },
-  { name: 'warning-size', user: 'anna_smirnova', open: (v) => go(v, '/warning/size', (p) => p.locator('#root *')) },
+  {
+    // shown only while the window is under 450 by 470: a person narrows it
+    name: 'warning-size',
+    user: 'anna_smirnova',
+    // the window grows back and the warning steps back to the chats before the next stop loads its page
+    leave: async (v, size) => {
+      await v.page.setViewportSize(size);
+      await v.page.waitForURL((url) => !url.pathname.startsWith('/warning'));
+    },
+    open: async (v) => {
+      await go(v, '/chats/all', (p) => p.getByTestId('chat-card'));
+      await v.page.setViewportSize({ width: 440, height: Math.min(v.page.viewportSize()!.height, 460) });
+      await wait(v.page.getByText('минимальная ширина: 450px'));
+    },
+  },
   { name: 'warning-server', user: 'anna_smirnova', open: (v) => go(v, '/warning/server', (p) => p.locator('#root *')) },
   { name: 'update', user: 'anna_smirnova', open: (v) => go(v, '/update', (p) => p.getByTestId('update-page')) },
   {
@@ -382,6 +443,7 @@ export async function walk(
         failed = (e as Error).message.split('\n')[0];
       }
       await look(stop, person.page, failed);
+      await stop.leave?.({ page: person.page, base, ids }, size).catch(() => {});
       // whatever the stop left playing or open ends with the next load
       await person.page.keyboard.press('Escape').catch(() => {});
     }

@@ -215,7 +215,8 @@ export function Canvas({ variant, size = 24, active = false, ...rest }: SvgProps
   const drawing = canvasIcons[variant];
   if (!drawing) return null;
   return (
-    <Svg size={size} color={active ? 'var(--text-action)' : 'var(--text-primary)'} {...rest}>
+    // the resting look takes the colour of the control it stands in: the drawing bar is white in both themes
+    <Svg size={size} color={active ? 'var(--text-action)' : undefined} {...rest}>
       {drawing}
     </Svg>
   );
