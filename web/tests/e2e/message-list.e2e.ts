@@ -200,7 +200,7 @@ describe('the keyboard', () => {
     const ivan = await openChat(IVAN, longChatId);
     await numbered(ivan.page, 2999).waitFor();
     await expect.poll(() => scrollTopOf(ivan.page)).toBe(0);
-    // a click on a separator line in view, which does nothing else (the newest row where no line is in view);
+    // a click on a separator line in view, which does nothing else (the newest plain text where no line is in view);
     // a line half under the header is not where a person clicks
     const lineAt = await list(ivan.page).evaluate((el) => {
       const view = el.getBoundingClientRect();
@@ -210,7 +210,8 @@ describe('the keyboard', () => {
         return r.top >= view.top && r.bottom <= view.bottom && !!hit && line.contains(hit);
       });
     });
-    await press(lineAt >= 0 ? list(ivan.page).locator('[data-line]').nth(lineAt) : list(ivan.page).locator('[data-message-id]').last());
+    // (the newest row holds a reply's quote, which a click follows)
+    await press(lineAt >= 0 ? list(ivan.page).locator('[data-line]').nth(lineAt) : numbered(ivan.page, 2999).getByTestId('message-text'));
     expect(await list(ivan.page).evaluate((el) => document.activeElement === el)).toBe(true);
     const view = await list(ivan.page).evaluate((el) => el.clientHeight);
     const steps: Array<[key: string, offset: (before: number) => number]> = [
