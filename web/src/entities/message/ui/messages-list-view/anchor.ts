@@ -24,7 +24,7 @@ export function elementAbove(el: Element): Element | null {
       const rows = prev.querySelectorAll(':scope > [data-message-id], :scope > [data-line]');
       return rows[rows.length - 1] ?? prev;
     }
-    if (!at.parentElement || at.parentElement.hasAttribute('data-content')) break;
+    if (!at.parentElement || at.parentElement.hasAttribute('data-testid')) break;
   }
   return null;
 }

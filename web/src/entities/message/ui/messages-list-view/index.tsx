@@ -51,7 +51,7 @@ const FOCUSABLE = 'a[href], button:not([disabled]), input:not([disabled]), selec
 /** The first control in the page's order (so the topmost) that stands in the list's view. */
 export function firstControlInView(root: HTMLElement): HTMLElement | null {
   const view = root.getBoundingClientRect();
-  for (const el of root.querySelectorAll<HTMLElement>(`[data-content] :is(${FOCUSABLE})`)) {
+  for (const el of root.querySelectorAll<HTMLElement>(`[data-chunk] :is(${FOCUSABLE})`)) {
     const r = el.getBoundingClientRect();
     if (r.width > 0 && r.height > 0 && r.top >= view.top && r.bottom <= view.bottom) return el;
   }
@@ -123,7 +123,7 @@ type BusyFlag = ReturnType<typeof busyFlag>;
  * Asks for a page while it is in view; one that stays in view asks again once the running request
  * ends. It holds no state: what it sees and the request's end render nothing.
  */
-function Sentinel({ onVisible, kind, busyFlag: flag }: { onVisible: () => void; kind: string; busyFlag: BusyFlag }) {
+function Sentinel({ onVisible, kind, busyFlag: flag, order }: { onVisible: () => void; kind: string; busyFlag: BusyFlag; order?: number }) {
   const el = useRef<HTMLDivElement | null>(null);
   const ask = useRef(onVisible);
   ask.current = onVisible;
@@ -153,7 +153,7 @@ function Sentinel({ onVisible, kind, busyFlag: flag }: { onVisible: () => void; 
       unlisten();
     };
   }, [flag]);
-  return <div ref={el} className={styles.sentinel} data-sentinel={kind} />;
+  return <div ref={el} className={styles.sentinel} data-sentinel={kind} style={order === undefined ? undefined : { order }} />;
 }
 
 /** How long an unread message stays in view before it counts as read. */
@@ -326,8 +326,11 @@ export function sameForRows(a: ChatProxy, b: ChatProxy): boolean {
 }
 
 const CHUNK = 30;
+/** The list's column lays out by order from the bottom: the bottom anchor (0), the newer end's sentinel (1), the boxes from the newest, the older end's sentinel. */
+const ORDER_RUNS = 2;
+const ORDER_TOP = 1_000_000_000;
 
-type DrawnRun = { newerAt: number; olderAt: number; shared: Shared; el: ReactElement };
+type DrawnRun = { newerAt: number; olderAt: number; order: number; shared: Shared; el: ReactElement };
 /** a row's height as a box of rows not yet drawn assumes it */
 const ROW_ESTIMATE = 64;
 /** rows drawn again per frame */
@@ -342,7 +345,7 @@ const BULK = 3;
  * from the view the box holds no rows, only its height.
  */
 const Chunk = memo(
-  function Chunk({ items, newestAt, newerAt, olderAt, shared, bulk }: { items: MessageProxy[]; newestAt: boolean; newerAt: number; olderAt: number; shared: Shared; bulk: boolean }) {
+  function Chunk({ items, newestAt, newerAt, olderAt, shared, bulk, order }: { items: MessageProxy[]; newestAt: boolean; newerAt: number; olderAt: number; shared: Shared; bulk: boolean; order: number }) {
     const { foundId, highlightedMessages, row, win } = shared;
     const kept = keepsBox(items, { foundId, menuMessageId: row.menuMessageId, sentinel: newerAt >= 0 || olderAt >= 0 });
     // all rows, none, or the first so many being drawn again from the side that faces the view
@@ -380,7 +383,7 @@ const Chunk = memo(
       if (wasKept.current && !kept) win.recheck(box);
       wasKept.current = kept;
     }, [box, win, kept]);
-    if (shown === 0) return <div ref={boxRef} className={styles.chunk} style={{ height: `${box.height}px` }} data-empty="" />;
+    if (shown === 0) return <div ref={boxRef} className={styles.chunk} style={{ height: `${box.height}px`, order }} data-chunk="" data-empty="" />;
     // until all are drawn the box keeps the height it stood at, and nothing moves; the rows drawn stand
     // at their own places, the oldest at its top when it is below the view
     const partial = shown !== 'all';
@@ -407,13 +410,14 @@ const Chunk = memo(
       );
     }
     return (
-      <div ref={boxRef} className={styles.chunk} style={partial ? { height: `${box.height}px`, justifyContent: box.fromBelow ? undefined : 'flex-end' } : undefined}>
+      <div ref={boxRef} className={styles.chunk} data-chunk="" style={partial ? { height: `${box.height}px`, justifyContent: box.fromBelow ? undefined : 'flex-end', order } : { order }}>
         {drawn}
       </div>
     );
   },
   // `newestAt` and `bulk` are read at mount alone
   (a, b) =>
+    a.order === b.order &&
     a.newerAt === b.newerAt &&
     a.olderAt === b.olderAt &&
     a.shared === b.shared &&
@@ -649,15 +653,17 @@ export function MessagesListView(props: MessagesListViewProps) {
     let joining = 0;
     for (const run of runs) if (!knownKeys.has(run.key)) joining += 1;
     const bulk = joining > BULK;
-    const out = runs.map((run) => {
+    const out = runs.map((run, at) => {
       const { key, items } = run;
       knownKeys.add(key);
       const local = (at: number) => (at >= start && at < start + items.length ? at - start : -1);
       const newer = local(newerAt);
       const older = local(olderAt);
       let drawn = drawnRuns.get(run);
-      if (!drawn || drawn.newerAt !== newer || drawn.olderAt !== older || drawn.shared !== shared) {
-        drawn = { newerAt: newer, olderAt: older, shared, el: <Chunk key={key} items={items} newestAt={start === 0} newerAt={newer} olderAt={older} shared={shared} bulk={bulk} /> };
+      // counted from the newest end, which stays put: a page of older messages leaves every other box's order as it was
+      const order = ORDER_RUNS + at;
+      if (!drawn || drawn.newerAt !== newer || drawn.olderAt !== older || drawn.order !== order || drawn.shared !== shared) {
+        drawn = { newerAt: newer, olderAt: older, order, shared, el: <Chunk key={key} items={items} newestAt={start === 0} newerAt={newer} olderAt={older} shared={shared} bulk={bulk} order={order} /> };
         drawnRuns.set(run, drawn);
       }
       start += items.length;
@@ -710,16 +716,15 @@ export function MessagesListView(props: MessagesListViewProps) {
         data-testid="messages-list"
         data-loaded={messages.length}
       >
-        {/* the column runs bottom up, so that it stands at its newest end and grows upwards; its one
-            child holds the messages top down, in the order they are read (and tabbed through) */}
-        <div className={styles.content} data-content="">
-          {/* once the list stands, its ends ask too: where the ten messages past a page sentinel are taller
-              than the view, scrolling to the end never reaches that sentinel */}
-          {ends && <Sentinel kind="older-end" busyFlag={busy} onVisible={getNextPage} />}
-          <NarrowListContext.Provider value={narrow}>{chunks}</NarrowListContext.Provider>
-          {ends && <Sentinel kind="newer-end" busyFlag={busy} onVisible={getPrevPage} />}
-          <div ref={setBottom} className={styles.bottom} data-testid="messages-bottom" />
-        </div>
+        {/* The page holds everything in reading order, top down; the column lays it out bottom up by
+            each element's order (0 at the bottom), so it stands at its newest end, grows upwards, and
+            a page of older messages moves no box that was there. */}
+        {/* once the list stands, its ends ask too: where the ten messages past a page sentinel are taller
+            than the view, scrolling to the end never reaches that sentinel */}
+        {ends && <Sentinel kind="older-end" busyFlag={busy} onVisible={getNextPage} order={ORDER_TOP} />}
+        <NarrowListContext.Provider value={narrow}>{chunks}</NarrowListContext.Provider>
+        {ends && <Sentinel kind="newer-end" busyFlag={busy} onVisible={getPrevPage} order={1} />}
+        <div ref={setBottom} className={styles.bottom} data-testid="messages-bottom" />
         <Scrollbar />
         <DownButton shown={!bottomInView && !props.loading} count={chat.pending_messages_count} onClick={goDownOnce} />
       </div>
