@@ -155,7 +155,7 @@ describe('texts', () => {
     await list(ivan.page).locator('[data-message-id]', { hasText: 'Б'.repeat(40) }).getByTestId('failed-send').waitFor();
 
     // the newest one, nearest the composer; it takes the earlier one with it, first
-    const again = failed.first().getByRole('button', { name: 'Отправить снова' });
+    const again = failed.last().getByRole('button', { name: 'Отправить снова' });
     await wheelTo(list(ivan.page), again, -300);
     await press(again);
     await expect.poll(async () => (await newest(ANNA, 3)).map((m) => m.text.slice(0, 1)), { timeout: 15000 }).toEqual(['А', 'Б', 'В']);

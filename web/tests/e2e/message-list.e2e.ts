@@ -37,13 +37,13 @@ async function placeInView(page: Page, selector: string) {
   }, selector);
 }
 
-/** How far the middle of a message's topmost element stands from the middle of the view: the last
- * separator line placed after its row (the list runs bottom to top), else its row. */
+/** How far the middle of a message's topmost element stands from the middle of the view: the first
+ * separator line placed before its row, else its row. */
 const topmostMiddle = (page: Page, id: string) =>
   page.evaluate((messageId) => {
     const root = document.querySelector('[data-testid="messages-list"]')!.getBoundingClientRect();
     let top = document.querySelector(`[data-message-id="${messageId}"]`)!;
-    for (let next = top.nextElementSibling; next && !next.matches('[data-message-id], [data-sentinel]'); next = next.nextElementSibling) top = next;
+    for (let prev = top.previousElementSibling; prev?.matches('[data-line]'); prev = prev.previousElementSibling) top = prev;
     const box = top.getBoundingClientRect();
     return (box.top + box.bottom) / 2 - (root.top + root.bottom) / 2;
   }, id);
@@ -186,7 +186,7 @@ describe('a chat with unread pictures', () => {
     await anna.page.mouse.move(5, 5);
     await expect.poll(() => anna.page.getByTestId('messages-down').count()).toBe(0);
     // the newest message is in view, so is every message up to it: one mark tells the server of all
-    const newest = Number(await list(anna.page).locator('[data-message-id]').first().getAttribute('data-message-id'));
+    const newest = Number(await list(anna.page).locator('[data-message-id]').last().getAttribute('data-message-id'));
     await expect.poll(() => anna.reads.map((r) => r.message_id).at(-1), { timeout: 10000 }).toBe(newest);
     await expect.poll(() => card.getByTestId('counter').count(), { timeout: 10000 }).toBe(0);
     expect(anna.errors).toEqual([]);
@@ -200,7 +200,7 @@ describe('the keyboard', () => {
     const ivan = await openChat(IVAN, longChatId);
     await numbered(ivan.page, 2999).waitFor();
     await expect.poll(() => scrollTopOf(ivan.page)).toBe(0);
-    // a click on a separator line in view, which does nothing else (the newest row where no line is in view);
+    // a click on a separator line in view, which does nothing else (the newest plain text where no line is in view);
     // a line half under the header is not where a person clicks
     const lineAt = await list(ivan.page).evaluate((el) => {
       const view = el.getBoundingClientRect();
@@ -210,7 +210,8 @@ describe('the keyboard', () => {
         return r.top >= view.top && r.bottom <= view.bottom && !!hit && line.contains(hit);
       });
     });
-    await press(lineAt >= 0 ? list(ivan.page).locator('[data-line]').nth(lineAt) : list(ivan.page).locator('[data-message-id]').first());
+    // (the newest row holds a reply's quote, which a click follows)
+    await press(lineAt >= 0 ? list(ivan.page).locator('[data-line]').nth(lineAt) : numbered(ivan.page, 2999).getByTestId('message-text'));
     expect(await list(ivan.page).evaluate((el) => document.activeElement === el)).toBe(true);
     const view = await list(ivan.page).evaluate((el) => el.clientHeight);
     const steps: Array<[key: string, offset: (before: number) => number]> = [
@@ -231,8 +232,139 @@ describe('the keyboard', () => {
     await expect.poll(() => ivan.pages, { timeout: 10000 }).toContain(2);
     await ivan.page.keyboard.press('End');
     await expect.poll(() => inView(ivan.page, '[data-testid="messages-bottom"]')).toBe(true);
-    // the rows are read oldest first
     expect(await list(ivan.page).getAttribute('role')).toBe('log');
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+
+  it('meets the rows in reading order, oldest first; Tab from the list goes to the topmost control in view, then to the one below it', async () => {
+    // three links from Мария, each a card that takes the focus, and a plain text under them
+    for (const n of [1, 2, 3]) await api().as(MARIA, 'send', { chat_id: longChatId, text: `Ссылка ${n}: https://example.org/${n}` });
+    await api().as(MARIA, 'send', { chat_id: longChatId, text: 'Вот три ссылки.' });
+    const ivan = await openChat(IVAN, longChatId);
+    await loadOlderPages(ivan, 3);
+    await goToNewest(ivan.page);
+
+    // the page holds the messages as they are read: ids and the demo numbers rise from the top down
+    const order = await list(ivan.page)
+      .locator('[data-message-id]')
+      .evaluateAll((rows) =>
+        // (a reply's quote names the older message it answers)
+        rows.map((r) => [Number(r.getAttribute('data-message-id')), r.querySelector('[data-testid="message-reply"]') ? NaN : Number(/№(\d+)\./.exec(r.textContent ?? '')?.[1] ?? NaN)]),
+      );
+    expect(order.length).toBeGreaterThan(30);
+    const ids = order.map(([id]) => id);
+    expect(ids).toEqual([...ids].sort((a, b) => a - b));
+    const numbers = order.map(([, n]) => n).filter((n) => !Number.isNaN(n));
+    expect(numbers.length).toBeGreaterThan(30);
+    expect(numbers).toEqual([...numbers].sort((a, b) => a - b));
+
+    // the controls a person sees, from the top of the view down
+    const controlsInView = () =>
+      list(ivan.page).evaluate((el) => {
+        const view = el.getBoundingClientRect();
+        return Array.from(el.querySelectorAll<HTMLElement>('a[href], button, [tabindex="0"]'))
+          .filter((c) => c !== el && !c.closest('[data-testid="messages-down"]'))
+          .map((c) => ({ c, r: c.getBoundingClientRect() }))
+          .filter(({ r }) => r.width > 0 && r.top >= view.top && r.bottom <= view.bottom)
+          .sort((a, b) => a.r.top - b.r.top)
+          .map(({ c }) => c.textContent);
+      });
+    const focused = () => ivan.page.evaluate(() => document.activeElement?.textContent);
+    const shown = await controlsInView();
+    expect(shown.filter((t) => t?.includes('example.org')).length).toBeGreaterThanOrEqual(2);
+    await press(list(ivan.page).getByTestId('message-text').filter({ hasText: 'Вот три ссылки.' }));
+    expect(await list(ivan.page).evaluate((el) => document.activeElement === el)).toBe(true);
+    const at = await scrollTopOf(ivan.page);
+    await ivan.page.keyboard.press('Tab');
+    expect(await focused()).toBe(shown[0]);
+    await ivan.page.keyboard.press('Tab');
+    expect(await focused()).toBe(shown[1]);
+    // nothing moved for it: both stood in view
+    expect(await scrollTopOf(ivan.page)).toBe(at);
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+});
+
+describe('a text selection', () => {
+  /** Where a person puts the pointer to begin or end a selection of a row's text: just inside the first or the last letter of its words. */
+  const textEdge = (row: ReturnType<Page['locator']>, edge: 'start' | 'end') =>
+    row.getByTestId('message-text').evaluate((box, which) => {
+      const walker = document.createTreeWalker(box, NodeFilter.SHOW_TEXT);
+      let t = walker.nextNode() as Text | null;
+      while (t && !t.data.includes('№')) t = walker.nextNode() as Text | null;
+      if (!t) throw new Error('no words');
+      const range = document.createRange();
+      const at = which === 'start' ? t.data.indexOf('№') : t.data.trimEnd().length - 1;
+      range.setStart(t, at);
+      range.setEnd(t, at + 1);
+      const r = range.getBoundingClientRect();
+      return { x: which === 'start' ? r.left + 1 : r.right - 1, y: r.top + r.height / 2 };
+    }, edge);
+
+  it('across two messages, made with the pointer, survives scrolling far away and back; "Копировать выделенное" copies it', async () => {
+    const ivan = await openChat(IVAN, longChatId);
+    await ivan.page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: base() });
+    await numbered(ivan.page, 2999).waitFor();
+    // three pages: the view stands among the second page's rows, in a box that holds no page sentinel
+    await loadOlderPages(ivan, 3);
+    const pair = await list(ivan.page).evaluate((el) => {
+      const view = el.getBoundingClientRect();
+      const rows = Array.from(el.querySelectorAll<HTMLElement>('[data-message-id]')).filter((row) => {
+        const r = row.getBoundingClientRect();
+        return r.top > view.top + 20 && r.bottom < view.bottom - 20 && row.querySelector('[data-testid="message-text"]') && !row.querySelector('[data-testid="message-reply"]');
+      });
+      for (let i = 0; i + 1 < rows.length; i++) {
+        const [a, b] = [rows[i], rows[i + 1]];
+        // next to each other, with no separator line between
+        if (a.parentElement === b.parentElement && a.nextElementSibling === b) return [a.dataset.messageId!, b.dataset.messageId!];
+      }
+      return null;
+    });
+    expect(pair).not.toBeNull();
+    const [upper, lower] = pair!.map((id) => list(ivan.page).locator(`[data-message-id="${id}"]`));
+    // the demo numbers that begin their words
+    const texts = await Promise.all([upper, lower].map(async (r) => /№\d+\./.exec((await r.getByTestId('message-text').textContent()) ?? '')![0]));
+    const from = await textEdge(upper, 'start');
+    const to = await textEdge(lower, 'end');
+    await ivan.page.mouse.move(from.x, from.y);
+    await ivan.page.mouse.down();
+    await ivan.page.mouse.move(to.x, to.y, { steps: 8 });
+    await ivan.page.mouse.up();
+    const selected = () => ivan.page.evaluate(() => window.getSelection()?.toString() ?? '');
+    const both = (text: string) => texts.every((t) => text.includes(t));
+    expect(await selected()).toSatisfy(both);
+
+    // up with the wheel until the box of the selection stands far below the view, where rows are emptied
+    const box = (await list(ivan.page).boundingBox())!;
+    await ivan.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    // the box itself stays in the page, drawn or not
+    const selectionBox = await upper.evaluateHandle((row) => row.parentElement!);
+    const viewsBelow = () =>
+      selectionBox.evaluate((el) => {
+        const view = el.closest('[data-testid="messages-list"]')!.getBoundingClientRect();
+        return (el.getBoundingClientRect().top - view.bottom) / view.height;
+      });
+    for (let i = 0; i < 300 && (await viewsBelow()) < 4; i++) await ivan.page.mouse.wheel(0, -120);
+    expect(await viewsBelow()).toBeGreaterThanOrEqual(4);
+    // the list empties far boxes while it is idle: a page on its way lands first, and an idle stretch follows
+    await expect.poll(() => list(ivan.page).getAttribute('data-fetching'), { timeout: 15000 }).toBeNull();
+    await ivan.page.waitForTimeout(1500);
+    expect(await selected()).toSatisfy(both);
+
+    // and back down until the selected rows stand in view again
+    const lowerInView = () => lower.evaluate((row) => {
+      const view = row.closest('[data-testid="messages-list"]')!.getBoundingClientRect();
+      const r = row.getBoundingClientRect();
+      return r.top >= view.top && r.bottom <= view.bottom;
+    }).catch(() => false);
+    for (let i = 0; i < 300 && !(await lowerInView()); i++) await ivan.page.mouse.wheel(0, 120);
+    expect(await lowerInView()).toBe(true);
+    expect(await selected()).toSatisfy(both);
+    await press(lower.getByTestId('message-bubble'), { button: 'right' });
+    await press(ivan.page.getByTestId('message-menu').getByRole('menuitem', { name: 'Копировать выделенное' }));
+    await expect.poll(() => ivan.page.evaluate(() => navigator.clipboard.readText()).then(both)).toBe(true);
     expect(ivan.errors).toEqual([]);
     await ivan.close();
   });
@@ -324,7 +456,7 @@ describe('a click right after a wheel step', () => {
     const ivan = await openChat(IVAN, longChatId);
     await numbered(ivan.page, 2999).waitFor();
     await expect.poll(() => scrollTopOf(ivan.page)).toBe(0);
-    const quote = list(ivan.page).getByTestId('message-reply').first();
+    const quote = list(ivan.page).getByTestId('message-reply').last();
     const { x, y } = await reach(quote);
     await ivan.page.mouse.move(x, y);
     // a touchpad's last small step, the pointer resting; the press follows 30 ms later, without a move
@@ -463,7 +595,7 @@ describe('paging and scrolling', () => {
 
     // a jump starts the list again at the quoted message's page with as many pages as were loaded:
     // the ones far above were never near the view
-    await list(ivan.page).getByTestId('message-reply').first().click();
+    await list(ivan.page).getByTestId('message-reply').last().click();
     await numbered(ivan.page, 2900).waitFor();
     await expect.poll(() => ivan.pages.filter((p) => p >= 8).length).toBeGreaterThan(0);
     await settle();
@@ -499,9 +631,10 @@ describe('paging and scrolling', () => {
     expect(await scrollTopOf(ivan.page)).toBe(-60);
     // and a pointer that moves on right after a step reaches the bubbles at once
     await ivan.page.mouse.wheel(0, -120);
-    const bubble = await list(ivan.page)
-      .getByTestId('message-bubble')
-      .nth(3)
+    const bubbles = list(ivan.page).getByTestId('message-bubble');
+    // the fourth from the newest end
+    const bubble = await bubbles
+      .nth((await bubbles.count()) - 4)
       .evaluate((el) => {
         const r = el.getBoundingClientRect();
         return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
@@ -605,7 +738,7 @@ describe('rows far from the view', () => {
     await goToNewest(ivan.page);
     // №2900, on page 4, far above the view now
     await expect.poll(() => numbered(ivan.page, 2900).count()).toBe(0);
-    await list(ivan.page).getByTestId('message-reply').first().click();
+    await list(ivan.page).getByTestId('message-reply').last().click();
     const quoted = numbered(ivan.page, 2900);
     await quoted.waitFor();
     const quotedId = await quoted.getAttribute('data-message-id');
@@ -656,7 +789,7 @@ describe('read marks', () => {
   it('the chat is subscribed while its newest end is in view, and reading the newest message is told again on coming back', async () => {
     const ivan = await openChat(IVAN, longChatId);
     await numbered(ivan.page, 2999).waitFor();
-    const newest = Number(await list(ivan.page).locator('[data-message-id]').first().getAttribute('data-message-id'));
+    const newest = Number(await list(ivan.page).locator('[data-message-id]').last().getAttribute('data-message-id'));
     const listeners = () => ivan.sent.filter((f) => f.event === 'ChatListenersUpdated').map((f) => f.data);
     await expect.poll(listeners).toEqual([{ sub: longChatId }]);
     expect(ivan.reads.map((r) => r.message_id)).toEqual([newest]);
@@ -724,10 +857,12 @@ describe('jumping to a quoted message', () => {
     expect(await list(ivan.page).getByText(/после перехода/).count()).toBe(0);
 
     await goToNewest(ivan.page);
-    const rows = list(ivan.page).locator('[data-message-id]');
-    await expect.poll(() => rows.first().getAttribute('data-message-id')).toBe(String(fromIvan.id));
-    expect(await rows.nth(1).getAttribute('data-message-id')).toBe(String(fromMaria.id));
-    expect(await rows.nth(2).textContent()).toContain('Возвращаясь к этому');
+    // the newest three, newest first
+    const newestRows = () => list(ivan.page).locator('[data-message-id]').evaluateAll((rows) => rows.slice(-3).reverse().map((r) => [r.getAttribute('data-message-id'), r.textContent]));
+    await expect.poll(async () => (await newestRows())[0][0]).toBe(String(fromIvan.id));
+    const [, second, third] = await newestRows();
+    expect(second[0]).toBe(String(fromMaria.id));
+    expect(third[1]).toContain('Возвращаясь к этому');
     expect(ivan.errors).toEqual([]);
     await ivan.close();
   });
@@ -842,7 +977,8 @@ describe('dropping files on the list', () => {
     // two uploads, one after the other: on a busy machine that takes longer than a poll's first second
     await expect.poll(() => dialog.count(), { timeout: 15000 }).toBe(0);
     const rows = list(ivan.page).locator('[data-message-id]');
-    await expect.poll(async () => [await rows.nth(0).getByTestId('document-item').textContent(), await rows.nth(1).getByTestId('image-item').count()]).toEqual([
+    const newest = async (k: number) => rows.nth((await rows.count()) - 1 - k);
+    await expect.poll(async () => [await (await newest(0)).getByTestId('document-item').textContent(), await (await newest(1)).getByTestId('image-item').count()]).toEqual([
       expect.stringContaining('отчёт.pdf'),
       1,
     ]);

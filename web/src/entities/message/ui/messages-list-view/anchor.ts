@@ -14,17 +14,17 @@ export function correctionOf(now: number, wanted: number): number {
   return Math.abs(d) < 1 ? 0 : d;
 }
 
-/** The element drawn just above `el` in the list (the next one in the page), past sentinels. */
+/** The element drawn just above `el` in the list (the one before it in the page), past sentinels. */
 export function elementAbove(el: Element): Element | null {
   for (let at: Element | null = el; at; at = at.parentElement) {
-    for (let next = at.nextElementSibling; next; next = next.nextElementSibling) {
-      if (next.hasAttribute('data-sentinel')) continue;
-      if (next.hasAttribute('data-message-id') || next.hasAttribute('data-line') || next.hasAttribute('data-empty')) return next;
-      // a box of rows: its newest element, else the box itself
-      const first = next.querySelector(':scope > [data-message-id], :scope > [data-line]');
-      return first ?? next;
+    for (let prev = at.previousElementSibling; prev; prev = prev.previousElementSibling) {
+      if (prev.hasAttribute('data-sentinel')) continue;
+      if (prev.hasAttribute('data-message-id') || prev.hasAttribute('data-line') || prev.hasAttribute('data-empty')) return prev;
+      // a box of rows: its lowest element, else the box itself
+      const rows = prev.querySelectorAll(':scope > [data-message-id], :scope > [data-line]');
+      return rows[rows.length - 1] ?? prev;
     }
-    if (at.parentElement?.hasAttribute('data-testid')) break;
+    if (!at.parentElement || at.parentElement.hasAttribute('data-testid')) break;
   }
   return null;
 }

@@ -46,6 +46,18 @@ export function keyScroll(key: string, shift: boolean, viewHeight: number): numb
   }
 }
 
+const FOCUSABLE = 'a[href], button:not([disabled]), input:not([disabled]), select, textarea, [tabindex]:not([tabindex="-1"]), audio[controls], video[controls]';
+
+/** The first control in the page's order (so the topmost) that stands in the list's view. */
+export function firstControlInView(root: HTMLElement): HTMLElement | null {
+  const view = root.getBoundingClientRect();
+  for (const el of root.querySelectorAll<HTMLElement>(`[data-chunk] :is(${FOCUSABLE})`)) {
+    const r = el.getBoundingClientRect();
+    if (r.width > 0 && r.height > 0 && r.top >= view.top && r.bottom <= view.bottom) return el;
+  }
+  return null;
+}
+
 /** Sentinels are observed with at least 200 ms between two reports of one target. */
 const SENTINEL = { delay: 200 } as const;
 
@@ -111,7 +123,7 @@ type BusyFlag = ReturnType<typeof busyFlag>;
  * Asks for a page while it is in view; one that stays in view asks again once the running request
  * ends. It holds no state: what it sees and the request's end render nothing.
  */
-function Sentinel({ onVisible, kind, busyFlag: flag }: { onVisible: () => void; kind: string; busyFlag: BusyFlag }) {
+function Sentinel({ onVisible, kind, busyFlag: flag, order }: { onVisible: () => void; kind: string; busyFlag: BusyFlag; order?: number }) {
   const el = useRef<HTMLDivElement | null>(null);
   const ask = useRef(onVisible);
   ask.current = onVisible;
@@ -141,7 +153,7 @@ function Sentinel({ onVisible, kind, busyFlag: flag }: { onVisible: () => void; 
       unlisten();
     };
   }, [flag]);
-  return <div ref={el} className={styles.sentinel} data-sentinel={kind} />;
+  return <div ref={el} className={styles.sentinel} data-sentinel={kind} style={order === undefined ? undefined : { order }} />;
 }
 
 /** How long an unread message stays in view before it counts as read. */
@@ -250,9 +262,32 @@ const MessageItem = memo(
     // the list reads the pointer's way over rows and lines: an unread one names its message
     const unread = message.is_read ? undefined : message.id;
     const isRow = message.type !== 'system';
+    // in reading order: the older page's sentinel, the lines from the topmost down, the row, the newer page's sentinel
+    const topLine = lines.length - 1;
     return (
       <>
-        {p.newerSentinel && <Sentinel kind="newer" busyFlag={r.busyFlag} onVisible={r.getPrevPage} />}
+        {p.olderSentinel && <Sentinel kind="older" busyFlag={r.busyFlag} onVisible={r.getNextPage} />}
+        {/* an empty list would still make a fiber of its own in every row */}
+        {lines.length > 0 &&
+          lines.map((_, k) => {
+            const i = topLine - k;
+            const text = lines[i];
+            const top = i === topLine;
+            if (top && message.isFirstUnread)
+              return <FirstUnreadLine key={`u${message.id}`} text={text} found={p.found} onVisible={r.readFirstUnread} unread={unread} />;
+            return (
+              <div
+                key={i}
+                ref={unread ? r.watchUnread : undefined}
+                className={styles.line}
+                data-line=""
+                data-found-marker={top && p.found ? '' : undefined}
+                data-unread={unread}
+              >
+                <SystemMessage text={text} />
+              </div>
+            );
+          })}
         {isRow && (
           <div
             className={cn(styles.row, { [styles.mine]: message.isMy, [styles.selecting]: p.selecting })}
@@ -274,26 +309,7 @@ const MessageItem = memo(
             />
           </div>
         )}
-        {/* an empty list would still make a fiber of its own in every row */}
-        {lines.length > 0 &&
-          lines.map((text, i) => {
-            const top = i === lines.length - 1;
-            if (top && message.isFirstUnread)
-              return <FirstUnreadLine key={`u${message.id}`} text={text} found={p.found} onVisible={r.readFirstUnread} unread={unread} />;
-            return (
-              <div
-                key={i}
-                ref={unread ? r.watchUnread : undefined}
-                className={styles.line}
-                data-line=""
-                data-found-marker={top && p.found ? '' : undefined}
-                data-unread={unread}
-              >
-                <SystemMessage text={text} />
-              </div>
-            );
-          })}
-        {p.olderSentinel && <Sentinel kind="older" busyFlag={r.busyFlag} onVisible={r.getNextPage} />}
+        {p.newerSentinel && <Sentinel kind="newer" busyFlag={r.busyFlag} onVisible={r.getPrevPage} />}
       </>
     );
   },
@@ -310,8 +326,11 @@ export function sameForRows(a: ChatProxy, b: ChatProxy): boolean {
 }
 
 const CHUNK = 30;
+/** The list's column lays out by order from the bottom: the bottom anchor (0), the newer end's sentinel (1), the boxes from the newest, the older end's sentinel. */
+const ORDER_RUNS = 2;
+const ORDER_TOP = 1_000_000_000;
 
-type DrawnRun = { newerAt: number; olderAt: number; shared: Shared; el: ReactElement };
+type DrawnRun = { newerAt: number; olderAt: number; order: number; shared: Shared; el: ReactElement };
 /** a row's height as a box of rows not yet drawn assumes it */
 const ROW_ESTIMATE = 64;
 /** rows drawn again per frame */
@@ -326,7 +345,7 @@ const BULK = 3;
  * from the view the box holds no rows, only its height.
  */
 const Chunk = memo(
-  function Chunk({ items, newestAt, newerAt, olderAt, shared, bulk }: { items: MessageProxy[]; newestAt: boolean; newerAt: number; olderAt: number; shared: Shared; bulk: boolean }) {
+  function Chunk({ items, newestAt, newerAt, olderAt, shared, bulk, order }: { items: MessageProxy[]; newestAt: boolean; newerAt: number; olderAt: number; shared: Shared; bulk: boolean; order: number }) {
     const { foundId, highlightedMessages, row, win } = shared;
     const kept = keepsBox(items, { foundId, menuMessageId: row.menuMessageId, sentinel: newerAt >= 0 || olderAt >= 0 });
     // all rows, none, or the first so many being drawn again from the side that faces the view
@@ -364,36 +383,41 @@ const Chunk = memo(
       if (wasKept.current && !kept) win.recheck(box);
       wasKept.current = kept;
     }, [box, win, kept]);
-    if (shown === 0) return <div ref={boxRef} className={styles.chunk} style={{ height: `${box.height}px` }} data-empty="" />;
+    if (shown === 0) return <div ref={boxRef} className={styles.chunk} style={{ height: `${box.height}px`, order }} data-chunk="" data-empty="" />;
     // until all are drawn the box keeps the height it stood at, and nothing moves; the rows drawn stand
     // at their own places, the oldest at its top when it is below the view
     const partial = shown !== 'all';
-    const drawnItems = !partial ? items : box.fromBelow ? items.slice(Math.max(0, items.length - shown)) : items.slice(0, shown);
+    // `items` run newest first, the page oldest first: drawn from the end of the range back to its start
+    const from = partial && box.fromBelow ? Math.max(0, items.length - shown) : 0;
+    const to = partial && !box.fromBelow ? Math.min(items.length, shown) : items.length;
     const selected = new Set(highlightedMessages.map((m) => m.id));
+    const drawn: ReactElement[] = [];
+    for (let i = to - 1; i >= from; i--) {
+      const message = items[i];
+      const id = message.id;
+      drawn.push(
+        <MessageItem
+          // the placeholder's key, kept when it takes the server's id: the row is not mounted again
+          key={messageKey(message)}
+          row={row}
+          message={message}
+          newerSentinel={i === newerAt}
+          olderSentinel={i === olderAt}
+          found={id === foundId}
+          active={id === foundId || selected.has(id)}
+          selecting={selected.size > 0}
+        />,
+      );
+    }
     return (
-      <div ref={boxRef} className={styles.chunk} style={partial ? { height: `${box.height}px`, justifyContent: box.fromBelow ? 'flex-end' : undefined } : undefined}>
-        {drawnItems.map((message, at) => {
-          const id = message.id;
-          const i = partial && box.fromBelow ? at + items.length - drawnItems.length : at;
-          return (
-            <MessageItem
-              // the placeholder's key, kept when it takes the server's id: the row is not mounted again
-              key={messageKey(message)}
-              row={row}
-              message={message}
-              newerSentinel={i === newerAt}
-              olderSentinel={i === olderAt}
-              found={id === foundId}
-              active={id === foundId || selected.has(id)}
-              selecting={selected.size > 0}
-            />
-          );
-        })}
+      <div ref={boxRef} className={styles.chunk} data-chunk="" style={partial ? { height: `${box.height}px`, justifyContent: box.fromBelow ? undefined : 'flex-end', order } : { order }}>
+        {drawn}
       </div>
     );
   },
   // `newestAt` and `bulk` are read at mount alone
   (a, b) =>
+    a.order === b.order &&
     a.newerAt === b.newerAt &&
     a.olderAt === b.olderAt &&
     a.shared === b.shared &&
@@ -629,20 +653,24 @@ export function MessagesListView(props: MessagesListViewProps) {
     let joining = 0;
     for (const run of runs) if (!knownKeys.has(run.key)) joining += 1;
     const bulk = joining > BULK;
-    return runs.map((run) => {
+    const out = runs.map((run, at) => {
       const { key, items } = run;
       knownKeys.add(key);
       const local = (at: number) => (at >= start && at < start + items.length ? at - start : -1);
       const newer = local(newerAt);
       const older = local(olderAt);
       let drawn = drawnRuns.get(run);
-      if (!drawn || drawn.newerAt !== newer || drawn.olderAt !== older || drawn.shared !== shared) {
-        drawn = { newerAt: newer, olderAt: older, shared, el: <Chunk key={key} items={items} newestAt={start === 0} newerAt={newer} olderAt={older} shared={shared} bulk={bulk} /> };
+      // counted from the newest end, which stays put: a page of older messages leaves every other box's order as it was
+      const order = ORDER_RUNS + at;
+      if (!drawn || drawn.newerAt !== newer || drawn.olderAt !== older || drawn.order !== order || drawn.shared !== shared) {
+        drawn = { newerAt: newer, olderAt: older, order, shared, el: <Chunk key={key} items={items} newestAt={start === 0} newerAt={newer} olderAt={older} shared={shared} bulk={bulk} order={order} /> };
         drawnRuns.set(run, drawn);
       }
       start += items.length;
       return drawn.el;
     });
+    // the runs go newest first; the page holds them in reading order
+    return out.reverse();
   }, [messages, shared, runsOf, drawnRuns, knownKeys]);
 
   const ends = !initialOpenChat && !props.loading && messages.length > 0;
@@ -652,6 +680,15 @@ export function MessagesListView(props: MessagesListViewProps) {
     const root = rootRef.current;
     const target = e.target as HTMLElement;
     if (!root || e.altKey || e.ctrlKey || e.metaKey || target.closest('input, textarea, select, [contenteditable=""], [contenteditable="true"]')) return;
+    // from the list itself Tab goes on to the topmost control in view, not to the oldest one loaded far above
+    if (e.key === 'Tab' && !e.shiftKey && target === root) {
+      const first = firstControlInView(root);
+      if (first) {
+        e.preventDefault();
+        first.focus();
+      }
+      return;
+    }
     // Space on a control in a bubble presses it
     if (e.key === ' ' && target !== root) return;
     const move = keyScroll(e.key, e.shiftKey, root.clientHeight);
@@ -679,14 +716,17 @@ export function MessagesListView(props: MessagesListViewProps) {
         data-testid="messages-list"
         data-loaded={messages.length}
       >
-        <DownButton shown={!bottomInView && !props.loading} count={chat.pending_messages_count} onClick={goDownOnce} />
-        <Scrollbar />
-        <div ref={setBottom} className={styles.bottom} data-testid="messages-bottom" />
+        {/* The page holds everything in reading order, top down; the column lays it out bottom up by
+            each element's order (0 at the bottom), so it stands at its newest end, grows upwards, and
+            a page of older messages moves no box that was there. */}
         {/* once the list stands, its ends ask too: where the ten messages past a page sentinel are taller
             than the view, scrolling to the end never reaches that sentinel */}
-        {ends && <Sentinel kind="newer-end" busyFlag={busy} onVisible={getPrevPage} />}
+        {ends && <Sentinel kind="older-end" busyFlag={busy} onVisible={getNextPage} order={ORDER_TOP} />}
         <NarrowListContext.Provider value={narrow}>{chunks}</NarrowListContext.Provider>
-        {ends && <Sentinel kind="older-end" busyFlag={busy} onVisible={getNextPage} />}
+        {ends && <Sentinel kind="newer-end" busyFlag={busy} onVisible={getPrevPage} order={1} />}
+        <div ref={setBottom} className={styles.bottom} data-testid="messages-bottom" />
+        <Scrollbar />
+        <DownButton shown={!bottomInView && !props.loading} count={chat.pending_messages_count} onClick={goDownOnce} />
       </div>
     </div>
   );
