@@ -2,6 +2,7 @@ import moment from 'moment';
 import 'moment/locale/ru';
 import { createRoot } from 'react-dom/client';
 import { preloadFieldRules } from '@/shared/hooks/use-yup';
+import { loadAxios } from '@/shared/lib/axios-client';
 import { loadMotionEngine } from '@/shared/lib/motion';
 import { App } from './App';
 import { startSocket, wireCore } from './wiring';
@@ -14,6 +15,8 @@ startSocket();
 moment.locale('ru');
 
 createRoot(document.getElementById('root')!).render(<App />);
+// the cached screen is drawn without a request; the HTTP library follows it for the first one
+void loadAxios();
 
 // What the first screen does without is fetched once the page is idle, so it is there when first used.
 const whenIdle = (run: () => void) =>
