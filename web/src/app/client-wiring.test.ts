@@ -29,6 +29,22 @@ async function load(refreshReply: Reply) {
   return { http, ws, client, viewerStore, reload, signedOut, getSocketConnection };
 }
 
+// The modules' first transform is slow, and slower still on a busy machine: done once here, with
+// its own limit, so that each test's fresh import below only evaluates them again.
+beforeAll(async () => {
+  await Promise.all([
+    import('@/app/wiring'),
+    import('@/shared/lib/axios-client'),
+    import('@/entities/viewer'),
+    import('@/entities/chat'),
+    import('@/shared/hooks/use-web-socket'),
+    import('@/shared/configs/query-client'),
+    import('@/app/providers/main'),
+  ]);
+  vi.resetModules();
+  localStorage.clear();
+}, 120_000);
+
 const stored = () => JSON.parse(localStorage.getItem('viewer_storage') ?? 'null');
 
 let cleanup: (() => Promise<void>)[] = [];

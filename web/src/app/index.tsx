@@ -1,7 +1,7 @@
-import moment from 'moment';
-import 'moment/locale/ru';
 import { createRoot } from 'react-dom/client';
 import { preloadFieldRules } from '@/shared/hooks/use-yup';
+import { loadAxios } from '@/shared/lib/axios-client';
+import { loadMoment } from '@/shared/lib/helpers';
 import { loadMotionEngine } from '@/shared/lib/motion';
 import { App } from './App';
 import { startSocket, wireCore } from './wiring';
@@ -11,9 +11,12 @@ import { startSocket, wireCore } from './wiring';
 void loadMotionEngine();
 wireCore();
 startSocket();
-moment.locale('ru');
+// the date library (switched to Russian as it arrives) is not needed for the cached list's first paint
+void loadMoment();
 
 createRoot(document.getElementById('root')!).render(<App />);
+// the cached screen is drawn without a request; the HTTP library follows it for the first one
+void loadAxios();
 
 // What the first screen does without is fetched once the page is idle, so it is there when first used.
 const whenIdle = (run: () => void) =>

@@ -44,6 +44,15 @@ rows.sort((a, b) => b.share - a.share);
 console.log(`first script ${main.file}: ${kb(mainText.length)} raw, ${kb(mainBrotli)} brotli = ${(mainBrotli / ANCHOR).toFixed(2)} x the 200 KB it may take`);
 const eager = chunks.filter((c) => main.imports.includes(c.file));
 if (eager.length) console.log(`loaded with it: ${eager.map((c) => c.file).join(', ')}`);
+// what the page's head has fetched beside it for the first screen (the chats page, the animation engine)
+const head = readFileSync(path.join(web, 'dist', 'index.html'), 'utf8');
+const preloaded = [...head.matchAll(/<link rel="(?:modulepreload|stylesheet)"[^>]*href="\/([^"]+)"/g)].map((m) => m[1]);
+if (preloaded.length) {
+  const sizes = preloaded.map((f) => brotli(readFileSync(path.join(web, 'dist', f), 'utf8')));
+  const all = sizes.reduce((a, b) => a + b, 0);
+  console.log(`named in the head beside it: ${preloaded.map((f, i) => `${path.basename(f)} ${kb(sizes[i])}`).join(', ')}`);
+  console.log(`first screen in all: ${kb(mainBrotli + all)} brotli`);
+}
 console.log('\npackage'.padEnd(44) + 'raw'.padStart(10) + 'brotli'.padStart(10) + '  share');
 for (const r of rows.slice(0, 30)) {
   console.log(`${r.name.padEnd(43)}${kb(r.raw).padStart(10)}${kb(r.share).padStart(10)}  ${((r.share / mainBrotli) * 100).toFixed(1)}%`);

@@ -348,6 +348,16 @@ describe('the chat-bot chat', () => {
 });
 
 describe('the chat header', () => {
+  it("writes the last-seen time in Russian (the date library's own words, which a build can lose)", async () => {
+    const chat = (await chatsOf(1)).find((c) => c.name === 'Иван Петров')!;
+    const { page, context } = await open(1, `/chats/all/chat/${chat.id}`);
+    // Иван was last seen a few hours ago
+    await expect
+      .poll(() => page.getByTestId('chat-header').getByTestId('chat-header-subtitle').textContent(), { timeout: 15000 })
+      .toMatch(/^(Сегодня|Вчера), в \d{1,2}:\d{2}$/);
+    await context.close();
+  });
+
   it.each([
     ['Иван Петров', 'Иван Петров', true],
     ['Удаленный аккаунт', 'Удаленный аккаунт', false],

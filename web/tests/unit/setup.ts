@@ -1,4 +1,5 @@
 import '@testing-library/jest-dom/vitest';
+import { loadMoment } from '@/shared/lib/helpers/date';
 import { configure } from '@testing-library/react';
 
 // what a test waits for (a dialog closing after its animation) may take more than a second on a loaded machine
@@ -44,3 +45,6 @@ class InertWebSocket {
   }
 }
 g.WebSocket = InertWebSocket;
+
+// the app fetches the date library at start; units start with it there
+await loadMoment();

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
-import axios from 'axios';
 import { useReverseTimer, useYup } from '@/shared/hooks';
 import { failureText } from '@/shared/lib/helpers';
+import { isAxiosError } from '@/shared/lib/axios-client';
 import { Input, Modal, type ModalTypes } from '@/shared/ui';
 import { bindingApi } from './model/api';
 import { AuthAdView, type BindingStep } from './ui/auth-ad-view';
@@ -18,7 +18,7 @@ const RESEND_SECONDS = 30;
 
 /** True when the backend refused the code itself; only then does the code field read "Неверный код". */
 export function isCodeRefusal(error: unknown): boolean {
-  const status = axios.isAxiosError(error) ? error.response?.status : undefined;
+  const status = isAxiosError(error) ? error.response?.status : undefined;
   return status === 400 || status === 422;
 }
 

@@ -1,4 +1,4 @@
-import axios from 'axios';
+import { axios } from '@/shared/lib/axios-client';
 import { appService } from '@/entities/app';
 import { viewerStore } from '@/entities/viewer';
 import { getClientId } from './client';

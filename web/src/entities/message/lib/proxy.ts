@@ -1,9 +1,9 @@
-import moment from 'moment';
+import type { Moment } from 'moment';
 import { recordProxyKind, type KindState } from '@/shared/lib/record-proxy';
 import { employeeProxy } from '@/entities/company';
 import { userProxy, type User } from '@/entities/user';
 import { viewerAccess } from '@/entities/viewer';
-import { dateConverter, momentLocalZone } from '@/shared/lib/helpers';
+import { dateConverter, momentLocalZone, requireMoment } from '@/shared/lib/helpers';
 import type { Message, MessageProxy, MessageProxyDerived, MessageProxyInput } from '../model/types';
 
 const ACTIONS: Record<string, string> = {
@@ -63,8 +63,8 @@ function firstOfDay(message: Message, prev: Message | null | undefined): string 
   return momentDayLine(day);
 }
 
-function momentDayLine(day: moment.Moment): string {
-  const now = moment();
+function momentDayLine(day: Moment): string {
+  const now = requireMoment()();
   if (now.diff(day, 'seconds') > 86400) {
     const words = day.format('LL').split(' ');
     const olderThanThisYear = day.isBefore(now.clone().startOf('year'));

@@ -1,8 +1,7 @@
 // A person's record with its display fields.
-import moment from 'moment';
 import { recordProxyKind, type KindState } from '@/shared/lib/record-proxy';
 import { viewerAccess } from '@/entities/viewer';
-import { momentLocalZone } from '@/shared/lib/helpers';
+import { momentLocalZone, requireMoment } from '@/shared/lib/helpers';
 import type { User, UserProxy, UserProxyDerived } from '../model/types';
 
 type State = KindState<User, { viewerId: number | null | undefined }>;
@@ -20,7 +19,7 @@ const userKind = recordProxyKind<User, State['extra'], UserProxyDerived>({
     if (user.first_name || user.last_name) return `${user.first_name ?? ''} ${user.last_name ?? ''}`;
     return user.nickname ?? '';
   },
-  formatted_birth: ({ record: user }) => (user.birth ? moment(user.birth.split(' ')[0], 'YYYY-MM-DD').locale('ru').format('LL') : undefined),
+  formatted_birth: ({ record: user }) => (user.birth ? requireMoment()(user.birth.split(' ')[0], 'YYYY-MM-DD').locale('ru').format('LL') : undefined),
   formatted_last_active: formattedLastActive,
   networkStatus: (s) => (isViewer(s) || s.record.is_online ? 'online' : formattedLastActive(s)),
 });

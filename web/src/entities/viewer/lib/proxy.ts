@@ -1,5 +1,4 @@
-import moment from 'moment';
-import 'moment/locale/ru';
+import { requireMoment } from '@/shared/lib/helpers';
 import { appService } from '@/entities/app';
 import { isAbsoluteUrl, joinUrl } from '@/shared/lib/axios-client';
 import type { Viewer, ViewerProxy } from '../model/types';
@@ -17,7 +16,7 @@ function derived(viewer: Viewer, field: PropertyKey): { hit: boolean; value?: un
       return { hit: true, value: `${viewer.first_name ?? ''} ${viewer.last_name ?? ''}` };
     case 'formatted_birth': {
       if (!viewer.birth) return { hit: true, value: undefined };
-      const date = moment(viewer.birth.slice(0, 10), 'YYYY-MM-DD', true);
+      const date = requireMoment()(viewer.birth.slice(0, 10), 'YYYY-MM-DD', true);
       return { hit: true, value: date.isValid() ? date.locale('ru').format('LL') : undefined };
     }
     case 'toJSON':

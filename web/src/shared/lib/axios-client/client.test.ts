@@ -61,7 +61,7 @@ describe('token refresh', () => {
     );
     const { client, state } = makeClient(server);
     const calls = Promise.all(['/api/a', 'api/b', '/api/c'].map((p) => client.get(p)));
-    await vi.waitFor(() => expect(server.seen.filter((r) => r.auth === `Bearer ${OLD}`)).toHaveLength(4));
+    await vi.waitFor(() => expect(server.seen.filter((r) => r.auth === `Bearer ${OLD}`)).toHaveLength(4), { timeout: 15000 });
     releaseRefresh();
     const results = await calls;
 

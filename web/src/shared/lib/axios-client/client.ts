@@ -1,4 +1,5 @@
-import axios, { AxiosHeaders, type AxiosAdapter, type AxiosRequestConfig, type AxiosResponse } from 'axios';
+import type { AxiosAdapter, AxiosHeaders, AxiosInstance, AxiosRequestConfig, AxiosResponse, AxiosStatic } from 'axios';
+import { isAxiosError, loadAxios } from './library';
 
 export type AuthTokens = { access_token: string; refresh_token: string };
 
@@ -51,12 +52,12 @@ function originOf(url: string, base: string): string | null {
 }
 
 /** Errors reach callers that may print them: the bearer header must not travel along. */
-function scrub(error: unknown): unknown {
-  if (axios.isAxiosError(error)) {
+function scrub(library: AxiosStatic, error: unknown): unknown {
+  if (isAxiosError(error)) {
     for (const config of [error.config, error.response?.config]) {
       const headers = config?.headers as AxiosHeaders | Record<string, unknown> | undefined;
       if (!headers) continue;
-      if (headers instanceof AxiosHeaders) headers.delete('Authorization');
+      if (headers instanceof library.AxiosHeaders) headers.delete('Authorization');
       else delete headers.Authorization;
     }
   }
@@ -66,7 +67,12 @@ function scrub(error: unknown): unknown {
 type Attempt = { config: AxiosRequestConfig; replayed: boolean; isRefresh: boolean };
 
 export function createAxiosClient(deps: AxiosClientDeps) {
-  const instance = axios.create({ adapter: deps.adapter, withCredentials: false, timeout: 0 });
+  let instance: Promise<{ library: AxiosStatic; client: AxiosInstance }> | undefined;
+  const ready = () =>
+    (instance ??= loadAxios().then((library) => ({
+      library,
+      client: library.create({ adapter: deps.adapter, withCredentials: false, timeout: 0 }),
+    })));
   const signedOutListeners = new Set<SignedOutListener>();
   let refreshing: Promise<void> | null = null;
 
@@ -143,18 +149,19 @@ export function createAxiosClient(deps: AxiosClientDeps) {
 
   async function attempt<T>({ config, replayed, isRefresh }: Attempt): Promise<ResponseRecord<T>> {
     const url = joinUrl(deps.baseURL(), config.url ?? '');
+    const { library, client } = await ready();
     const sentWith = deps.getTokens()?.access_token || null;
-    const headers = AxiosHeaders.from((config.headers ?? {}) as any);
+    const headers = library.AxiosHeaders.from((config.headers ?? {}) as any);
     if (sentWith && isOwnOrigin(url)) {
       headers.set('Accept', 'application/json');
       headers.set('Authorization', `Bearer ${sentWith}`);
     }
     let response: AxiosResponse<T>;
     try {
-      response = await instance.request<T>({ ...config, url, baseURL: undefined, headers });
+      response = await client.request<T>({ ...config, url, baseURL: undefined, headers });
     } catch (error) {
-      scrub(error);
-      if (isRefresh || replayed || !axios.isAxiosError(error) || error.response?.status !== 401) throw error;
+      scrub(library, error);
+      if (isRefresh || replayed || !isAxiosError(error) || error.response?.status !== 401) throw error;
       // Only the backend's own answers speak about our tokens.
       if (!isOwnOrigin(url)) throw error;
       const current = deps.getTokens()?.access_token || null;

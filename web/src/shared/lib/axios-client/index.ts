@@ -1,4 +1,3 @@
-import axios from 'axios';
 import { createAxiosClient, type AxiosClientDeps } from './client';
 
 /** What the page's client needs of the session and the endpoints; the composition root hands it in. */
@@ -31,8 +30,7 @@ export const axiosClient = createAxiosClient({
   reload: () => pageControl.reload(),
 });
 
-/** The plain client for other services: no base address, no token, no refresh. */
-export { axios };
+export { axios, isAxiosError, loadAxios } from './library';
 export { createAxiosClient, joinUrl, isAbsoluteUrl, REFRESH_PATH } from './client';
 export type { AxiosClient, AxiosClientDeps, AuthTokens, ResponseRecord, RequestOptions, SignedOutListener } from './client';
 export { httpHandlers, getNextPage, getPreviousPage } from './handlers';

@@ -1,12 +1,40 @@
-import moment from 'moment';
-import 'moment/locale/ru';
+import type { Moment, MomentInput } from 'moment';
 
-export type Timestamp = string | number | Date | moment.Moment | null | undefined;
+type MomentLibrary = typeof import('moment');
+
+export type Timestamp = string | number | Date | Moment | null | undefined;
+
+// The date library with its Russian words is not needed to draw the cached chat list (its dates are
+// read below without it): it comes as a script of its own, fetched at start.
+let library: MomentLibrary | null = null;
+let loading: Promise<MomentLibrary> | undefined;
+
+/** Fetches the date library and switches it to Russian; the first call starts it. */
+export function loadMoment(): Promise<MomentLibrary> {
+  loading ??= import('moment').then(async ({ default: moment }) => {
+    // the locale registers itself on the library it imports, which is this one
+    await import('moment/locale/ru');
+    moment.locale('ru');
+    library = moment;
+    return moment;
+  });
+  return loading;
+}
+
+/**
+ * The date library. A screen drawn before it has arrived waits for it (the render suspends until
+ * it is there); by the time anyone acts on a screen it has long been fetched.
+ */
+export function requireMoment(): MomentLibrary {
+  if (library) return library;
+  throw loadMoment();
+}
 
 /** Server time read as UTC and shown at the machine's present UTC offset. */
-export function momentLocalZone(timestamp?: Timestamp): moment.Moment {
+export function momentLocalZone(timestamp?: Timestamp): Moment {
+  const moment = requireMoment();
   const offset = moment().utcOffset();
-  const m = timestamp == null ? moment.utc() : moment.utc(timestamp as moment.MomentInput);
+  const m = timestamp == null ? moment.utc() : moment.utc(timestamp as MomentInput);
   return m.utcOffset(offset).locale('ru');
 }
 
@@ -35,8 +63,10 @@ const daysIn = (year: number, month: number) => {
 const timesOfDay: string[] = [];
 const timeOfDay = (minute: number) => (timesOfDay[minute] ??= `${Math.floor(minute / 60)}:${String(minute % 60).padStart(2, '0')}`);
 
-/** 'H:mm' of a server time at the machine's present UTC offset, as `momentLocalZone` reads it; null for other forms. */
-function serverTimeOfDay(timestamp: Timestamp): string | null {
+type ServerTime = { ms: number; minuteOfDay: number; zone: number };
+
+/** A server time in one of its usual forms: the moment it names and its time of day in UTC; null for other forms. */
+function parseServerTime(timestamp: Timestamp): ServerTime | null {
   if (typeof timestamp !== 'string') return null;
   const s = timestamp;
   if (s.length < 16 || s[4] !== '-' || s[7] !== '-' || (s[10] !== 'T' && s[10] !== ' ') || s[13] !== ':') return null;
@@ -49,15 +79,18 @@ function serverTimeOfDay(timestamp: Timestamp): string | null {
   if (hi < 0 || lo < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59) return null;
   if (day > daysIn(hi * 100 + lo, month)) return null;
   let at = 16;
+  let second = 0;
+  let millis = 0;
   if (s[at] === ':') {
     // a second out of range would roll the minute over: moment decides those
-    const second = twoDigits(s, at + 1);
+    second = twoDigits(s, at + 1);
     if (second < 0 || second > 59) return null;
     at += 3;
     if (s[at] === '.') {
       const from = ++at;
       while (digit(s, at) >= 0) at++;
       if (at === from) return null;
+      millis = Math.floor(Number(`0.${s.slice(from, at)}`) * 1000);
     }
   }
   let zone = 0;
@@ -73,15 +106,39 @@ function serverTimeOfDay(timestamp: Timestamp): string | null {
     zone = sign * (zh * 60 + zm);
   }
   if (at !== s.length) return null;
-  const shown = (hour * 60 + minute - new Date().getTimezoneOffset() - zone) % 1440;
+  const ms = Date.UTC(hi * 100 + lo, month - 1, day, hour, minute, second, millis) - zone * 60000;
+  return { ms, minuteOfDay: hour * 60 + minute, zone };
+}
+
+/** 'H:mm' of a server time at the machine's present UTC offset, as `momentLocalZone` reads it; null for other forms. */
+function serverTimeOfDay(time: ServerTime): string {
+  const shown = (time.minuteOfDay - new Date().getTimezoneOffset() - time.zone) % 1440;
   return timeOfDay(shown < 0 ? shown + 1440 : shown);
 }
 
-export function dateConverter(timestamp: Timestamp, onlyTime = false): string {
-  if (onlyTime) {
-    const time = serverTimeOfDay(timestamp);
-    if (time !== null) return time;
+// the Russian words of the date library's "dd" and of "D MMMM"
+const WEEKDAYS_MIN = ['вс', 'пн', 'вт', 'ср', 'чт', 'пт', 'сб'];
+const MONTHS = ['января', 'февраля', 'марта', 'апреля', 'мая', 'июня', 'июля', 'августа', 'сентября', 'октября', 'ноября', 'декабря'];
+const two = (n: number) => String(n).padStart(2, '0');
+
+/** A chat card's date of a server time, worked out as the library would, without it. */
+function quickDate(time: ServerTime): string {
+  const shift = -new Date().getTimezoneOffset() * 60000;
+  const now = Date.now();
+  const date = new Date(time.ms + shift);
+  const today = new Date(now + shift);
+  if (date.getUTCFullYear() === today.getUTCFullYear() && date.getUTCMonth() === today.getUTCMonth() && date.getUTCDate() === today.getUTCDate()) {
+    return serverTimeOfDay(time);
   }
+  const diff = Math.trunc((now - time.ms) / 1000);
+  if (diff < WEEK) return WEEKDAYS_MIN[date.getUTCDay()];
+  if (diff < YEAR) return `${date.getUTCDate()} ${MONTHS[date.getUTCMonth()]}`;
+  return `${two(date.getUTCDate())}.${two(date.getUTCMonth() + 1)}.${String(date.getUTCFullYear()).padStart(4, '0')}`;
+}
+
+export function dateConverter(timestamp: Timestamp, onlyTime = false): string {
+  const time = parseServerTime(timestamp);
+  if (time) return onlyTime ? serverTimeOfDay(time) : quickDate(time);
   const date = momentLocalZone(timestamp);
   if (!date.isValid()) return '';
   if (onlyTime) return date.format('H:mm');

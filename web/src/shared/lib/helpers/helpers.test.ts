@@ -118,6 +118,49 @@ describe('dateConverter', () => {
     offset.mockRestore();
   });
 
+  // a chat card's date of the server's usual forms is worked out without the library: it must say
+  // what the library says, across the day, week and year edges, at several UTC offsets
+  describe.each([0, -180, 300, -840, 600])('as the library says it at %i minutes west of UTC', (minutesWest) => {
+    const NOW = '2026-06-15T10:00:00Z';
+    const byLibrary = (ts: string) => {
+      const at = (t?: string) => (t === undefined ? moment.utc(NOW) : moment.utc(t)).utcOffset(-minutesWest).locale('ru');
+      const date = at(ts);
+      const now = at();
+      if (date.isSame(now, 'day')) return date.format('H:mm');
+      const diff = now.diff(date, 'seconds');
+      if (diff < 604800) return date.format('dd');
+      if (diff < 31536000) return date.format('D MMMM');
+      return date.format('DD.MM.YYYY');
+    };
+    beforeEach(() => {
+      vi.setSystemTime(new Date(NOW));
+      vi.spyOn(Date.prototype, 'getTimezoneOffset').mockReturnValue(minutesWest);
+    });
+    afterEach(() => vi.restoreAllMocks());
+    it.each([
+      '2026-06-15T09:59:59Z',
+      '2026-06-15 00:00:00',
+      '2026-06-14T23:30:00Z',
+      '2026-06-15T23:30:00+03:00',
+      '2026-06-14T21:15:00.999Z',
+      '2026-06-13 18:00:00',
+      '2026-06-08T10:00:01Z',
+      '2026-06-08T10:00:00Z',
+      '2026-06-08T09:59:59.5Z',
+      '2026-06-01T10:00:00-0530',
+      '2026-01-01 00:00:00',
+      '2025-06-15T10:00:01Z',
+      '2025-06-15T10:00:00Z',
+      '2025-06-14 23:59:59',
+      '2019-03-09T07:07:07Z',
+      '2026-06-16T10:00:00Z',
+      '2026-07-01 12:00:00',
+      '2024-02-29 12:00:00',
+    ])('%s', (ts) => {
+      expect(dateConverter(ts)).toBe(byLibrary(ts));
+    });
+  });
+
   it('reads a server time as UTC', () => {
     const label = dateConverter('2024-06-12 09:30:00', true);
     expect(label).toBe(moment.utc('2024-06-12 09:30:00').local().format('H:mm'));

@@ -1,4 +1,4 @@
-export { momentLocalZone, dateConverter } from './date';
+export { momentLocalZone, dateConverter, loadMoment, requireMoment } from './date';
 export type { Timestamp } from './date';
 export { secondsToHms, timeConverter, sizeConverter, getEnding, updatePhone, getUniqueArr } from './format';
 export { getRandomString, getRandomInt } from './random';

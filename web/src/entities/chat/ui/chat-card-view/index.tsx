@@ -9,6 +9,9 @@ import { counterText } from '@/shared/ui/counter';
 import type { ChatProxy } from '../../model/types';
 import styles from './chat-card-view.module.css';
 
+// what `networkStatus === 'online'` says, without making the last-seen text of everyone else
+const isOnline = (user: ChatProxy['secondUser']) => !!user && (user.viewer || !!user.is_online);
+
 const MEDIA_KINDS = new Set(['images', 'videos', 'audios', 'voices', 'documents', 'text-images']);
 
 /** What one card shows, as plain values, so that an unchanged chat is not drawn again. */
@@ -67,7 +70,7 @@ function computeCardData(chat: ChatProxy, description?: string): ChatCardData {
     id: chat.id,
     name: chat.name ?? '',
     avatar: chat.avatar ?? null,
-    online: chat.secondUser?.networkStatus === 'online',
+    online: isOnline(chat.secondUser),
     isGroup: !!chat.is_group,
     companyTag: !chat.is_personal,
     isMuted: !!chat.is_muted,
