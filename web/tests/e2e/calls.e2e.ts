@@ -116,6 +116,21 @@ async function roomFillsWindow(page: Page) {
   expect(seen).toEqual({ x: 0, y: 0, width: seen.w, height: seen.h, w: seen.w, h: seen.h, hit: 'IFRAME' });
 }
 
+/**
+ * The room's own toolbar stands whole inside the window, each button the element under its own centre, so a
+ * person can hang up and switch the camera and microphone whatever the window's size; the frame is the window.
+ */
+async function roomToolbarInView(page: Page, frame: Frame) {
+  const { width, height } = page.viewportSize()!;
+  expect(await frame.evaluate(() => [innerWidth, innerHeight]), 'the room frame is the window').toEqual([width, height]);
+  for (const name of ['Микрофон', 'Камера', 'Завершить']) {
+    const spot = await reach(frame.getByRole('button', { name, exact: true }));
+    const edges = [spot.x - spot.width / 2, spot.y - spot.height / 2, spot.x + spot.width / 2, spot.y + spot.height / 2];
+    expect(edges[0] >= 0 && edges[1] >= 0 && edges[2] <= width && edges[3] <= height, `${name} at ${edges.map(Math.round)} in ${width}x${height}`).toBe(true);
+  }
+  expect(await unreachableControls(frame), `the room in ${width}x${height}`).toEqual([]);
+}
+
 /** The "CallResponse" frames a person's windows sent, as [to, response]. */
 const responsesSent = (p: Person) =>
   p.sent
@@ -197,6 +212,7 @@ describe('calls between two people', () => {
     for (const [width, height] of [[450, 470], [1440, 900]]) {
       await annaCall.setViewportSize({ width, height });
       await roomFillsWindow(annaCall);
+      await roomToolbarInView(annaCall, annaRoom);
     }
     // with the conference server's script running in it, the call page runs no script of any other origin
     // (nor does the main window: both show the one page)

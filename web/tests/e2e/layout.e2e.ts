@@ -2,7 +2,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { useBrowser } from './browser';
+import { FAKE_MEDIA, TRUST_LOCALHOST, useBrowser } from './browser';
 import { unreachableControls } from './person';
 import { lowContrast } from './contrast.mjs';
 import { unnamedIcons } from './names.mjs';
@@ -12,7 +12,8 @@ import { SIZES, THEMES, WIDE, walk } from './tour';
 // too: each visible control can be pressed by a person (it has a size, scrolling can bring it, nothing covers
 // its centre) and each text and control icon stands at least 2:1 against what it is drawn on; an icon-only
 // button has a name and a tooltip.
-const suite = useBrowser({ args: ['--autoplay-policy=no-user-gesture-required'] });
+// the call room needs the conference stand-in's script (its development certificate trusted) and a camera
+const suite = useBrowser({ args: [...FAKE_MEDIA, ...TRUST_LOCALHOST] });
 // with SCREENS_DIR set the run also leaves a picture of each screen there, for people to look at
 const shots = process.env.SCREENS_DIR;
 // with LAYOUT_STOPS set (a pattern of stop names) only those stops are walked, to look again at a few screens
@@ -91,6 +92,17 @@ describe('every screen can be read and every control pressed', () => {
       for (const c of await unreachableControls(page, { ...options, scrollers: SCROLLERS })) list.push(`${stop.name}: «${c.what}» ${c.why}`);
       for (const t of await lowContrast(page, options)) list.push(`${stop.name}: «${t.what}» reads ${t.why}`);
       for (const n of await unnamedIcons(page, options)) list.push(`${stop.name}: the icon button «${n.what}» ${n.why}`);
+      if (stop.frame) {
+        // a frame filling the screen is a page of its own: its controls and texts are looked at as the page's
+        const frame = await page.locator(stop.frame).first().elementHandle({ timeout: 1000 }).then((h) => h.contentFrame()).catch(() => null);
+        if (!frame) list.push(`${stop.name}: its frame ${stop.frame} is not there`);
+        else {
+          const within = `${stop.name} (its frame)`;
+          for (const c of await unreachableControls(frame)) list.push(`${within}: «${c.what}» ${c.why}`);
+          for (const t of await lowContrast(frame)) list.push(`${within}: «${t.what}» reads ${t.why}`);
+          for (const n of await unnamedIcons(frame)) list.push(`${within}: the icon button «${n.what}» ${n.why}`);
+        }
+      }
     }, (stop) => (!wide || !!stop.main) && (!only || only.test(stop.name)));
     // screens still being brought into view elsewhere: listed, not failed, until their `pending` mark goes
     if (later.length) console.warn(`${theme} ${size.width}x${size.height}, pending:\n  ${later.join('\n  ')}`);

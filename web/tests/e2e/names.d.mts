@@ -1,2 +1,2 @@
-import type { Page } from 'playwright-core';
-export function unnamedIcons(page: Page, options?: { root?: string; ignore?: string[] }): Promise<{ what: string; why: string }[]>;
+import type { Frame, Page } from 'playwright-core';
+export function unnamedIcons(page: Page | Frame, options?: { root?: string; ignore?: string[] }): Promise<{ what: string; why: string }[]>;

@@ -1,4 +1,4 @@
-import type { Locator, Page } from 'playwright-core';
+import type { Frame, Locator, Page } from 'playwright-core';
 
 // What a person can do with a control: see it inside the window, with nothing over it, and press it with the
 // pointer. Playwright's own click scrolls the element into view and waits for overlays to go; these never
@@ -152,8 +152,8 @@ export async function wheelTo(area: Locator, target: Locator, deltaY = 300, maxS
   return reach(target, 1000);
 }
 
-/** Every visible control of `page` that a person could not press (see ../shared/tools/reach.mjs). */
-export async function unreachableControls(page: Page, options: { root?: string; ignore?: string[]; scrollers?: string[] } = {}) {
+/** Every visible control of `page` (or of a frame in it) that a person could not press (see ../shared/tools/reach.mjs). */
+export async function unreachableControls(page: Page | Frame, options: { root?: string; ignore?: string[]; scrollers?: string[] } = {}) {
   // kept in the test tree so CI does not depend on a path outside the repository
   const { unreachable } = await import('./reach.mjs');
   return unreachable(page, options) as Promise<{ what: string; why: string }[]>;

@@ -1,2 +1,2 @@
-import type { Page } from 'playwright-core';
-export function unreachable(page: Page, options?: { root?: string; ignore?: string[]; scrollers?: string[] }): Promise<{ what: string; why: string }[]>;
+import type { Frame, Page } from 'playwright-core';
+export function unreachable(page: Page | Frame, options?: { root?: string; ignore?: string[]; scrollers?: string[] }): Promise<{ what: string; why: string }[]>;

@@ -28,6 +28,8 @@ export type Stop = {
   ignore?: string[];
   /** one of the main screens, walked at the full-HD size too */
   main?: boolean;
+  /** a frame of the screen (the conference room) whose controls and texts are looked at too, by selector */
+  frame?: string;
   /** what undoes the stop once it has been looked at (a window set back to the walk's size) */
   leave?: (v: Visit, size: { width: number; height: number }) => Promise<void>;
 };
@@ -57,6 +59,9 @@ export async function tourContext(browser: Browser, base: string, user: User, th
   await page.evaluate((t) => localStorage.setItem('theme', t), theme);
   return { context, page };
 }
+
+/** The conference room's frame in the call room. */
+const ROOM_FRAME = '[data-testid="call-room"] iframe';
 
 const wait = (l: Locator, timeout = 8000) => l.first().waitFor({ timeout });
 const go = async (v: Visit, path: string, ready: (p: Page) => Locator) => {
@@ -389,7 +394,23 @@ export const STOPS: Stop[] = [
   {
     name: 'call-room',
     user: 'anna_smirnova',
-    open: (v) => go(v, `/call/room/${callData(v)}`, (p) => p.getByTestId('call-room')),
+    frame: ROOM_FRAME,
+    // the room is the conference's frame: looked at once it shows her own tile with its video and the toolbar
+    open: async (v) => {
+      await v.page.goto(v.base + `/call/room/${callData(v)}`);
+      const room = v.page.frameLocator(ROOM_FRAME);
+      await wait(room.locator('.tile[data-local] video'), 20000);
+      await wait(room.locator('#toolbar #hangup'));
+      await room.locator('.tile[data-local] video').first().evaluate(
+        (video: HTMLVideoElement) =>
+          new Promise<void>((done, fail) => {
+            if (video.readyState >= 2) return done();
+            video.addEventListener('loadeddata', () => done(), { once: true });
+            setTimeout(() => fail(new Error('her own video never shows a picture')), 10000);
+          }),
+      );
+      await v.page.waitForTimeout(400);
+    },
   },
 ];
 
