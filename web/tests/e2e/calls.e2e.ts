@@ -357,6 +357,24 @@ describe('the caller\'s own call page', () => {
   }, LONG);
 });
 
+describe('a conference server that cannot be reached', () => {
+  it('the room says so in view and "Закрыть" leaves the call, instead of a blank window', async () => {
+    const anna = await person('anna_smirnova');
+    // the server's script never arrives, as when the server is down
+    await anna.context.route('**/external_api.js', (route) => route.abort('connectionrefused'));
+    const meet = { roomId: 'unreachableroom00000000000000', chatId: ANNA_IVAN_CHAT, callId: 1, avatar: '', name: 'Иван Петров', initiatorId: 1, users_ids: [2], type: 'out' };
+    const room = await anna.context.newPage();
+    await room.goto(`${base}/call/room/${encodeURIComponent(JSON.stringify(meet))}`);
+    const failed = room.getByTestId('call-room-failed');
+    await failed.waitFor({ timeout: 20000 });
+    await reach(failed.getByText('Не удалось подключиться к звонку'));
+    expect(await unreachableControls(room)).toEqual([]);
+    await press(failed.getByRole('button', { name: 'Закрыть', exact: true }));
+    await expect.poll(() => framesNamed(anna.sent, 'LeftCall'), { timeout: 10000 }).toBe(1);
+    await anna.context.close();
+  }, LONG);
+});
+
 describe('a group call', () => {
   it('from the group\'s header: the picker and "Далее" open the caller in the room; invitees join one by one', async () => {
     const anna = await person('anna_smirnova');

@@ -1,6 +1,7 @@
 import { JitsiMeeting } from '@jitsi/react-sdk';
-import { useCallback, useEffect, useMemo, useRef } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { ViewerProxy } from '@/entities/viewer';
+import { Box, Button, Title } from '@/shared/ui';
 import { DOMAIN, GENERAL_SETTINGS, INTERFACE_CONFIG_OVERWRITE } from '../lib/config';
 import { useRoomAvatar } from '../lib/room-avatar';
 import styles from './call.module.css';
@@ -34,8 +35,29 @@ export function CallRoomView({ meetId, viewer, close }: CallRoomViewProps) {
   const getIFrameRef = useCallback((node: HTMLDivElement) => {
     node.classList.add(styles.roomFrame);
   }, []);
+  // a server that cannot be reached would leave a blank window with no way to hang up
+  const [unreachable, setUnreachable] = useState(false);
+  useEffect(() => {
+    const failed = (e: Event) => {
+      const el = e.target;
+      if (el instanceof HTMLScriptElement && el.src.endsWith('/external_api.js')) setUnreachable(true);
+    };
+    window.addEventListener('error', failed, true);
+    return () => window.removeEventListener('error', failed, true);
+  }, []);
 
   if (!meetId || !viewer?.full_name) return null;
+  if (unreachable)
+    return (
+      <Box className={styles.preJoin} data-testid="call-room-failed">
+        <Title variant="Body16" textAlign="center">
+          Не удалось подключиться к звонку
+        </Title>
+        <div className={styles.buttons}>
+          <Button onClick={close}>Закрыть</Button>
+        </div>
+      </Box>
+    );
   return (
     <div className={styles.room} data-testid="call-room" data-room={meetId}>
       <JitsiMeeting
