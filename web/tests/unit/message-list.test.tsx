@@ -112,6 +112,7 @@ describe('the list draws only the bubbles whose messages changed', () => {
     view.rerender(<MessagesListView {...props(messageService.getUpdatedList(entry))} />);
     expect(drawn.splice(0)).toEqual([at(101)]);
     const boxes = [...view.container.querySelectorAll('[data-testid="messages-list"] > div')].filter((d) => d.querySelector('[data-message-id]'));
-    expect(boxes.map((b) => b.querySelectorAll('[data-message-id]').length)).toEqual([1, 30]);
+    // boxes stand in reading order: the full box of older messages, then the new one
+    expect(boxes.map((b) => b.querySelectorAll('[data-message-id]').length)).toEqual([30, 1]);
   });
 });
