@@ -72,7 +72,11 @@ export async function press(locator: Locator, options: PressOptions = {}): Promi
     // the pointer's arrival may move things (a hover bar): pressed only if the control is still under it
     const now = await judge(locator.first());
     if (!('why' in now) && Math.abs(now.x - x) < 1 && Math.abs(now.y - y) < 1) {
-      await page.mouse.click(x, y, { button: options.button, clickCount: options.clickCount });
+      // a press that closes its own window (a call page's "Закрыть") has been made even when the
+      // window is gone before the button comes back up
+      await page.mouse.click(x, y, { button: options.button, clickCount: options.clickCount }).catch((error: unknown) => {
+        if (!page.isClosed()) throw error;
+      });
       return;
     }
     if (Date.now() > end) throw new Error(`a person cannot press ${locator}: ${'why' in now ? now.why : 'it moves away from the pointer'}`);
