@@ -713,8 +713,23 @@ describe('rows far from the view', () => {
         const row = document.elementFromPoint((view.left + view.right) / 2, (view.top + view.bottom) / 2)?.closest<HTMLElement>('[data-message-id]');
         return row ? row.dataset.messageId! : null;
       });
+    // a person reads a message, not a date line: where the wheel left a line in the middle (where the
+    // turns land varies on a busy machine) she turns it a little further
+    const lineInMiddle = () =>
+      list(ivan.page).evaluate((el) => {
+        const view = el.getBoundingClientRect();
+        return !!document.elementFromPoint((view.left + view.right) / 2, (view.top + view.bottom) / 2)?.closest('[data-line]');
+      });
     // the list has taken note of it once it stands still
-    await expect.poll(async () => (await middle()) !== null && (await middle()) === (await list(ivan.page).getAttribute('data-middle'))).toBe(true);
+    await expect
+      .poll(async () => {
+        if (await lineInMiddle()) {
+          await ivan.page.mouse.wheel(0, -60);
+          return false;
+        }
+        return (await middle()) !== null && (await middle()) === (await list(ivan.page).getAttribute('data-middle'));
+      })
+      .toBe(true);
     const id = (await middle())!;
     const before = await placeInView(ivan.page, `[data-message-id="${id}"]`);
     // each resize leaves it in the middle, which the list notes again before the next one
