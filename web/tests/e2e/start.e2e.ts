@@ -108,6 +108,9 @@ describe('starting from the cache', () => {
 // its first card, and how many of its avatars wait with a spinner.
 const WATCH_FRAMES = `(() => {
   const w = window;
+  // a watcher of an earlier press whose last frame is still due must not write into this one's
+  // frames: on a busy machine the next watcher can start before that frame comes
+  const mine = (w.__watcher = (w.__watcher ?? 0) + 1);
   const ids = new WeakMap();
   let next = 0;
   w.__frames = [];
@@ -115,9 +118,17 @@ const WATCH_FRAMES = `(() => {
   // the first frame drawn after the press's click has been handled
   addEventListener('click', () => (w.__clicked = w.__frames.length), { once: true, capture: true });
   const look = () => {
+    if (w.__watcher !== mine) return;
     const list = document.querySelector('[data-testid="chats-list"]');
     if (list && !ids.has(list)) ids.set(list, next++);
+    // the list's ancestors, outermost first, each with its number: a new list tells which of them is new too
+    const line = [];
+    for (let n = list?.parentElement; n && n !== document.body; n = n.parentElement) {
+      if (!ids.has(n)) ids.set(n, next++);
+      line.unshift(n.tagName.toLowerCase() + (n.dataset.testid ? '#' + n.dataset.testid : '') + '.' + String(n.className).split(' ')[0] + '=' + ids.get(n));
+    }
     w.__frames.push({
+      line: line.join(' > '),
       tab: document.querySelector('[data-testid="chats-list-pane"] [role="tab"][aria-selected="true"]')?.textContent ?? null,
       list: list ? ids.get(list) : null,
       first: list ? [...list.querySelectorAll('[data-testid="chat-card"]')].slice(0, 4).map((c) => c.getAttribute('aria-label')).join(' | ') : null,
@@ -128,7 +139,7 @@ const WATCH_FRAMES = `(() => {
   requestAnimationFrame(look);
 })()`;
 
-type Frame = { tab: string | null; list: number | null; first: string | null; spinning: number };
+type Frame = { tab: string | null; list: number | null; first: string | null; spinning: number; line: string };
 
 describe('switching the list\'s tab', () => {
   it('marks the pressed tab at once and for good, and shows its cached list with the avatars already drawn', async () => {
@@ -178,7 +189,10 @@ describe('switching the list\'s tab', () => {
         `${from} → ${to}: the first card while the pressed tab is marked`,
       ).toEqual([]);
       // the list is drawn once for the new tab, not again when the route catches up
-      expect(new Set(after.map((f) => f.list)).size, `${from} → ${to}: lists drawn after the press`).toBe(1);
+      expect(
+        new Set(after.map((f) => f.list)).size,
+        `${from} → ${to}: lists drawn after the press; their ancestors: ${[...new Set(after.map((f) => f.line))].join(' || ')}`,
+      ).toBe(1);
       expect(Math.max(...frames.map((f) => f.spinning)), `${from} → ${to}: avatars waiting`).toBe(0);
     }
     expect(errors).toEqual([]);
