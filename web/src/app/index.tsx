@@ -1,4 +1,5 @@
 import { createRoot } from 'react-dom/client';
+import { queryClient, usePersister } from '@/shared/configs/query-client';
 import { preloadFieldRules } from '@/shared/hooks/use-yup';
 import { loadAxios } from '@/shared/lib/axios-client';
 import { loadMoment } from '@/shared/lib/helpers';
@@ -10,6 +11,8 @@ import { startSocket, wireCore } from './wiring';
 // the animation engine comes as a script of its own, fetched while the first screen is drawn
 void loadMotionEngine();
 wireCore();
+// the saved screen travels from disk while the scripts set up and the first render runs
+usePersister(queryClient).prefetch();
 startSocket();
 // the date library (switched to Russian as it arrives) is not needed for the cached list's first paint
 void loadMoment();

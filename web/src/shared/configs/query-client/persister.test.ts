@@ -3,6 +3,7 @@ import { persistQueryClientRestore, persistQueryClientSave, type PersistedClient
 import { DOCS, installFakeHost } from '../../../../tests/unit/fake-host';
 import { createPersister, createQueryClient, dropQueryCache, fileSnapshotStore, flushWhenHidden, keepQuery, type SnapshotStore } from '.';
 import type { Idle, IdleDeadline } from './persister';
+import { resetFsState } from '@/shared/hooks/use-fs/lib/fs';
 
 const HOUR = 3600000;
 
@@ -354,6 +355,32 @@ describe('restoring the query cache', () => {
     stop();
   });
 
+  it('a read started before the first render is what the restore uses, once; a later restore reads anew', async () => {
+    const client = createQueryClient();
+    const mem = memoryStore(snapshot(HOUR));
+    const read = vi.spyOn(mem.store, 'read');
+    const persister = createPersister(client, mem.store);
+    persister.prefetch();
+    persister.prefetch();
+    expect(read).toHaveBeenCalledTimes(1);
+    await persistQueryClientRestore({ queryClient: client, persister });
+    expect([read.mock.calls.length, client.getQueryData(['get-viewer'])]).toEqual([1, { status: 200, data: { data: { id: 1 } } }]);
+    // what was stored since must not be answered by the first read
+    mem.value = snapshot(HOUR, [entry(['get-viewer'], 'newer')]);
+    const again = createQueryClient();
+    await persistQueryClientRestore({ queryClient: again, persister });
+    expect([read.mock.calls.length, again.getQueryData(['get-viewer'])]).toEqual([2, 'newer']);
+  });
+
+  it('an early read that fails restores nothing and the page goes on', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const client = createQueryClient();
+    const persister = createPersister(client, { read: () => Promise.reject(new Error('disk')), write: async () => {}, remove: async () => {} });
+    persister.prefetch();
+    await persistQueryClientRestore({ queryClient: client, persister });
+    expect(client.getQueryCache().getAll()).toEqual([]);
+  });
+
   it('nothing stored restores nothing and schedules nothing', async () => {
     vi.useFakeTimers();
     const client = new QueryClient();
@@ -379,6 +406,26 @@ describe('the snapshot file inside the host', () => {
     await dropQueryCache(client);
     expect(fake.files.has(path)).toBe(false);
     expect(client.getQueryCache().getAll()).toEqual([]);
+    fake.uninstall();
+  });
+
+  it('is read in four trips to the host, the folders asked once per page; a missing file is no error', async () => {
+    resetFsState();
+    const fake = installFakeHost();
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    error.mockClear();
+    const snap = snapshot(0);
+    fake.dirs.add(`${DOCS}/Tolvek/cache/json`);
+    fake.files.set(`${DOCS}/Tolvek/cache/json/state`, JSON.stringify(snap));
+    const trips = () => fake.sent.length;
+    expect(await fileSnapshotStore.read()).toEqual(snap);
+    expect(trips()).toBeLessThanOrEqual(4);
+    const before = trips();
+    expect(await fileSnapshotStore.read()).toEqual(snap);
+    expect(trips() - before).toBeLessThanOrEqual(2);
+    fake.files.delete(`${DOCS}/Tolvek/cache/json/state`);
+    expect(await fileSnapshotStore.read()).toBeUndefined();
+    expect(error).not.toHaveBeenCalled();
     fake.uninstall();
   });
 
@@ -415,6 +462,7 @@ describe('whose snapshot it is', () => {
     const mem = memoryStore(snapshot(HOUR, undefined, { owner: 1 }));
     const read = vi.spyOn(mem.store, 'read');
     const persister = createPersister(client, mem.store, () => ({ owner: () => 1, canWrite: () => false, canRead: () => false }));
+    persister.prefetch();
     await persistQueryClientRestore({ queryClient: client, persister });
     await vi.advanceTimersByTimeAsync(2000);
     expect([read.mock.calls.length, mem.removed, client.getQueryData(['get-viewer'])]).toEqual([0, 0, undefined]);

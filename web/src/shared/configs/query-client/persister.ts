@@ -73,6 +73,8 @@ export interface PagePersister extends Persister {
   stop(): Promise<void>;
   /** Writes a snapshot still waiting for its turn now (the page is being hidden or left). */
   flush(): void;
+  /** Starts reading the stored snapshot before the first render asks for it; the next restore takes it. */
+  prefetch(): void;
 }
 
 const json = (value: unknown): string => JSON.stringify(value) ?? 'null';
@@ -177,6 +179,12 @@ export function createPersister(
   let writing: Promise<void> = Promise.resolve();
   const toText = snapshotWriter();
   sinceInput(); // the user's input is watched from the start
+  let early: Promise<unknown> | undefined;
+  const readStored = (): Promise<unknown> =>
+    store.read().catch((e) => {
+      console.error('reading the query cache failed', e);
+      return undefined;
+    });
 
   const cancel = () => {
     clearTimeout(timer);
@@ -256,15 +264,17 @@ export function createPersister(
       if (pending) write();
     },
 
+    prefetch() {
+      if (ownership?.()?.canRead?.() === false) return;
+      early ??= readStored();
+    },
+
     async restoreClient() {
       if (ownership?.()?.canRead?.() === false) return undefined;
-      let stored: unknown;
-      try {
-        stored = await store.read();
-      } catch (e) {
-        console.error('reading the query cache failed', e);
-        stored = undefined;
-      }
+      // a read started before the first render is used once; a later restore reads anew
+      const reading = early ?? readStored();
+      early = undefined;
+      const stored = await reading;
       if (stored === undefined || stored === null) return undefined;
       const keys = snapshotKeys(stored);
       setTimeout(() => {

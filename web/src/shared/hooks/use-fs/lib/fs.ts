@@ -21,9 +21,17 @@ export const SIZE_CHECK_DELAY = 2000;
 const INDEX_FILE = 'indexing';
 const PRODUCT_FOLDER = 'Tolvek';
 
-async function rootDir(baseDir: BaseDir) {
-  const base = baseDir === 'download' ? await Path.downloadDir() : await Path.documentDir();
-  return Path.join(base, PRODUCT_FOLDER);
+// The folders do not move while the page lives: asked once, each host round trip spared counts at start.
+const roots = new Map<BaseDir, Promise<string>>();
+function rootDir(baseDir: BaseDir): Promise<string> {
+  let root = roots.get(baseDir);
+  if (!root) {
+    root = (baseDir === 'download' ? Path.downloadDir() : Path.documentDir()).then((base) => Path.join(base, PRODUCT_FOLDER));
+    roots.set(baseDir, root);
+    // a failed answer is asked again next time
+    root.catch(() => roots.delete(baseDir));
+  }
+  return root;
 }
 
 /** root / folder / fileType / fileName, empty parts left out. */
@@ -272,12 +280,14 @@ export async function getJson<T = unknown>(options: { baseDir: BaseDir; folder?:
   if (!hostIsRunning()) return null;
   const fileName = plainFileName(options.fileName);
   if (!fileName) return null;
+  let path: string | undefined;
   try {
-    const dir = await buildPath({ baseDir: options.baseDir, folder: options.folder, fileType: FileTypes.json });
-    if (!(await Fs.exists(dir))) return null;
-    return JSON.parse(await Fs.readTextFile(await Path.join(dir, fileName))) as T;
+    path = await buildPath({ baseDir: options.baseDir, folder: options.folder, fileType: FileTypes.json, fileName });
+    return JSON.parse(await Fs.readTextFile(path)) as T;
   } catch (e) {
-    console.error('reading json failed', e);
+    // read first and ask about the file only when that failed: at start the snapshot is there
+    const missing = path !== undefined && !(await Fs.exists(path).catch(() => true));
+    if (!missing) console.error('reading json failed', e);
     return null;
   }
 }
@@ -294,6 +304,7 @@ export async function removeJson(options: { baseDir: BaseDir; folder?: string; f
 
 /** Forgets the page's download state (tests start each case on a fresh host). */
 export function resetFsState() {
+  roots.clear();
   running.clear();
   inFlight.clear();
   progressHandlers.clear();
