@@ -1,10 +1,10 @@
 #pragma once
 // Worker threads for the host's asynchronous tasks. A bridge call that runs here waits for a
-// worker to wake before anything else happens, so a new task goes to the worker that went idle
-// last, and that worker keeps looking for work for a short while before it sleeps: calls that
-// come one after another meet a thread that is still awake. The look is bounded, so an idle
-// pool costs no processor time. Qt-free; threads are made when first needed and leave after a
-// long idle time.
+// worker to wake before anything else happens, so a new task goes straight to the worker that
+// went idle last (its thread and caches the warmest) rather than to the one asleep longest.
+// A worker may also stay awake a bounded while looking for the next task before it sleeps, so
+// an idle pool still costs no processor time. Qt-free; threads are made when first needed and
+// leave after a long idle time.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -25,7 +25,9 @@ public:
 
     struct Options {
         std::size_t max_threads = 4;
-        // How long a worker that ran out of work stays awake looking for the next task.
+        // How long a worker that ran out of work stays awake looking for the next task. It holds a
+        // processor meanwhile (giving way to any other thread there), which costs more than it
+        // saves where processors are few and the caller needs them.
         std::chrono::microseconds stay_awake{0};
         // How long a sleeping worker waits for work before its thread ends.
         std::chrono::milliseconds expiry{30000};

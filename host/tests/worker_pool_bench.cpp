@@ -2,7 +2,8 @@
 // calls (as the event loop does) hands a task to the pool and sleeps until the task wakes it
 // (as the answer posted back does), then waits a while before the next call (the trip through
 // the page). Printed per pool and gap: p50, p99 and mean of the hop in microseconds, and the
-// processor time the pool's threads took per call.
+// processor time the process took per call. The pool whose workers stay awake after a task shows
+// what that costs.
 // Run by hand: taskset -c 6,7 build/host/tests/tolvek_bench --benchmark_filter=WorkerHop
 #include <benchmark/benchmark.h>
 
@@ -86,12 +87,12 @@ void BM_WorkerHopQThreadPool(benchmark::State& state) {
 
 void BM_WorkerHopPoolAsleep(benchmark::State& state) {
     tolvek::WorkerPool pool({.max_threads = 4, .stay_awake = std::chrono::microseconds(0)});
-    hops(state, "WorkerPool, no wait", [&](std::function<void()> t) { pool.start(std::move(t)); });
+    hops(state, "WorkerPool", [&](std::function<void()> t) { pool.start(std::move(t)); });
 }
 
 void BM_WorkerHopPoolAwake(benchmark::State& state) {
     tolvek::WorkerPool pool({.max_threads = 4, .stay_awake = std::chrono::microseconds(300)});
-    hops(state, "WorkerPool, 300 us", [&](std::function<void()> t) { pool.start(std::move(t)); });
+    hops(state, "WorkerPool, awake 300us", [&](std::function<void()> t) { pool.start(std::move(t)); });
 }
 
 // Gaps: none, a quick page, the usual trip through the page, a slow one, and beyond the wait.
