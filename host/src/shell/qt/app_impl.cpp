@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +30,25 @@ std::atomic<AppImpl*> g_instance{nullptr};
 constexpr int kHandedFileLifeMs = 120000;
 // After the last call window: time for the engine to take down what the call started.
 constexpr int kAfterCallsTrimMs = 10000;
+
+WorkerPool::Options worker_options() {
+    // At least a few workers even on a small machine: a slow file operation must not make the
+    // page wait for its next answer. A worker sleeps as soon as it runs out of work: one that
+    // stayed awake for the next call of a burst took the processor that the page and the event
+    // loop needed for the answer, and made the round trips twice as slow on two cores.
+    WorkerPool::Options o;
+    o.max_threads = static_cast<std::size_t>(std::max(4, QThread::idealThreadCount()));
+    o.name = "tolvek-worker";
+    return o;
+}
+
+// Walks share two threads of their own.
+WorkerPool::Options walker_options() {
+    WorkerPool::Options o;
+    o.max_threads = 2;
+    o.name = "tolvek-walker";
+    return o;
+}
 
 bool valid_label_char(QChar c) {
     return c.isLetterOrNumber() || c == '-' || c == '/' || c == ':' || c == '_';
@@ -53,11 +72,9 @@ AppImpl* AppImpl::instance() { return g_instance.load(); }
 AppImpl::AppImpl(const Builder& b, Context context, std::vector<std::string> arguments)
     : settings_(b.settings()),
       context_(std::move(context)),
-      arguments_(std::move(arguments)) {
-    // At least a few workers even on a small machine: a slow file operation must not make the
-    // page wait for its next answer. Walks share two threads of their own.
-    workers_.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
-    long_workers_.setMaxThreadCount(2);
+      arguments_(std::move(arguments)),
+      workers_(worker_options()),
+      long_workers_(walker_options()) {
     g_instance = this;
 }
 
@@ -65,8 +82,8 @@ AppImpl::~AppImpl() {
     // First what may still call back into the application: running requests and workers.
     ending_ = true;
     end_network();
-    workers_.waitForDone();
-    long_workers_.waitForDone();
+    workers_.wait_for_done();
+    long_workers_.wait_for_done();
     if (handed_) handed_->clear();
     g_instance = nullptr;
     for (WebWindow* w : windows_) delete w;

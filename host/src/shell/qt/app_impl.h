@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 #include <QSystemTrayIcon>
-#include <QThreadPool>
 #include <QWebEngineProfile>
 #include <atomic>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "shell/app.h"
 #include "shell/qt/schemes.h"
 #include "shell/qt/web_window.h"
+#include "worker_pool.h"
 
 namespace tolvek::shell::qt {
 
@@ -101,8 +101,8 @@ private:
     bool exiting_ = false;
     // The application's own workers, waited for before anything else of it goes.
     std::atomic<bool> ending_{false};
-    QThreadPool workers_;
-    QThreadPool long_workers_;
+    WorkerPool workers_;
+    WorkerPool long_workers_;
     std::optional<std::string> creating_;
     std::shared_ptr<HandedFiles> handed_;
 };
