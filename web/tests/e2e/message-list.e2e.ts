@@ -809,7 +809,7 @@ describe("the browser's find in page", () => {
       Array.from(el.querySelectorAll<HTMLElement>('[data-empty]'), (box) => ({
         box: box.getBoundingClientRect().height,
         kept: parseFloat(box.style.height),
-        drawn: Array.from(box.querySelectorAll('[data-findable], [data-findable] *'), (f) => f.getBoundingClientRect().height).reduce((a, b) => a + b, 0),
+        drawn: Array.from(box.querySelectorAll('[data-findable], [data-findable] > *'), (f) => f.getBoundingClientRect().height).reduce((a, b) => a + b, 0),
       })),
     );
     expect(emptied.length).toBeGreaterThan(0);

@@ -396,10 +396,14 @@ const Chunk = memo(
     const findable = useCallback(
       (el: HTMLDivElement | null) => {
         if (!el) return;
-        // a value of the attribute that React does not pass on
+        // a value of the attribute that React does not pass on. The whole is hidden so that the
+        // engine looks at one element per box, not one per message, in every style pass; each
+        // message is hidden too, so that the event names it
+        el.setAttribute('hidden', 'until-found');
         for (const words of el.children) words.setAttribute('hidden', 'until-found');
         el.addEventListener('beforematch', (e) => {
           const id = Number((e.target as HTMLElement).dataset.for);
+          if (!id) return;
           win.found(box, setFindHeld);
           // the message's row, or for lines alone the row they stand above: the newer neighbour's
           const list = itemsNow.current;
@@ -416,18 +420,17 @@ const Chunk = memo(
       const kept: ReactElement[] = [];
       for (let i = items.length - 1; i >= 0; i--) {
         const words = findableWords(items[i], row.chat);
+        // one text per message: its pieces each on a line of their own
         if (words.length)
           kept.push(
             <div key={messageKey(items[i])} className={styles.findable} data-for={items[i].id}>
-              {words.map((w, k) => (
-                <div key={k}>{w}</div>
-              ))}
+              {words.join('\n')}
             </div>,
           );
       }
       return (
         <div ref={boxRef} className={styles.chunk} style={{ height: `${box.height}px`, order }} data-chunk="" data-empty="">
-          <div ref={findable} data-findable="">
+          <div ref={findable} className={styles.findable} data-findable="">
             {kept}
           </div>
         </div>
