@@ -815,25 +815,40 @@ describe("the browser's find in page", () => {
     expect(emptied.length).toBeGreaterThan(0);
     for (const e of emptied) expect(e).toEqual({ box: e.kept, kept: e.kept, drawn: 0 });
 
+    // what an emptied box keeps is not read out: the message stands in the accessibility tree once it is drawn
+    const cdp = await page.context().newCDPSession(page);
+    const spoken = async (words: string) => {
+      const { nodes } = (await cdp.send('Accessibility.getFullAXTree')) as { nodes: { ignored: boolean; role?: { value: string }; name?: { value: string } }[] };
+      return nodes.filter((n) => !n.ignored && n.role?.value === 'StaticText' && n.name?.value.includes(words)).length;
+    };
+    const keptNumber = /№\d+\./.exec((await list(page).locator('[data-findable] > [data-for]').first().textContent()) ?? '')![0];
+    expect(await spoken(keptNumber)).toBe(0);
+
     const windows = (await display.xdo('search', '--onlyvisible', '--class', 'chromium')).trim().split('\n');
     await display.xdo('windowfocus', '--sync', windows.at(-1)!);
-    await display.xdo('key', 'ctrl+f');
-    await page.waitForTimeout(300);
-    await display.xdo('type', '--delay', '40', '2960.');
-    const row = numbered(page, 2960);
-    const rowInView = () =>
-      row.evaluate((el) => {
-        const view = el.closest('[data-testid="messages-list"]')!.getBoundingClientRect();
-        const r = el.getBoundingClientRect();
-        return r.top >= view.top && r.bottom <= view.bottom;
-      }, null, { timeout: 1000 }).catch(() => false);
-    await expect.poll(rowInView, { timeout: 10000 }).toBe(true);
+    /** Ctrl+F and the words typed into the browser's find bar (a bar opened again has its old words selected). */
+    const find = async (words: string) => {
+      await display.xdo('key', 'ctrl+f');
+      await page.waitForTimeout(300);
+      await display.xdo('type', '--delay', '40', words);
+    };
+    const rowInView = (n: number) =>
+      numbered(page, n)
+        .evaluate((el) => {
+          const view = el.closest('[data-testid="messages-list"]')!.getBoundingClientRect();
+          const r = el.getBoundingClientRect();
+          return r.top >= view.top && r.bottom <= view.bottom;
+        }, null, { timeout: 1000 })
+        .catch(() => false);
+    await find('2960.');
+    await expect.poll(() => rowInView(2960), { timeout: 10000 }).toBe(true);
     // its box is drawn as any other, without the words kept for the find beside its rows
-    expect(await row.evaluate((el) => !!el.parentElement!.querySelector('[data-findable]'))).toBe(false);
+    expect(await numbered(page, 2960).evaluate((el) => !!el.parentElement!.querySelector('[data-findable]'))).toBe(false);
+    expect(await spoken('№2960.')).toBe(1);
     await page.screenshot({ path: path.join(artefacts, `find-${theme}-${width}.png`) });
     // and it stays there, drawn: nothing of the list's own placing pulls the view back, no idle stretch empties it
     await page.waitForTimeout(1500);
-    expect(await rowInView()).toBe(true);
+    expect(await rowInView(2960)).toBe(true);
 
     // closing the bar leaves the found words selected: in the row's own text, in view, and what shows at their place
     await display.xdo('key', 'Escape');
@@ -851,6 +866,15 @@ describe("the browser's find in page", () => {
       };
     });
     expect(found).toEqual({ inText: true, row: true, inView: true });
+
+    // a find of a message far above, once its box is emptied, takes the view there; the box found
+    // before is let go and emptied in its turn
+    await expect.poll(() => numbered(page, 2865).count(), { timeout: 15000 }).toBe(0);
+    await find('2865.');
+    await expect.poll(() => rowInView(2865), { timeout: 10000 }).toBe(true);
+    await expect.poll(() => numbered(page, 2960).count(), { timeout: 15000 }).toBe(0);
+    expect(await rowInView(2865)).toBe(true);
+    await display.xdo('key', 'Escape');
     expect(ivan.errors).toEqual([]);
     await ivan.close();
   });
