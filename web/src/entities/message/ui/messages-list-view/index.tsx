@@ -417,12 +417,12 @@ const Chunk = memo(
       [box, win],
     );
     if (shown === 0) {
-      const kept: ReactElement[] = [];
+      const standIns: ReactElement[] = [];
       for (let i = items.length - 1; i >= 0; i--) {
         const words = findableWords(items[i], row.chat);
         // one text per message: its pieces each on a line of their own
         if (words.length)
-          kept.push(
+          standIns.push(
             <div key={messageKey(items[i])} className={styles.findable} data-for={items[i].id}>
               {words.join('\n')}
             </div>,
@@ -431,7 +431,7 @@ const Chunk = memo(
       return (
         <div ref={boxRef} className={styles.chunk} style={{ height: `${box.height}px`, order }} data-chunk="" data-empty="">
           <div ref={findable} className={styles.findable} data-findable="">
-            {kept}
+            {standIns}
           </div>
         </div>
       );
