@@ -25,6 +25,11 @@ export async function launch(extraArgs: string[] = []): Promise<Browser> {
   return chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...ARGS, ...extraArgs] });
 }
 
+/** A browser with windows on the X display `display`, for what only the browser's own window does. */
+export async function launchOnDisplay(display: string, extraArgs: string[] = []): Promise<Browser> {
+  return chromium.launch({ executablePath: CHROMIUM, headless: false, args: [...ARGS, '--window-position=0,0', ...extraArgs], env: { ...process.env, DISPLAY: display } });
+}
+
 export type ContextOptions = Parameters<Browser['newContext']>[0];
 
 export async function newPage(browser: Browser, options: ContextOptions = {}) {

@@ -1,6 +1,10 @@
-import { beforeEach, describe, expect, it } from 'vitest';
-import type { Page, Request } from 'playwright-core';
-import { useBrowser } from './browser';
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import type { Browser, Page, Request } from 'playwright-core';
+import { launchOnDisplay, useBrowser } from './browser';
+import { startDisplay, type Display } from './display';
 import { chatIdByName, openChat as openChatIn, type OpenedChat } from './chat';
 import { press, reach } from './person';
 
@@ -767,6 +771,110 @@ describe('rows far from the view', () => {
           return box.bottom > view.top && box.top < view.bottom;
         }));
     await expect.poll(() => Promise.all([2899, 2901].map(shown))).toEqual([true, true]);
+    expect(ivan.errors).toEqual([]);
+    await ivan.close();
+  });
+});
+
+describe("the browser's find in page", () => {
+  // the find bar is the browser's own, outside the page: a real window on a display of its own, and
+  // the keys pressed on it, as a person does
+  let display: Display;
+  let windowed: Browser;
+  // what a find shows, to be looked at
+  const artefacts = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../test-results/message-list');
+  beforeAll(async () => {
+    fs.mkdirSync(artefacts, { recursive: true });
+    display = await startDisplay();
+    windowed = await launchOnDisplay(display.name, ['--window-size=1600,1000']);
+  });
+  afterAll(async () => {
+    await windowed?.close();
+    await display?.stop();
+  });
+
+  it.each([
+    { theme: 'light', width: 800, height: 600 },
+    { theme: 'dark', width: 1440, height: 900 },
+  ])('finds the words of a message whose rows were emptied, and shows them drawn in view ($theme, $width×$height)', async ({ theme, width, height }) => {
+    const ivan = await openChatIn(windowed, base(), IVAN, longChatId, (page) => void page.addInitScript((t) => localStorage.setItem('theme', t), theme));
+    const { page } = ivan;
+    await page.setViewportSize({ width, height });
+    await numbered(page, 2999).waitFor();
+    await loadOlderPages(ivan, 6);
+    // №2960 stands in the second box from the newest end, many views below: emptied while the list is idle
+    await expect.poll(() => numbered(page, 2960).count(), { timeout: 15000 }).toBe(0);
+    // an emptied box stands at the height it was emptied at: what it keeps for the find takes no room and is not drawn
+    const emptied = await list(page).evaluate((el) =>
+      Array.from(el.querySelectorAll<HTMLElement>('[data-empty]'), (box) => ({
+        box: box.getBoundingClientRect().height,
+        kept: parseFloat(box.style.height),
+        drawn: Array.from(box.querySelectorAll('[data-findable], [data-findable] > *'), (f) => f.getBoundingClientRect().height).reduce((a, b) => a + b, 0),
+      })),
+    );
+    expect(emptied.length).toBeGreaterThan(0);
+    for (const e of emptied) expect(e).toEqual({ box: e.kept, kept: e.kept, drawn: 0 });
+
+    // what an emptied box keeps is not read out: the message stands in the accessibility tree once it is drawn
+    const cdp = await page.context().newCDPSession(page);
+    const spoken = async (words: string) => {
+      const { nodes } = (await cdp.send('Accessibility.getFullAXTree')) as { nodes: { ignored: boolean; role?: { value: string }; name?: { value: string } }[] };
+      return nodes.filter((n) => !n.ignored && n.role?.value === 'StaticText' && n.name?.value.includes(words)).length;
+    };
+    const keptNumber = /№\d+\./.exec((await list(page).locator('[data-findable] > [data-for]').first().textContent()) ?? '')![0];
+    expect(await spoken(keptNumber)).toBe(0);
+
+    const windows = (await display.xdo('search', '--onlyvisible', '--class', 'chromium')).trim().split('\n');
+    await display.xdo('windowfocus', '--sync', windows.at(-1)!);
+    /** Ctrl+F and the words typed into the browser's find bar (a bar opened again has its old words selected). */
+    const find = async (words: string) => {
+      await display.xdo('key', 'ctrl+f');
+      await page.waitForTimeout(300);
+      await display.xdo('type', '--delay', '40', words);
+    };
+    const rowInView = (n: number) =>
+      numbered(page, n)
+        .evaluate((el) => {
+          const view = el.closest('[data-testid="messages-list"]')!.getBoundingClientRect();
+          const r = el.getBoundingClientRect();
+          return r.top >= view.top && r.bottom <= view.bottom;
+        }, null, { timeout: 1000 })
+        .catch(() => false);
+    await find('2960.');
+    await expect.poll(() => rowInView(2960), { timeout: 10000 }).toBe(true);
+    // its box is drawn as any other, without the words kept for the find beside its rows
+    expect(await numbered(page, 2960).evaluate((el) => !!el.parentElement!.querySelector('[data-findable]'))).toBe(false);
+    expect(await spoken('№2960.')).toBe(1);
+    await page.screenshot({ path: path.join(artefacts, `find-${theme}-${width}.png`) });
+    // and it stays there, drawn: nothing of the list's own placing pulls the view back, no idle stretch empties it
+    await page.waitForTimeout(1500);
+    expect(await rowInView(2960)).toBe(true);
+
+    // closing the bar leaves the found words selected: in the row's own text, in view, and what shows at their place
+    await display.xdo('key', 'Escape');
+    await expect.poll(() => page.evaluate(() => window.getSelection()?.toString())).toBe('2960.');
+    const found = await page.evaluate(() => {
+      const range = window.getSelection()!.getRangeAt(0);
+      const r = range.getBoundingClientRect();
+      const view = document.querySelector('[data-testid="messages-list"]')!.getBoundingClientRect();
+      const text = (n: Node | null | undefined) => (n instanceof Element ? n : n?.parentElement)?.closest('[data-testid="message-text"]');
+      const atPlace = text(document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+      return {
+        inText: !!text(range.startContainer) && text(range.startContainer) === atPlace,
+        row: atPlace?.closest<HTMLElement>('[data-message-id]')?.textContent?.includes('№2960.') ?? false,
+        inView: r.height > 0 && r.top >= view.top && r.bottom <= view.bottom,
+      };
+    });
+    expect(found).toEqual({ inText: true, row: true, inView: true });
+
+    // a find of a message far above, once its box is emptied, takes the view there; the box found
+    // before is let go and emptied in its turn
+    await expect.poll(() => numbered(page, 2865).count(), { timeout: 15000 }).toBe(0);
+    await find('2865.');
+    await expect.poll(() => rowInView(2865), { timeout: 10000 }).toBe(true);
+    await expect.poll(() => numbered(page, 2960).count(), { timeout: 15000 }).toBe(0);
+    expect(await rowInView(2865)).toBe(true);
+    await display.xdo('key', 'Escape');
     expect(ivan.errors).toEqual([]);
     await ivan.close();
   });

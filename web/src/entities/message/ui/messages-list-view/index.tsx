@@ -15,6 +15,7 @@ import { useSize } from '@/shared/hooks';
 import { runGrouping, type Run } from './grouping';
 import { boxWindow, keepsBox, type Box, type BoxWindow } from './windowing';
 import { elementAbove, viewAnchor } from './anchor';
+import { findableWords } from './findable';
 import styles from './messages-list-view.module.css';
 
 /** A line of text, which a page of keyboard scrolling leaves in view of the page before. */
@@ -237,6 +238,8 @@ type RowShared = {
   clickMessageReply: (message: MessageProxy) => void;
   openChatProfileModal: (who: { user?: unknown; employee?: unknown }) => void;
   clearDownloadFile: () => void;
+  /** the page's find matched words of this row or line in an emptied box, which is drawn now */
+  showFound: (el: Element) => void;
 };
 
 type ItemProps = {
@@ -347,13 +350,17 @@ const BULK = 3;
 const Chunk = memo(
   function Chunk({ items, newestAt, newerAt, olderAt, shared, bulk, order }: { items: MessageProxy[]; newestAt: boolean; newerAt: number; olderAt: number; shared: Shared; bulk: boolean; order: number }) {
     const { foundId, highlightedMessages, row, win } = shared;
-    const kept = keepsBox(items, { foundId, menuMessageId: row.menuMessageId, sentinel: newerAt >= 0 || olderAt >= 0 });
+    // the page's find landed in it while it was emptied
+    const [findHeld, setFindHeld] = useState(false);
+    const kept = findHeld || keepsBox(items, { foundId, menuMessageId: row.menuMessageId, sentinel: newerAt >= 0 || olderAt >= 0 });
     // all rows, none, or the first so many being drawn again from the side that faces the view
     const [shown, setShown] = useState<Shown>(() => (kept || newestAt || !bulk ? 'all' : 0));
     // a mark landing on a box not fully drawn draws it in this very render
     if (kept && shown !== 'all') setShown('all');
     const size = useRef(items.length);
     size.current = items.length;
+    const itemsNow = useRef(items);
+    itemsNow.current = items;
     const [box] = useState<Box>(() => ({
       el: null,
       drawn: shown !== 0,
@@ -383,7 +390,52 @@ const Chunk = memo(
       if (wasKept.current && !kept) win.recheck(box);
       wasKept.current = kept;
     }, [box, win, kept]);
-    if (shown === 0) return <div ref={boxRef} className={styles.chunk} style={{ height: `${box.height}px`, order }} data-chunk="" data-empty="" />;
+    // an emptied box keeps each message's words for the page's find, undrawn and taking no room; the
+    // list scrolls itself (the engine's find moves no list that hides its overflow), so a match draws
+    // the box and brings the message it is in to the middle of the view
+    const findable = useCallback(
+      (el: HTMLDivElement | null) => {
+        if (!el) return;
+        // a value of the attribute that React does not pass on. The whole is hidden so that the
+        // engine looks at one element per box, not one per message, in every style pass; each
+        // message is hidden too, so that the event names it
+        el.setAttribute('hidden', 'until-found');
+        for (const words of el.children) words.setAttribute('hidden', 'until-found');
+        el.addEventListener('beforematch', (e) => {
+          const id = Number((e.target as HTMLElement).dataset.for);
+          if (!id) return;
+          win.found(box, setFindHeld);
+          // the message's row, or for lines alone the row they stand above: the newer neighbour's
+          const list = itemsNow.current;
+          for (let i = list.findIndex((m) => m.id === id); i >= 0; i--) {
+            const at = box.el?.querySelector(`[data-message-id="${list[i].id}"]`);
+            if (at) return row.showFound(at);
+          }
+        });
+      },
+      // eslint-disable-next-line react-hooks/exhaustive-deps -- `showFound` never changes
+      [box, win],
+    );
+    if (shown === 0) {
+      const standIns: ReactElement[] = [];
+      for (let i = items.length - 1; i >= 0; i--) {
+        const words = findableWords(items[i], row.chat);
+        // one text per message: its pieces each on a line of their own
+        if (words.length)
+          standIns.push(
+            <div key={messageKey(items[i])} className={styles.findable} data-for={items[i].id}>
+              {words.join('\n')}
+            </div>,
+          );
+      }
+      return (
+        <div ref={boxRef} className={styles.chunk} style={{ height: `${box.height}px`, order }} data-chunk="" data-empty="">
+          <div ref={findable} className={styles.findable} data-findable="">
+            {standIns}
+          </div>
+        </div>
+      );
+    }
     // until all are drawn the box keeps the height it stood at, and nothing moves; the rows drawn stand
     // at their own places, the oldest at its top when it is below the view
     const partial = shown !== 'all';
@@ -620,12 +672,17 @@ export function MessagesListView(props: MessagesListViewProps) {
 
   // the rows change with the messages and the marks on them, not with the list's other state
   // the rows' callbacks never change: a parent handing new ones leaves every row as it is
-  const { getNextPage, getPrevPage, clickMessageReply, openChatProfileModal, clearDownloadFile } = useRef({
+  const { getNextPage, getPrevPage, clickMessageReply, openChatProfileModal, clearDownloadFile, showFound } = useRef({
     getNextPage: () => latest.current.getNextPage(),
     getPrevPage: () => latest.current.getPrevPage(),
     clickMessageReply: (m: MessageProxy) => latest.current.clickMessageReply(m),
     openChatProfileModal: (who: { user?: unknown; employee?: unknown }) => latest.current.openChatProfileModal(who),
     clearDownloadFile: () => latest.current.clearDownloadFile(),
+    // a person's own move: whatever place the list held is let go
+    showFound: (el: Element) => {
+      anchor.release();
+      el.scrollIntoView({ block: 'center', inline: 'nearest' });
+    },
   }).current;
   const { menuMessageId, voiceRecordingInProgress, MessageMenu } = props;
   const foundId = foundMessage?.id ?? null;
@@ -635,7 +692,7 @@ export function MessagesListView(props: MessagesListViewProps) {
   if (!sameForRows(rowChat.current, chat)) rowChat.current = chat;
   const chatForRows = rowChat.current;
   const row = useMemo<RowShared>(
-    () => ({ chat: chatForRows, busyFlag: busy, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readFirstUnread, watchUnread: unread.watch, clickMessageReply, openChatProfileModal, clearDownloadFile }),
+    () => ({ chat: chatForRows, busyFlag: busy, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readFirstUnread, watchUnread: unread.watch, clickMessageReply, openChatProfileModal, clearDownloadFile, showFound }),
     // eslint-disable-next-line react-hooks/exhaustive-deps -- the callbacks above never change
     [chatForRows, busy, menuMessageId, voiceRecordingInProgress, MessageMenu, unread],
   );

@@ -106,6 +106,8 @@ export function boxWindow(isBusy: () => boolean) {
   const selected = new Set<Box>();
   let pending = 0;
   let viewHeight = 0;
+  // the box the page's find drew last: held drawn until the find lands in another emptied box
+  let held: { box: Box; hold: (on: boolean) => void } | null = null;
 
   const decide = (box: Box) => {
     const next = drawnNext(box.drawn, box.gap, viewHeight, box.kept);
@@ -212,7 +214,26 @@ export function boxWindow(isBusy: () => boolean) {
     },
     /** A box drawn in part asks for its next rows. */
     more,
+    /**
+     * The page's find matched words an emptied box keeps: it is drawn at once, in the event, so that the
+     * engine finds the words again in its rows and shows them there; `hold` keeps it drawn meanwhile.
+     */
+    found(box: Box, hold: (on: boolean) => void) {
+      if (held && held.box !== box) held.hold(false);
+      held = { box, hold };
+      toEmpty.delete(box);
+      toDraw.delete(box);
+      box.kept = true;
+      box.drawn = true;
+      keepingMiddle(root, () =>
+        flushSync(() => {
+          hold(true);
+          box.set(true, true);
+        }),
+      );
+    },
     remove(box: Box) {
+      if (held?.box === box) held = null;
       toEmpty.delete(box);
       selected.delete(box);
       toDraw.delete(box);
