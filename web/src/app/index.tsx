@@ -4,6 +4,7 @@ import { loadAxios } from '@/shared/lib/axios-client';
 import { loadMoment } from '@/shared/lib/helpers';
 import { loadMotionEngine } from '@/shared/lib/motion';
 import { App } from './App';
+import { preloadChatPanes, showsChatPanes } from './routing/routes';
 import { startSocket, wireCore } from './wiring';
 
 // The imports above fixed the endpoints and the host flag and created the stores and the query client.
@@ -13,6 +14,8 @@ wireCore();
 startSocket();
 // the date library (switched to Russian as it arrives) is not needed for the cached list's first paint
 void loadMoment();
+// a start in an open chat needs its code now; the list alone gets it in idle time below
+if (showsChatPanes(window.location.pathname, window.location.search)) void preloadChatPanes().catch(() => {});
 
 createRoot(document.getElementById('root')!).render(<App />);
 // the cached screen is drawn without a request; the HTTP library follows it for the first one
@@ -24,4 +27,5 @@ const whenIdle = (run: () => void) =>
 whenIdle(() => {
   void import('wavesurfer.js');
   void preloadFieldRules();
+  void preloadChatPanes().catch(() => {}); // a failure is shown, with its retry, where a pane is drawn
 });
