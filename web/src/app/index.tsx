@@ -3,6 +3,7 @@ import { preloadFieldRules } from '@/shared/hooks/use-yup';
 import { loadAxios } from '@/shared/lib/axios-client';
 import { loadMoment } from '@/shared/lib/helpers';
 import { loadMotionEngine } from '@/shared/lib/motion';
+import { loadSlider } from '@/shared/ui';
 import { App } from './App';
 import { preloadChatPanes, showsChatPanes } from './routing/routes';
 import { startSocket, wireCore } from './wiring';
@@ -27,5 +28,6 @@ const whenIdle = (run: () => void) =>
 whenIdle(() => {
   void import('wavesurfer.js');
   void preloadFieldRules();
+  void loadSlider().catch(() => {});
   void preloadChatPanes().catch(() => {}); // a failure is shown, with its retry, where a pane is drawn
 });
