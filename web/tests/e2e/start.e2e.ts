@@ -5,7 +5,7 @@ import { describe, expect, it } from 'vitest';
 import type { BrowserContext, Page } from 'playwright-core';
 import { readQuerySnapshot, useBrowser } from './browser';
 import { chatIdByName } from './chat';
-import { press } from './person';
+import { press, wheelTo } from './person';
 
 const suite = useBrowser({ reset: true });
 const dist = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../dist');
@@ -206,7 +206,9 @@ describe('what the chat list is drawn without', () => {
     await expect.poll(async () => (await scriptsFetched(page)).filter((n) => lazy.includes(n)).sort(), { timeout: 15000 }).toEqual(lazy);
     const before = (await scriptsFetched(page)).length;
 
-    await press(page.getByTestId('chat-card').filter({ hasText: 'Музыка и видео' }).first());
+    const media = page.getByTestId('chat-card').filter({ hasText: 'Музыка и видео' }).first();
+    await wheelTo(page.getByTestId('chats-list'), media);
+    await press(media);
     const track = page.getByTestId('audio-item').filter({ hasText: 'Вечерняя мелодия.mp3' });
     await press(track.getByRole('button').first());
     // the bar's seek slider is the library's own at once, with its handle
