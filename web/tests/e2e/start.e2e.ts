@@ -21,6 +21,8 @@ describe('the built client served by the development backend', () => {
         expect(await page.locator(`#${id}`).count(), id).toBe(1);
       }
       await page.locator('#root > *').first().waitFor();
+      // the page-wide styles (both themes' palettes) come with the first script whatever else is split off
+      expect(await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--control-primary').trim()), route).not.toBe('');
     }
     expect(errors).toEqual([]);
     await context.close();
