@@ -4,7 +4,9 @@ import { preloadFieldRules } from '@/shared/hooks/use-yup';
 import { loadAxios } from '@/shared/lib/axios-client';
 import { loadMoment } from '@/shared/lib/helpers';
 import { loadMotionEngine } from '@/shared/lib/motion';
+import { loadSlider } from '@/shared/ui';
 import { App } from './App';
+import { preloadChatPanes, showsChatPanes } from './routing/routes';
 import { startSocket, wireCore } from './wiring';
 
 // The imports above fixed the endpoints and the host flag and created the stores and the query client.
@@ -16,6 +18,8 @@ usePersister(queryClient).prefetch();
 startSocket();
 // the date library (switched to Russian as it arrives) is not needed for the cached list's first paint
 void loadMoment();
+// a start in an open chat needs its code now; the list alone gets it in idle time below
+if (showsChatPanes(window.location.pathname, window.location.search)) void preloadChatPanes().catch(() => {});
 
 createRoot(document.getElementById('root')!).render(<App />);
 // the cached screen is drawn without a request; the HTTP library follows it for the first one
@@ -27,4 +31,6 @@ const whenIdle = (run: () => void) =>
 whenIdle(() => {
   void import('wavesurfer.js');
   void preloadFieldRules();
+  void loadSlider().catch(() => {});
+  void preloadChatPanes().catch(() => {}); // a failure is shown, with its retry, where a pane is drawn
 });

@@ -12,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const report = process.env.TOLVEK_BUNDLE_REPORT ?? path.join(web, 'dist', '.bundle-report.json');
 const ANCHOR = 200 * 1024;
-const WATCHED = ['framer-motion', 'motion-dom', 'moment', 'axios', 'wavesurfer.js', 'howler', 'yup', 'react-router'];
+const WATCHED = ['framer-motion', 'motion-dom', 'moment', 'axios', 'wavesurfer.js', 'howler', 'yup', 'react-router', 'linkifyjs', 'rc-slider', 'react-webcam'];
 
 if (!process.argv.includes('--no-build')) {
   execFileSync('npx', ['vite', 'build'], { cwd: web, stdio: ['ignore', 'ignore', 'inherit'], env: { ...process.env, TOLVEK_BUNDLE_REPORT: report } });

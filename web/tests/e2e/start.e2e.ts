@@ -5,7 +5,7 @@ import { describe, expect, it } from 'vitest';
 import type { BrowserContext, Page } from 'playwright-core';
 import { readQuerySnapshot, useBrowser } from './browser';
 import { chatIdByName } from './chat';
-import { press } from './person';
+import { press, wheelTo } from './person';
 
 const suite = useBrowser({ reset: true });
 const dist = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../dist');
@@ -21,6 +21,8 @@ describe('the built client served by the development backend', () => {
         expect(await page.locator(`#${id}`).count(), id).toBe(1);
       }
       await page.locator('#root > *').first().waitFor();
+      // the page-wide styles (both themes' palettes) come with the first script whatever else is split off
+      expect(await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--control-primary').trim()), route).not.toBe('');
     }
     expect(errors).toEqual([]);
     await context.close();
@@ -198,4 +200,39 @@ describe('switching the list\'s tab', () => {
     expect(errors).toEqual([]);
     await context.close();
   }, 120000);
+});
+
+/** The client's scripts the page has fetched so far, by file name without its hash. */
+const scriptsFetched = (page: Page) =>
+  page.evaluate(() =>
+    performance
+      .getEntriesByType('resource')
+      .map((e) => /\/static\/js\/([^./]+)[^/]*\.js$/.exec(new URL(e.name).pathname)?.[1])
+      .filter((n): n is string => !!n),
+  );
+
+describe('what the chat list is drawn without', () => {
+  it('comes in idle time after the list: the first chat, track and dialog opened fetch no code', async () => {
+    const base = suite.base();
+    const { page, context, errors } = await suite.signIn('ivan_petrov');
+    await page.goto(base + '/chats/all');
+    await page.getByTestId('chat-card').nth(3).waitFor();
+    // nobody has touched the page: the open chat's code and the slider come by themselves
+    const lazy = ['panes', 'rc-slider'];
+    await expect.poll(async () => (await scriptsFetched(page)).filter((n) => lazy.includes(n)).sort(), { timeout: 15000 }).toEqual(lazy);
+    const before = (await scriptsFetched(page)).length;
+
+    const media = page.getByTestId('chat-card').filter({ hasText: 'Музыка и видео' }).first();
+    await wheelTo(page.getByTestId('chats-list'), media);
+    await press(media);
+    const track = page.getByTestId('audio-item').filter({ hasText: 'Вечерняя мелодия.mp3' });
+    await press(track.getByRole('button').first());
+    // the bar's seek slider is the library's own at once, with its handle
+    await page.getByTestId('player-seek').locator('.rc-slider-handle').waitFor();
+    await press(page.getByRole('button', { name: 'Новое сообщение' }));
+    await page.getByRole('dialog').getByRole('button', { name: 'Создать группу' }).waitFor();
+    expect((await scriptsFetched(page)).slice(before)).toEqual([]);
+    expect(errors).toEqual([]);
+    await context.close();
+  }, 60000);
 });

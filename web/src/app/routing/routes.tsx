@@ -1,13 +1,14 @@
 import { Navigate, type RouteObject } from 'react-router';
 import { MainLayout } from '@/pages/main/layout';
-import { ChatDialogs, ChatGpt, ChatPane, MessagesList } from '@/pages/main/chats/panes';
 import { ContactProfile, EmployeeProfile } from '@/pages/main/contacts/profiles';
 import { AppSettings, InfoSettings, Main, Policy, Support } from '@/pages/main/profile/panes';
 import { UpdateAppPage } from '@/pages/update';
 import { lazyPage } from './lazy-page';
 
-// Seven pages come in chunks of their own, fetched the first time they are shown.
+// Seven pages come in chunks of their own, fetched the first time they are shown; the open chat, the
+// bot and the chat dialogs in one more, which the chat list is drawn without.
 const chats = () => import('@/pages/main/chats');
+const panes = () => import('@/pages/main/chats/panes');
 const contacts = () => import('@/pages/main/contacts');
 const profile = () => import('@/pages/main/profile');
 const tasks = () => import('@/pages/main/tasks');
@@ -16,6 +17,11 @@ const filling = () => import('@/pages/initial-filling-profile');
 const warning = () => import('@/pages/warning');
 
 const ChatsPage = lazyPage(chats);
+const ChatPane = lazyPage(() => panes().then((m) => ({ default: m.ChatPane })));
+const MessagesList = lazyPage(() => panes().then((m) => ({ default: m.MessagesList })));
+const ChatGpt = lazyPage(() => panes().then((m) => ({ default: m.ChatGpt })));
+const ChatDialogs = lazyPage(() => panes().then((m) => ({ default: m.ChatDialogs })));
+const chatPanes = [ChatPane, MessagesList, ChatGpt, ChatDialogs];
 const ContactsPage = lazyPage(contacts);
 const ProfilePage = lazyPage(profile);
 const TasksPage = lazyPage(tasks);
@@ -32,7 +38,7 @@ const ServerWarningPage = lazyPage(() => warning().then((m) => ({ default: m.Ser
 
 /** The code a section needs before it can show, by the first segment of the path. */
 const sectionPages: Record<string, Array<{ preload(): Promise<void> }>> = {
-  chats: [ChatsPage],
+  chats: [ChatsPage, ...chatPanes],
   contacts: [ContactsPage],
   profile: [ProfilePage],
   tasks: [TasksPage],
@@ -42,6 +48,13 @@ const sectionPages: Record<string, Array<{ preload(): Promise<void> }>> = {
 };
 
 export const sectionOf = (pathname: string) => pathname.split('/')[1] ?? '';
+
+/** Fetches the open chat's code; started in idle time after the first paint, at once when the start shows a chat. */
+export const preloadChatPanes = (): Promise<unknown> => Promise.all(chatPanes.map((p) => p.preload()));
+
+/** True when the address shows more of the chats page than its list: a chat, the bot or a dialog. */
+export const showsChatPanes = (pathname: string, search = '') =>
+  sectionOf(pathname) === 'chats' && (/\/chat(_gpt)?(\/|$)/.test(pathname) || new URLSearchParams(search).has('dialog'));
 
 /** Resolves once the section of `pathname` can render without waiting for code. */
 export function preloadSection(pathname: string): Promise<unknown> {

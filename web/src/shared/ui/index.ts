@@ -29,6 +29,7 @@ export * as StepsTypes from './steps/types';
 export { default as Switch } from './switch';
 export * as SwitchTypes from './switch/types';
 export { default as Slider } from './slider';
+export { loadSlider } from './slider/rc';
 export * as SliderTypes from './slider/types';
 
 export { default as Input } from './input';

@@ -1,4 +1,5 @@
-import { codeChallenge, newAttempt, randomText } from './pkce';
+import { createHash } from 'node:crypto';
+import { codeChallenge, newAttempt, randomText, sha256 } from './pkce';
 import { getClientId, type ClientOrigins } from './client';
 import {
   buildAuthorizeUrl,
@@ -39,6 +40,16 @@ describe('getClientId', () => {
 describe('PKCE', () => {
   it('matches the published S256 vector', () => {
     expect(codeChallenge('dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk')).toBe('E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM');
+  });
+  // lengths around the 55/56/64-byte edges of the padding, several blocks, and text beyond ASCII
+  it.each([0, 1, 55, 56, 57, 63, 64, 65, 119, 120, 128, 1000])('digests %i characters as the standard SHA-256 does', (length) => {
+    const text = randomText(length);
+    expect(Buffer.from(sha256(text)).toString('hex')).toBe(createHash('sha256').update(text).digest('hex'));
+    expect(codeChallenge(text)).toBe(createHash('sha256').update(text).digest('base64url'));
+  });
+  it('digests the UTF-8 bytes of a text beyond ASCII', () => {
+    const text = 'Вход 🔑 '.repeat(9);
+    expect(Buffer.from(sha256(text)).toString('hex')).toBe(createHash('sha256').update(text, 'utf8').digest('hex'));
   });
   it('makes a fresh 128-character verifier of letters and digits each time', () => {
     const a = newAttempt();

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { AnimatePresence, motion } from '@/shared/lib/motion';
-import RcSlider from 'rc-slider';
+import { RcSlider } from '../slider/rc';
 import Icons from '../icons';
 import { animationVariants } from '../animation';
 import { toggledVolume } from './lib';

@@ -1,10 +1,14 @@
 import cn from 'classnames';
-import { useState } from 'react';
+import { lazy, Suspense, useEffect, useState } from 'react';
 import ContextMenu from '../context-menu';
 import Icons from '../icons';
-import WebCameraPhoto from '../web-camera-photo';
 import { Avatar, type AvatarProps } from './avatar';
 import styles from './avatar.module.css';
+
+// The camera dialog and its library come as a script of their own, fetched when a changer is shown, so
+// that they are there by the time its menu is opened.
+const loadCamera = () => import('../web-camera-photo');
+const WebCameraPhoto = lazy(loadCamera);
 
 export type AvatarChangeActions = {
   selectFile?: () => void;
@@ -34,6 +38,9 @@ export function AvatarChange({
   const [hover, setHover] = useState(false);
   const [menu, setMenu] = useState(false);
   const [camera, setCamera] = useState(false);
+  useEffect(() => {
+    void loadCamera().catch(() => {}); // ahead of the menu's first use
+  }, []);
 
   const withCover = !photoIcon && !disabled;
   const coverVisible = withCover && (hover || menu || menuFixed);
@@ -90,13 +97,15 @@ export function AvatarChange({
         ]}
       />
       {camera && (
-        <WebCameraPhoto
-          onClose={() => setCamera(false)}
-          getScreenshot={(data, file) => {
-            setCamera(false);
-            getScreenshot?.(data, file);
-          }}
-        />
+        <Suspense fallback={null}>
+          <WebCameraPhoto
+            onClose={() => setCamera(false)}
+            getScreenshot={(data, file) => {
+              setCamera(false);
+              getScreenshot?.(data, file);
+            }}
+          />
+        </Suspense>
       )}
     </div>
   );

@@ -1,5 +1,5 @@
-import RcSlider, { type SliderProps as RcSliderProps } from 'rc-slider';
-import 'rc-slider/assets/index.css';
+import type { SliderProps as RcSliderProps } from 'rc-slider';
+import { RcSlider } from './rc';
 import styles from './slider.module.css';
 
 export type SliderProps = RcSliderProps & {

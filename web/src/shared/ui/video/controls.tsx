@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import cn from 'classnames';
 import { VideoSeekSlider } from 'react-video-seek-slider';
 import 'react-video-seek-slider/styles.css';
-import RcSlider from 'rc-slider';
+import { RcSlider } from '../slider/rc';
 import Icons from '../icons';
 import { useFetchMediaContent } from '@/shared/hooks/use-fetch-media-content';
 import { secondsToHms } from '@/shared/lib/helpers';

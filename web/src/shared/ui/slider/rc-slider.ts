@@ -1,0 +1,2 @@
+// the slider library's own script (see ./rc.tsx)
+export { default } from 'rc-slider';
