@@ -1,28 +1,32 @@
 // The first script's size, package by package, against the 200 KB (brotli) it may take.
-//   node tests/bench/bundle-size.bench.mjs            builds web/dist with a module report, then prints
+//   node tests/bench/bundle-size.bench.mjs            builds the client into a folder of its own with a module
+//                                                     report, then prints (web/dist, which the tests serve, stays)
 //   node tests/bench/bundle-size.bench.mjs --no-build reads the report of the last such build
 // Raw sizes are of each module's code before minification; a package's brotli share is its part of
 // the whole script's brotli size, as brotli of its own code before minification divides it.
 import { execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
+import { mkdirSync, readFileSync, readdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { brotliCompressSync, constants } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
 const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const report = process.env.TOLVEK_BUNDLE_REPORT ?? path.join(web, 'dist', '.bundle-report.json');
+const dist = path.join(tmpdir(), 'tolvek-bundle-size');
+const report = process.env.TOLVEK_BUNDLE_REPORT ?? path.join(dist, '.bundle-report.json');
 const ANCHOR = 200 * 1024;
 const WATCHED = ['framer-motion', 'motion-dom', 'moment', 'axios', 'wavesurfer.js', 'howler', 'yup', 'react-router', 'linkifyjs', 'rc-slider', 'react-webcam'];
 
 if (!process.argv.includes('--no-build')) {
-  execFileSync('npx', ['vite', 'build'], { cwd: web, stdio: ['ignore', 'ignore', 'inherit'], env: { ...process.env, TOLVEK_BUNDLE_REPORT: report } });
+  mkdirSync(dist, { recursive: true });
+  execFileSync('npx', ['vite', 'build', '--outDir', dist, '--emptyOutDir'], { cwd: web, stdio: ['ignore', 'ignore', 'inherit'], env: { ...process.env, TOLVEK_BUNDLE_REPORT: report } });
 }
 
 const brotli = (text) => brotliCompressSync(Buffer.from(text), { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
 const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
 const chunks = JSON.parse(readFileSync(report, 'utf8'));
 const main = chunks.find((c) => c.entry && /(^|\/)main\./.test(c.file));
-const mainText = readFileSync(path.join(web, 'dist', main.file), 'utf8');
+const mainText = readFileSync(path.join(dist, main.file), 'utf8');
 const mainBrotli = brotli(mainText);
 
 const packageOf = (id) => {
@@ -45,10 +49,10 @@ console.log(`first script ${main.file}: ${kb(mainText.length)} raw, ${kb(mainBro
 const eager = chunks.filter((c) => main.imports.includes(c.file));
 if (eager.length) console.log(`loaded with it: ${eager.map((c) => c.file).join(', ')}`);
 // what the page's head has fetched beside it for the first screen (the chats page, the animation engine)
-const head = readFileSync(path.join(web, 'dist', 'index.html'), 'utf8');
+const head = readFileSync(path.join(dist, 'index.html'), 'utf8');
 const preloaded = [...head.matchAll(/<link rel="(?:modulepreload|stylesheet)"[^>]*href="\/([^"]+)"/g)].map((m) => m[1]);
 if (preloaded.length) {
-  const sizes = preloaded.map((f) => brotli(readFileSync(path.join(web, 'dist', f), 'utf8')));
+  const sizes = preloaded.map((f) => brotli(readFileSync(path.join(dist, f), 'utf8')));
   const all = sizes.reduce((a, b) => a + b, 0);
   console.log(`named in the head beside it: ${preloaded.map((f, i) => `${path.basename(f)} ${kb(sizes[i])}`).join(', ')}`);
   console.log(`first screen in all: ${kb(mainBrotli + all)} brotli`);
@@ -67,5 +71,5 @@ for (const name of WATCHED) {
   const first = inMain.length ? `in the first script (${inMain.map((r) => `${r.name} ${kb(r.share)}`).join(', ')})` : 'not in the first script';
   console.log(`  ${name.padEnd(16)} ${first}${where.length ? `; on demand in ${where.map((f) => path.basename(f)).join(', ')}` : ''}`);
 }
-const js = readdirSync(path.join(web, 'dist', 'static', 'js'));
+const js = readdirSync(path.join(dist, 'static', 'js'));
 console.log(`\n${js.length} scripts in dist/static/js`);
