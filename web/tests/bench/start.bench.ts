@@ -53,7 +53,7 @@ const SNAPSHOT = () => {
 async function paintedAfterLoad(page: Page, url: string, cards: number): Promise<number> {
   await page.addInitScript(`window.__cards = ${cards};`);
   await page.goto(url);
-  await page.waitForFunction('typeof window.__painted === "number"', undefined, { timeout: 60000 });
+  await page.waitForFunction(() => typeof (window as any).__painted === 'number', undefined, { timeout: 60000 });
   return page.evaluate('window.__painted') as Promise<number>;
 }
 
@@ -122,7 +122,7 @@ async function main() {
         requestAnimationFrame(look);
       })()`);
       await tabs.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-      await tabs.waitForFunction('typeof window.__switched === "number"', undefined, { timeout: 30000 });
+      await tabs.waitForFunction(() => typeof (window as any).__switched === 'number', undefined, { timeout: 30000 });
       switches.push((await tabs.evaluate('window.__switched')) as number);
       await tabs.waitForTimeout(400);
     }

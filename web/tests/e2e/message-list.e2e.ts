@@ -6,7 +6,7 @@ import type { Browser, Page, Request } from 'playwright-core';
 import { launchOnDisplay, useBrowser } from './browser';
 import { startDisplay, type Display } from './display';
 import { chatIdByName, openChat as openChatIn, type OpenedChat } from './chat';
-import { press, reach } from './person';
+import { press, reach, wheelTo } from './person';
 
 // The message list against the development backend: Иван (2) and Мария (3) in the demo group
 // «Архив проекта «Маяк»» of 3,000 read messages "№1." to "№2999."; its newest message, by Мария,
@@ -82,6 +82,71 @@ describe('opening a chat', () => {
     expect(ivan.pages).toEqual([1]);
     expect(ivan.errors).toEqual([]);
     await ivan.close();
+  });
+});
+
+describe('switching between two chats', () => {
+  // each time a chat opens its view is full in the first frame drawn, and soon the rows near it are all in the page, in order;
+  // a tall window, which the newest box of rows does not fill
+  const shown = (page: Page) =>
+    page.evaluate(() => {
+      const root = document.querySelector('[data-testid="messages-list"]')!;
+      const view = root.getBoundingClientRect();
+      const rows = [...root.querySelectorAll('[data-message-id]')];
+      // boxes of rows not drawn, within a view's height of the view
+      const near = [...root.querySelectorAll('[data-chunk][data-empty]')].filter((b) => {
+        const r = b.getBoundingClientRect();
+        return r.bottom >= view.top - view.height && r.top <= view.bottom + view.height;
+      });
+      return { ids: rows.map((r) => Number(r.getAttribute('data-message-id'))), emptyNear: near.length };
+    });
+
+  it('the view is filled at once, and the rows near it are soon all drawn, oldest first', async () => {
+    const big = await chatIdByName(base(), ANNA, 'Иван Петров');
+    const small = await chatIdByName(base(), ANNA, 'Дмитрий Соколов');
+    const anna = await openChat(ANNA, small);
+    const { page } = anna;
+    await page.setViewportSize({ width: 1024, height: 2000 });
+    await list(page).locator('[data-message-id]').first().waitFor();
+    for (const id of [big, small, big, small, big]) {
+      const card = page.locator(`[data-testid="chat-card"][data-chat-id="${id}"]`);
+      // from the press on, each frame looks for the other chat's first rows (those of the chat left are marked)
+      await page.evaluate((chatId) => {
+        const w = window as unknown as { __first?: { gapAtTop: number; all: boolean } };
+        w.__first = undefined;
+        document.querySelectorAll('[data-testid="messages-list"] [data-message-id]').forEach((r) => r.setAttribute('data-left', ''));
+        const look = () => {
+          const root = document.querySelector('[data-testid="messages-list"]');
+          const rows = root ? [...root.querySelectorAll('[data-message-id]')] : [];
+          if (location.pathname.endsWith(`/chat/${chatId}`) && rows.length && !document.querySelector('[data-left]')) {
+            w.__first = {
+              gapAtTop: Math.min(...rows.map((r) => r.getBoundingClientRect().top)) - root!.getBoundingClientRect().top,
+              all: rows.length === Number(root!.getAttribute('data-loaded')),
+            };
+          } else requestAnimationFrame(look);
+        };
+        requestAnimationFrame(look);
+      }, id);
+      // the card may stand below the chat list's edge: the wheel brings it, as a person would turn it
+      const cards = page.getByTestId('chats-list');
+      const spot = await wheelTo(cards, card, 300, 30).catch(() => wheelTo(cards, card, -300, 60));
+      await page.mouse.click(spot.x, spot.y);
+      await page.waitForFunction(() => !!(window as unknown as { __first?: unknown }).__first);
+      const first = await page.evaluate(() => (window as unknown as { __first: { gapAtTop: number; all: boolean } }).__first);
+      // (a chat whose loaded rows are all drawn and shorter than the view stands at its bottom, the older page on its way)
+      if (!first.all) expect(first.gapAtTop, 'no blank above the first rows drawn').toBeLessThanOrEqual(0);
+      await expect
+        .poll(async () => {
+          const now = await shown(page);
+          return now.ids.length > 0 && now.emptyNear === 0;
+        })
+        .toBe(true);
+      const { ids } = await shown(page);
+      expect(new Set(ids).size).toBe(ids.length);
+      expect(ids).toEqual([...ids].sort((a, b) => a - b));
+    }
+    expect(anna.errors).toEqual([]);
+    await anna.close();
   });
 });
 

@@ -1,4 +1,4 @@
-import { useCallback, useDeferredValue, useMemo, useRef, useState, type MouseEvent } from 'react';
+import { startTransition, useCallback, useDeferredValue, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import {
   ChatsListView,
@@ -67,8 +67,13 @@ export function ChatsList() {
   nextPage.current = lists.getNextPage;
   const getNextPage = useCallback(() => nextPage.current(), []);
 
-  const open = useCallback((id: number) => navigate(`${base}/chat/${id}`), [navigate, base]);
-  const openBot = useCallback(() => navigate(`${base}/chat_gpt`), [navigate, base]);
+  // the router hands a new `navigate` with each location: read at the press, so that opening a chat
+  // leaves every card but the two whose mark moves as it was
+  const route = useRef({ navigate, base });
+  route.current = { navigate, base };
+  // the open chat's rows are drawn in slices the page may interrupt, not in one long task after the press
+  const open = useCallback((id: number) => startTransition(() => route.current.navigate(`${route.current.base}/chat/${id}`)), []);
+  const openBot = useCallback(() => route.current.navigate(`${route.current.base}/chat_gpt`), []);
 
   const [menu, setMenu] = useState<Menu | null>(null);
   // a right click on the card whose menu is open closes it: the press before the click has closed it already

@@ -33,6 +33,16 @@ function useStable<A extends unknown[], R>(fn: (...args: A) => R): (...args: A) 
 
 const JUMP_REFETCH_DELAY = 500;
 
+/**
+ * Empties a slice that holds something: a store change renders every view of the slice again, and
+ * leaving one chat for another would otherwise draw the page once per slice already empty.
+ */
+export function clearSet(slice: { value: unknown; clear: () => void }): void {
+  const v = slice.value;
+  if (v == null || (Array.isArray(v) && v.length === 0)) return;
+  slice.clear();
+}
+
 /** The ids of the messages to delete, by the chat each belongs to (a message without one is the open chat's). */
 export function idsByChat(list: readonly { id: number; chat_id?: number | null }[], openChatId: number): Map<number, number[]> {
   const out = new Map<number, number[]>();
@@ -116,18 +126,13 @@ export function MessageList() {
     chatStore.getState().initialOpenChat.set(true);
     // opening a chat tells its newest message again once its end is in view
     readMarks.forget(qc, chatId);
-    messageStore.getState().initialPage.clear();
-    messageStore.getState().foundMessage.clear();
+    clearSet(messageStore.getState().initialPage);
+    clearSet(messageStore.getState().foundMessage);
     const forward = messageStore.getState().forwardMessages.value;
     if (forward?.toChatId && forward.toChatId !== chatId) messageStore.getState().forwardMessages.clear();
     return () => {
       const s = messageStore.getState();
-      s.messagesForDelete.clear();
-      s.highlightedMessages.set([]);
-      s.replyMessage.clear();
-      s.editMessage.clear();
-      s.initialPage.clear();
-      s.foundMessage.clear();
+      for (const slice of [s.messagesForDelete, s.highlightedMessages, s.replyMessage, s.editMessage, s.initialPage, s.foundMessage]) clearSet(slice);
       // a chat left at an older stretch opens at its own starting page next time
       const key = messageKeys.messages(chatId);
       if (!messageService.isAtNewest(qc.getQueryData<PagedEntry<Message>>(key))) qc.removeQueries({ queryKey: key, exact: true });

@@ -170,8 +170,10 @@ export function viewAnchor() {
       ro = null;
       root = el;
       if (!el) return;
-      width = el.clientWidth;
-      height = el.clientHeight;
+      // the observer's first report gives the size: read here, it would lay the page out in the middle
+      // of the commit that mounts the list, and again once the rest of that commit has written to it
+      width = -1;
+      height = -1;
       ro = new ResizeObserver(resized);
       ro.observe(el);
       el.addEventListener('scroll', scrolled, { passive: true });

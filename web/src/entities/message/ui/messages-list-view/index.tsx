@@ -348,15 +348,21 @@ const BULK = 3;
  * from the view the box holds no rows, only its height.
  */
 const Chunk = memo(
-  function Chunk({ items, newestAt, newerAt, olderAt, shared, bulk, order }: { items: MessageProxy[]; newestAt: boolean; newerAt: number; olderAt: number; shared: Shared; bulk: boolean; order: number }) {
+  function Chunk({ items, newestAt, newerAt, olderAt, shared, bulk, opening, order }: { items: MessageProxy[]; newestAt: boolean; newerAt: number; olderAt: number; shared: Shared; bulk: boolean; opening: boolean; order: number }) {
     const { foundId, highlightedMessages, row, win } = shared;
     // the page's find landed in it while it was emptied
     const [findHeld, setFindHeld] = useState(false);
-    const kept = findHeld || keepsBox(items, { foundId, menuMessageId: row.menuMessageId, sentinel: newerAt >= 0 || olderAt >= 0 });
-    // all rows, none, or the first so many being drawn again from the side that faces the view
-    const [shown, setShown] = useState<Shown>(() => (kept || newestAt || !bulk ? 'all' : 0));
-    // a mark landing on a box not fully drawn draws it in this very render
-    if (kept && shown !== 'all') setShown('all');
+    const marked = findHeld || keepsBox(items, { foundId, menuMessageId: row.menuMessageId, sentinel: false });
+    const kept = marked || newerAt >= 0 || olderAt >= 0;
+    // all rows, none, or the first so many being drawn again from the side that faces the view; a chat
+    // opening at its newest end draws its newest box, and the older ones in the idle time after (those
+    // in view at once, before the first paint)
+    const [shown, setShown] = useState<Shown>(() => (newestAt || !(opening ? !marked : bulk && !kept) ? 'all' : 0));
+    // an older box of an opening chat holding a page sentinel fills in steps like any other; a mark
+    // landing on a box not fully drawn draws it in this very render
+    const stepping = useRef(shown !== 'all' && opening);
+    if (shown === 'all') stepping.current = false;
+    if ((stepping.current ? marked : kept) && shown !== 'all') setShown('all');
     const size = useRef(items.length);
     size.current = items.length;
     const itemsNow = useRef(items);
@@ -467,7 +473,7 @@ const Chunk = memo(
       </div>
     );
   },
-  // `newestAt` and `bulk` are read at mount alone
+  // `newestAt`, `bulk` and `opening` are read at mount alone
   (a, b) =>
     a.order === b.order &&
     a.newerAt === b.newerAt &&
@@ -700,6 +706,12 @@ export function MessagesListView(props: MessagesListViewProps) {
   // each message stays in the run it first joined, so no row ever moves to another box and remounts;
   // a run whose messages and sentinels are unchanged hands React the element it had, which it skips at once
   const runsOf = useMemo(() => runGrouping<MessageProxy>(CHUNK, messageKey), []);
+  const fillView = useRef(false);
+  useLayoutEffect(() => {
+    if (!fillView.current) return;
+    fillView.current = false;
+    win.fill();
+  });
   const drawnRuns = useMemo(() => new WeakMap<Run<MessageProxy>, DrawnRun>(), []);
   const knownKeys = useMemo(() => new Set<string>(), []);
   const chunks = useMemo(() => {
@@ -710,6 +722,9 @@ export function MessagesListView(props: MessagesListViewProps) {
     let joining = 0;
     for (const run of runs) if (!knownKeys.has(run.key)) joining += 1;
     const bulk = joining > BULK;
+    // the first messages of a chat that opens at its newest end: only what is in view is drawn before the first paint
+    const opening = knownKeys.size === 0 && foundId === null && !messages.some((m) => m.isFirstUnread);
+    if (opening && runs.length > 1) fillView.current = true;
     const out = runs.map((run, at) => {
       const { key, items } = run;
       knownKeys.add(key);
@@ -720,7 +735,13 @@ export function MessagesListView(props: MessagesListViewProps) {
       // counted from the newest end, which stays put: a page of older messages leaves every other box's order as it was
       const order = ORDER_RUNS + at;
       if (!drawn || drawn.newerAt !== newer || drawn.olderAt !== older || drawn.order !== order || drawn.shared !== shared) {
-        drawn = { newerAt: newer, olderAt: older, order, shared, el: <Chunk key={key} items={items} newestAt={start === 0} newerAt={newer} olderAt={older} shared={shared} bulk={bulk} order={order} /> };
+        drawn = {
+          newerAt: newer,
+          olderAt: older,
+          order,
+          shared,
+          el: <Chunk key={key} items={items} newestAt={start === 0} newerAt={newer} olderAt={older} shared={shared} bulk={bulk} opening={opening} order={order} />,
+        };
         drawnRuns.set(run, drawn);
       }
       start += items.length;

@@ -1,0 +1,89 @@
+// Switching chats in the real host window, whose engine is older and slower than the browser the web
+// benchmarks use: 20 presses with the pointer, alternating between the user's biggest chat (under 1,000
+// messages) and the one nearest 42 messages, each given 600 ms to settle. Prints the engine's long tasks
+// (over 50 ms) and, per switch, the time from the press to the other chat's rows painted. Figures, never a test.
+//   taskset -c 2,3 node chat_switch_bench.mjs [rounds, default 1]
+// Needs a build (build/host/tolvek, or TOLVEK_EXE for another one, e.g. an older build for a before/after);
+// runs the development backend on its fixed port (inside `private_net` of scripts/lib.sh beside other runs).
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { BACKEND_PORT, connectPage, openSignedIn, reachInPage, sleep, startDevBackend, startDisplay, startHost, waitFor, windowGeometry, xdo } from './lib.mjs';
+
+const rounds = Number(process.argv[2] ?? 1);
+const USER = 'anna_smirnova';
+const BACKEND = `http://localhost:${BACKEND_PORT}`;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+const display = await startDisplay();
+const backend = await startDevBackend();
+try {
+  const tokens = await (await fetch(`${BACKEND}/test/login`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ user: USER }) })).json();
+  const { chats } = await (await fetch(`${BACKEND}/test/chats?user=${USER}`)).json();
+  const big = chats.filter((c) => c.messages_count < 1000).sort((a, b) => b.messages_count - a.messages_count)[0];
+  const small = chats.filter((c) => c !== big).sort((a, b) => Math.abs(a.messages_count - 42) - Math.abs(b.messages_count - 42))[0];
+  for (let round = 0; round < rounds; round++) {
+    const host = await startHost({ display: display.display, home: mkdtempSync(path.join(tmpdir(), 'tolvek-home-')) });
+    try {
+      await openSignedIn(host, `/chats/all/chat/${small.id}`, tokens);
+      // wide enough for the chat list beside the chat, as tall as the screen allows
+      const { id } = await waitFor('window Tolvek', () => windowGeometry(display.display, 'Tolvek'));
+      await xdo(display.display, ['windowsize', id, '1024', '960']);
+      const page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost'));
+      await waitFor('the small chat', () => page.evaluate(`!!document.querySelector('[data-message-id]')`));
+      await waitFor('the window resized', () => page.evaluate(`innerWidth >= 1000 && !!document.querySelector('[data-testid="chat-card"]')`));
+      await sleep(2000);
+      await page.evaluate(`(() => {
+        window.__tasks = [];
+        new PerformanceObserver((l) => window.__tasks.push(...l.getEntries().map((e) => e.duration))).observe({ type: 'longtask' });
+      })()`);
+      const switches = [];
+      for (let i = 0; i < 20; i++) {
+        const target = i % 2 === 0 ? big : small;
+        const card = `[data-testid="chat-card"][data-chat-id="${target.id}"]`;
+        const list = await reachInPage(page, '[data-testid="chats-list"]');
+        // the card may lie below the list's edge: the wheel over the list turns it there, as a person would
+        let spot = null;
+        for (let step = 0; !spot && step < 40; step++) {
+          spot = await reachInPage(page, card, 300).catch(() => null);
+          if (!spot) {
+            await page.send('Input.dispatchMouseEvent', { type: 'mouseWheel', x: list.x, y: list.y, deltaX: 0, deltaY: step < 20 ? 300 : -300 });
+            await sleep(150);
+          }
+        }
+        if (!spot) throw new Error(`the card of «${target.name}» never came into view`);
+        await page.evaluate(`(() => {
+          const w = window;
+          w.__switched = undefined;
+          addEventListener('pointerdown', () => (w.__pressed = performance.now()), { once: true, capture: true });
+          const look = () => {
+            if (location.pathname.endsWith('/chat/${target.id}') && document.querySelector('[data-testid="messages-list"] [data-message-id]'))
+              requestAnimationFrame(() => (w.__switched = performance.now() - w.__pressed));
+            else requestAnimationFrame(look);
+          };
+          requestAnimationFrame(look);
+        })()`);
+        await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: spot.x, y: spot.y });
+        await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', x: spot.x, y: spot.y, button: 'left', clickCount: 1 });
+        await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x: spot.x, y: spot.y, button: 'left', clickCount: 1 });
+        await waitFor('the other chat painted', () => page.evaluate(`typeof window.__switched === 'number'`), 30000, 20);
+        switches.push(await page.evaluate('window.__switched'));
+        await sleep(600);
+      }
+      const tasks = await page.evaluate('window.__tasks');
+      page.close();
+      const longest = Math.max(0, ...tasks);
+      console.log(
+        `host, 20 switches between «${big.name}» (${big.messages_count} messages) and «${small.name}» (${small.messages_count}): ` +
+          `longest task ${longest.toFixed(0)} ms = ${(longest / 50).toFixed(2)}x the 50 ms it may take; ${tasks.length} tasks over 50 ms ` +
+          `[${tasks.map((t) => t.toFixed(0)).join(' ')}]; press to painted: median ${median(switches).toFixed(0)} ms, ` +
+          `${Math.min(...switches).toFixed(0)}-${Math.max(...switches).toFixed(0)}`,
+      );
+    } finally {
+      await host.stop();
+    }
+  }
+} finally {
+  await backend.stop();
+  await display.stop();
+}
