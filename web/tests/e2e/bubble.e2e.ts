@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { useBrowser } from './browser';
 import { chatIdByName, openChat as openChatIn, type OpenedChat } from './chat';
-import { press, typeInto, wheelTo } from './person';
+import { press, typeInto, typeKeys, wheelTo } from './person';
 import { landscapePng } from '../../../dev-backend/src/media';
 
 // Message bubbles and their menu against the development backend: Иван (2) and Мария (3) in the
@@ -514,7 +514,7 @@ describe('sending a text', () => {
     });
     await typeInto(field(ivan.page), '   ');
     await ivan.page.keyboard.press('Shift+Enter');
-    await ivan.page.keyboard.type('  ');
+    await typeKeys(ivan.page, '  ');
     await ivan.page.keyboard.press('Enter');
     await typeInto(field(ivan.page), 'А теперь слова');
     await ivan.page.keyboard.press('Enter');

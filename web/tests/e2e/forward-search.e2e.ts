@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { useBrowser } from './browser';
 import { chatIdByName, openChat } from './chat';
-import { press, reach, typeInto } from './person';
+import { press, reach, typeInto, typeKeys } from './person';
 
 // Forwarding and search against the development backend: Иван (2) and Мария (3) share the group
 // «Архив проекта «Маяк»»; each test writes the few messages it needs through the test surface.
@@ -155,7 +155,7 @@ describe('search in a chat', () => {
     for (const [typed, ids, marks] of cases) {
       await press(input);
       await page.keyboard.press('Control+A');
-      await page.keyboard.type(typed);
+      await typeKeys(page, typed);
       await expect.poll(() => results(page).evaluateAll((rows) => rows.map((r) => Number(r.getAttribute('data-message-id'))))).toEqual(ids);
       expect(await panel(page).locator('mark').allTextContents()).toEqual(marks);
     }

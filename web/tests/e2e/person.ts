@@ -1,4 +1,4 @@
-import type { Frame, Locator, Page } from 'playwright-core';
+import type { CDPSession, Frame, Locator, Page } from 'playwright-core';
 
 // What a person can do with a control: see it inside the window, with nothing over it, and press it with the
 // pointer. Playwright's own click scrolls the element into view and waits for overlays to go; these never
@@ -89,10 +89,35 @@ export async function pointAt(locator: Locator, timeoutMs?: number): Promise<voi
   await locator.page().mouse.move(x, y);
 }
 
+const sessions = new WeakMap<Page, Promise<CDPSession>>();
+
+/**
+ * Types `text` as a keyboard with the text's own layout does: every character is a key press carrying its
+ * text. Playwright's `keyboard.type` inserts characters outside its US layout (Cyrillic) as IME commits, which
+ * the engine runs on a queue of their own: a click right after them can be handled before the last ones.
+ */
+export async function typeKeys(page: Page, text: string): Promise<void> {
+  for (const char of text) {
+    if (char < '\x80') {
+      await page.keyboard.type(char);
+      continue;
+    }
+    // a key of another layout; what lies outside the basic plane comes from an input method
+    if (char.length > 1) {
+      await page.keyboard.insertText(char);
+      continue;
+    }
+    if (!sessions.has(page)) sessions.set(page, page.context().newCDPSession(page));
+    const cdp = await sessions.get(page)!;
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: char, text: char, unmodifiedText: char });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: char });
+  }
+}
+
 /** Presses a field and types into it with the keyboard. */
 export async function typeInto(locator: Locator, text: string, options: PressOptions = {}): Promise<void> {
   await press(locator, options);
-  await locator.page().keyboard.type(text);
+  await typeKeys(locator.page(), text);
 }
 
 /** Where things stand under (x, y): the scroll offsets of what lies there and its ancestors, and its own place. */

@@ -2,7 +2,7 @@ import { describe, expect, inject, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { FAKE_MEDIA, newPage, useBrowser } from './browser';
 import { control, tokensScript } from './control';
-import { press, typeInto, wheelInMiddleTo } from './person';
+import { press, typeInto, typeKeys, wheelInMiddleTo } from './person';
 
 const base = inject('backendUrl');
 const backend = control(base);
@@ -379,7 +379,7 @@ describe('a change made without a connection', () => {
     await context.setOffline(true);
     await press(about);
     await page.keyboard.press('Control+A');
-    await page.keyboard.type('Пишу без сети');
+    await typeKeys(page, 'Пишу без сети');
     await press(page.getByText('Расскажите немного о себе'));
     await poll(() => alertText(page).textContent()).toBe(OFFLINE);
     expect(await about.inputValue()).toBe('Пишу без сети');
@@ -436,7 +436,7 @@ describe('binding failures', () => {
     if (how === 'offline') await context.setOffline(true);
     const code = dialog.getByRole('textbox', { name: 'Код' });
     await press(code);
-    await page.keyboard.type(how === 'refused' ? '11111' : '12345');
+    await typeKeys(page, how === 'refused' ? '11111' : '12345');
     await poll(() => dialog.getByRole('alert').textContent()).toBe(message);
     await context.close();
   });
@@ -477,10 +477,10 @@ describe('one rule for names and birth dates', () => {
     await page.keyboard.press('End');
     await page.keyboard.press('Backspace');
     expect(await first.inputValue()).toBe('Алён');
-    await page.keyboard.type('ушка');
+    await typeKeys(page, 'ушка');
     await press(last);
     await page.keyboard.press('End');
-    await page.keyboard.type('-Семёнова');
+    await typeKeys(page, '-Семёнова');
     expect(await last.inputValue()).toBe('Ёлкина-Семёнова');
     await press(page.getByText('Расскажите немного о себе'));
     await poll(async () => {
