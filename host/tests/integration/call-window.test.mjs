@@ -253,7 +253,8 @@ async function ivanCalls() {
 before(async () => {
   if (!existsSync('/usr/bin/chromium')) throw new Error('Debian chromium is needed (scripts/setup installs it)');
   backend = await startDevBackend({ conferencePort: CONFERENCE_PORT });
-  display = await startDisplay();
+  // a window manager that follows the hints' close function, so its allowed actions tell whether a close box is drawn
+  display = await startDisplay({ wm: 'icewm' });
   const anna = await post('/test/login', { user: ANNA });
   ivan = await post('/test/login', { user: IVAN });
   // the host asks its own permission rules for the camera (no fake permission prompt)
@@ -307,14 +308,14 @@ test('a call from a browser rings in a window of its own: in view at every size,
     if (added.length !== 1) return false;
     xid = added[0];
     const seen = await closeOffered(xid);
-    return seen.known && !seen.hinted;
+    return seen.known && !seen.hinted && !seen.action;
   }, 20000).catch(async (e) => {
     throw new Error(`${e.message}: ${JSON.stringify(xid && (await closeOffered(xid)))}`);
   });
-  // The main window's hints allow a close. (Openbox keeps its own close action for every window whatever the
-  // hints say, so its allowed actions cannot tell the two apart; window managers that follow the hints drop
-  // the close box and the close action.)
+  // the main window's hints allow a close, and the manager gives it its close box
   assert.deepEqual(await closeOffered(mainXid), { hinted: true, action: true, known: true });
+  // the screen as a person sees it, frames and all, for a look by eye
+  if (process.env.TOLVEK_SHOTS) await exec('import', ['-window', 'root', path.join(process.env.TOLVEK_SHOTS, 'call-window-frames.png')], { env: xenv() });
   let names;
   await waitFor('an empty title', async () => (names = await windowNames(xid)).every((l) => /=\s*(""\s*)?$/.test(l)), 10000).catch((e) => {
     throw new Error(`${e.message}: ${names.join(' ')}`);
@@ -492,7 +493,7 @@ test('called from the program: her own call window waits in view without a close
     if (added.length !== 1) return false;
     xid = added[0];
     const seen = await closeOffered(xid);
-    return seen.known && !seen.hinted;
+    return seen.known && !seen.hinted && !seen.action;
   }, 20000);
   await controlsInView(call, ['Отменить']);
   const { callId } = await callDataOf(call);

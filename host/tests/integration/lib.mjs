@@ -2,7 +2,7 @@
 // Qt WebEngine's remote debugging protocol.
 import { after, before } from 'node:test';
 import { spawn, execFile } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
+import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import net from 'node:net';
@@ -38,8 +38,11 @@ export async function freePort() {
   });
 }
 
-/** A private X display (and, on request, a system tray host on it). */
-export async function startDisplay({ tray = false, wm = true } = {}) {
+/**
+ * A private X display (and, on request, a system tray host on it). `wm` names the window manager: openbox by
+ * default; icewm follows the close function of _MOTIF_WM_HINTS, which openbox ignores; false for none.
+ */
+export async function startDisplay({ tray = false, wm = 'openbox' } = {}) {
   const procs = [];
   // Waits for each to end: an X server still ending removes the socket file of the next one that took its number.
   const stop = async () => {
@@ -72,8 +75,16 @@ export async function startDisplay({ tray = false, wm = true } = {}) {
     });
     const env = { ...process.env, DISPLAY: display };
     if (wm) {
+      const name = wm === true ? 'openbox' : wm;
+      const wmEnv = { ...env };
+      if (name === 'icewm') {
+        // its own settings: no task bar taking the screen's bottom, nothing started beside it
+        wmEnv.ICEWM_PRIVCFG = mkdtempSync(path.join(tmpdir(), 'tolvek-icewm-'));
+        writeFileSync(path.join(wmEnv.ICEWM_PRIVCFG, 'preferences'), 'ShowTaskBar=0\nTaskBarAutoHide=0\n');
+      }
+      const args = name === 'openbox' ? ['--sm-disable'] : [];
       // a window manager enforces size hints and turns close requests into WM_DELETE_WINDOW
-      const wmProc = spawn('openbox', ['--sm-disable'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+      const wmProc = spawn(name, args, { env: wmEnv, stdio: ['ignore', 'pipe', 'pipe'] });
       procs.push(wmProc);
       // it writes its messages to standard output
       let said = '';
@@ -84,14 +95,14 @@ export async function startDisplay({ tray = false, wm = true } = {}) {
       // generous: on a loaded two-core machine the start can take a while
       try {
         await waitFor('window manager', async () => {
-          if (ended) throw new Error(`openbox ended (${JSON.stringify(ended)})`);
+          if (ended) throw new Error(`${name} ended (${JSON.stringify(ended)})`);
           const { stdout } = await exec('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env });
           return stdout.includes('window id');
         }, 60000);
       } catch (e) {
         // what the window manager said is the only clue to why it never took the display
         const x = xvfbSaid.trim().split('\n').slice(-5).join(' | ');
-        throw new Error(`${e.message} on ${display}; openbox said: ${said.trim() || '(nothing)'}; Xvfb ${xvfb.exitCode === null ? 'runs' : `exited ${xvfb.exitCode}`}${x ? `, said: ${x}` : ''}`);
+        throw new Error(`${e.message} on ${display}; ${name} said: ${said.trim() || '(nothing)'}; Xvfb ${xvfb.exitCode === null ? 'runs' : `exited ${xvfb.exitCode}`}${x ? `, said: ${x}` : ''}`);
       }
     }
     if (tray) {
