@@ -159,7 +159,8 @@ async function roomFillsWindow(page: Page) {
  */
 async function roomToolbarInView(page: Page, frame: Frame) {
   const { width, height } = page.viewportSize()!;
-  expect(await frame.evaluate(() => [innerWidth, innerHeight]), 'the room frame is the window').toEqual([width, height]);
+  // the window's new size reaches the room through the frame that holds it, a few frames later
+  await expect.poll(() => frame.evaluate(() => [innerWidth, innerHeight]), { message: 'the room frame is the window' }).toEqual([width, height]);
   for (const name of ['Микрофон', 'Камера', 'Завершить']) {
     const spot = await reach(frame.getByRole('button', { name, exact: true }));
     const edges = [spot.x - spot.width / 2, spot.y - spot.height / 2, spot.x + spot.width / 2, spot.y + spot.height / 2];
