@@ -1,7 +1,7 @@
 import { promises as fs } from 'node:fs';
 import http from 'node:http';
-import type { AddressInfo } from 'node:net';
 import path from 'node:path';
+import { listen } from './http.ts';
 
 // The second address of the built web client, for the call room's frame alone: the conference server's
 // script runs there, apart from the client's own origin and its stored tokens. Only the frame's page and
@@ -35,12 +35,7 @@ export async function startCallFrame(opts: { port: number; host: string; webRoot
     });
     res.end(req.method === 'HEAD' ? undefined : bytes);
   });
-  server.on('clientError', (_err, socket) => socket.destroy());
-  await new Promise<void>((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(opts.port, opts.host, () => resolve());
-  });
-  const port = (server.address() as AddressInfo).port;
+  const port = await listen(server, opts.port, opts.host);
   return {
     port,
     origin: `http://${opts.host.includes(':') ? `[${opts.host}]` : opts.host}:${port}`,
