@@ -7,11 +7,13 @@ import { fileURLToPath } from 'node:url';
 
 const src = fileURLToPath(new URL('./src', import.meta.url));
 
-// Both pages, the app's and the UI kit's, get the same mount points: the root and the app's portals.
+// Both pages, the app's and the UI kit's, get the same mount points: the root and the app's portals (the
+// call room's frame is no such page).
 const MOUNT_POINTS = ['root', 'calls-root', 'modal-root', 'notification-root', 'swiper-root'];
 const mountPoints = (): Plugin => ({
   name: 'tolvek-mount-points',
-  transformIndexHtml: () => MOUNT_POINTS.map((id) => ({ tag: 'div', attrs: { id }, injectTo: 'body-prepend' as const })),
+  transformIndexHtml: (_html, ctx) =>
+    ctx.filename.endsWith('call-frame.html') ? [] : MOUNT_POINTS.map((id) => ({ tag: 'div', attrs: { id }, injectTo: 'body-prepend' as const })),
 });
 
 // With TOLVEK_BUNDLE_REPORT set to a file, the build writes there what each script holds, module by
@@ -77,9 +79,14 @@ export default defineConfig({
     emptyOutDir: true,
     assetsDir: 'static',
     sourcemap: false,
+    // the engine has module preloading; the polyfill would be a module both pages share
+    modulePreload: { polyfill: false },
     rollupOptions: {
       input: {
         main: fileURLToPath(new URL('./index.html', import.meta.url)),
+        // the call room's frame, served at an origin of its own; it shares no module with the app, so its
+        // files are its own ("call-frame.*") and its origin serves nothing else
+        'call-frame': fileURLToPath(new URL('./call-frame.html', import.meta.url)),
         // a test page of the UI kit; left out of the embedded build
         ...(process.env.TOLVEK_KIT_PAGE ? { kit: fileURLToPath(new URL('./kit.html', import.meta.url)) } : {}),
       },

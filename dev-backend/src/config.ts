@@ -20,6 +20,8 @@ export interface Config {
   demoCode: string;
   /** port of the conference server's stand-in (https on loopback, started only when CONFERENCE_PORT is set) */
   conferencePort: number | null;
+  /** port of the call room frame's address (http on loopback, started only when CALL_FRAME_PORT is set) */
+  callFramePort: number | null;
   /** named in /health, so whoever started this process can tell it from another program on the port */
   instance: string;
   /** a user's "Typing" in a chat is relayed at most once in this many milliseconds */
@@ -38,6 +40,9 @@ function num(value: string | undefined, fallback: number): number {
   return Number.isFinite(n) ? n : fallback;
 }
 
+const optionalPort = (value: string | undefined, fallback: number) =>
+  value === undefined || value === '' || value === 'off' ? null : num(value, fallback);
+
 export function loadConfig(env: NodeJS.ProcessEnv = process.env): Config {
   const clientSecrets: Record<string, string> = {};
   for (const [id, secret] of Object.entries(defaultSecrets)) {
@@ -55,6 +60,7 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): Config {
     demoCode: env.DEMO_CODE ?? '12345',
     instance: env.TOLVEK_INSTANCE ?? '',
     typingRelayMs: num(env.TYPING_RELAY_MS, 1000),
-    conferencePort: env.CONFERENCE_PORT === undefined || env.CONFERENCE_PORT === '' || env.CONFERENCE_PORT === 'off' ? null : num(env.CONFERENCE_PORT, 8766),
+    conferencePort: optionalPort(env.CONFERENCE_PORT, 8766),
+    callFramePort: optionalPort(env.CALL_FRAME_PORT, 8767),
   };
 }

@@ -1,4 +1,5 @@
 import type { IncomingMessage, ServerResponse } from 'node:http';
+import type { AddressInfo, Server } from 'node:net';
 import Busboy from 'busboy';
 
 export class HttpError extends Error {
@@ -261,4 +262,14 @@ export function textOf(value: unknown, max: number, field: string): string {
 
 export function boolOf(value: unknown): boolean {
   return value === true || value === 1 || value === '1' || value === 'true';
+}
+
+/** Listens on `host`:`port` (0: any free port) and resolves with the port taken; a port in use rejects. */
+export async function listen(server: Server, port: number, host: string): Promise<number> {
+  server.on('clientError', (_err, socket) => socket.destroy());
+  await new Promise<void>((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, host, () => resolve());
+  });
+  return (server.address() as AddressInfo).port;
 }

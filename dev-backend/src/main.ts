@@ -1,3 +1,4 @@
+import { startCallFrame, type CallFrame } from './call-frame.ts';
 import { startConference, type Conference } from './conference/index.ts';
 import { loadConfig } from './config.ts';
 import { startServer } from './server.ts';
@@ -15,8 +16,18 @@ if (config.conferencePort !== null) {
     console.error(`conference stand-in not started: ${(err as Error).message}`);
   }
 }
+let callFrame: CallFrame | null = null;
+if (config.callFramePort !== null) {
+  try {
+    callFrame = await startCallFrame({ port: config.callFramePort, host: config.host, webRoot: config.webRoot });
+    console.log(`call frame on ${callFrame.origin}`);
+  } catch (err) {
+    // the messenger works without it; a call room then says it cannot connect
+    console.error(`call frame not started: ${(err as Error).message}`);
+  }
+}
 for (const sig of ['SIGINT', 'SIGTERM'] as const) {
   process.on(sig, () => {
-    void Promise.all([server.close(), conference?.close()]).then(() => process.exit(0));
+    void Promise.all([server.close(), conference?.close(), callFrame?.close()]).then(() => process.exit(0));
   });
 }

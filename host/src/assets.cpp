@@ -1,6 +1,8 @@
 #include "assets.h"
 
 #include <array>
+#include <cctype>
+#include <utility>
 
 #include "config.h"
 
@@ -120,8 +122,12 @@ std::string content_type(std::string_view path, std::string_view head) {
     return "text/html";
 }
 
+std::string detail::decoded_path(std::string_view origin, std::string_view url) {
+    return config::percent_decode(request_path(origin, url));
+}
+
 void detail::candidates(std::string_view origin, std::string_view url, std::string& path, std::string keys[3]) {
-    path = config::percent_decode(request_path(origin, url));
+    path = decoded_path(origin, url);
     keys[0] = path.empty() ? "/index.html" : "/" + path.substr(1);
     keys[1] = keys[0] + ".html";
     keys[2] = "/index.html";
@@ -138,6 +144,21 @@ Answer serve(const web_files::Table& table, std::string_view origin, std::string
         error);
     if (!type) return {std::nullopt, std::move(error)};
     return {Asset{std::move(bytes), std::move(*type)}, {}};
+}
+
+bool call_frame_request_allowed(std::string_view app_origin, std::string_view frame_origin, std::string_view initiator,
+                                std::string_view path) {
+    if (frame_origin.empty() || (initiator != app_origin && initiator != frame_origin)) return false;
+    if (path == "/call-frame.html") return true;
+    // "/static/js/call-frame.{hash}.js" or its style sheet, one name without further folders
+    for (auto [folder, ext] : {std::pair<std::string_view, std::string_view>{"/static/js/call-frame.", ".js"}, {"/static/css/call-frame.", ".css"}}) {
+        if (!starts(path, folder) || path.size() <= folder.size() + ext.size() || path.substr(path.size() - ext.size()) != ext) continue;
+        const std::string_view hash = path.substr(folder.size(), path.size() - folder.size() - ext.size());
+        bool plain = true;
+        for (char c : hash) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_');
+        if (plain) return true;
+    }
+    return false;
 }
 
 std::string local_file_path(std::string_view origin, std::string_view url) {

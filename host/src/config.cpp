@@ -16,6 +16,9 @@
 #ifndef TOLVEK_APP_ORIGIN
 #define TOLVEK_APP_ORIGIN "tolvek://localhost"
 #endif
+#ifndef TOLVEK_CALL_FRAME_ORIGIN
+#define TOLVEK_CALL_FRAME_ORIGIN "tolvek://call-frame"
+#endif
 #ifndef TOLVEK_CONFERENCE_ORIGIN
 #define TOLVEK_CONFERENCE_ORIGIN "https://localhost:8766"
 #endif
@@ -246,6 +249,7 @@ Config embedded() {
     c.app_origin = TOLVEK_APP_ORIGIN;
     c.file_origin = TOLVEK_FILE_ORIGIN;
     c.conference_origin = TOLVEK_CONFERENCE_ORIGIN;
+    c.call_frame_origin = TOLVEK_CALL_FRAME_ORIGIN;
 
     WindowConfig main;
     main.label = "main";

@@ -78,6 +78,9 @@ struct Config {
     // build setting: the calls' conference server, which alone besides the application origin
     // may use the camera, the microphone, the position and notifications
     std::string conference_origin;
+    // build setting: "tolvek://call-frame", the call room's frame, where the conference server's script
+    // runs apart from the application's storage; under the application's scheme, and given no rights
+    std::string call_frame_origin;
     std::vector<WindowConfig> windows;
     TrayConfig tray;
     UpdateConfig update;

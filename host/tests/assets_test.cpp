@@ -108,3 +108,56 @@ TEST(Assets, LocalFilePaths) {
     };
     for (const Case& c : cases) EXPECT_EQ(assets::local_file_path(origin, c.url), c.path) << c.url;
 }
+
+// The call room's frame origin: its own page and files, for the application's pages and itself only.
+TEST(Assets, CallFrameOriginServesTheFrameAlone) {
+    constexpr char app[] = "tolvek://localhost";
+    constexpr char frame[] = "tolvek://call-frame";
+    struct Case {
+        const char* initiator;
+        const char* path;
+        bool allowed;
+    } cases[] = {
+        {app, "/call-frame.html", true},
+        {frame, "/call-frame.html", true},  // the frame's own reload
+        {frame, "/static/js/call-frame.By-XdOeo.js", true},
+        {frame, "/static/css/call-frame.a_1.css", true},
+        // the application's files and routes stay at the application's origin
+        {app, "/index.html", false},
+        {app, "", false},
+        {app, "/chats/all", false},
+        {frame, "/static/js/main.abc12345.js", false},
+        {frame, "/static/js/call-frame.js", false},
+        {frame, "/static/js/call-frame.x/../main.js", false},
+        {frame, "/static/js/call-frame.x.js.map", false},
+        {frame, "/static/media/call-frame.x.js", false},
+        {frame, "/call-frame.html.js", false},
+        // nobody else may embed or fetch it: another site's page, a page without an origin
+        {"https://localhost:8766", "/call-frame.html", false},
+        {"http://localhost:8765", "/call-frame.html", false},
+        {"", "/call-frame.html", false},
+        {"tolvek://other", "/static/js/call-frame.By-XdOeo.js", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(assets::call_frame_request_allowed(app, frame, c.initiator, c.path), c.allowed) << c.initiator << " " << c.path;
+    // without a frame origin configured there is none
+    EXPECT_FALSE(assets::call_frame_request_allowed(app, "", app, "/call-frame.html"));
+}
+
+TEST(Assets, WithoutFallbackOnlyTheFileItselfAnswers) {
+    auto serve = [](const char* url, bool fallback) {
+        std::string bytes, error;
+        auto type = assets::serve_into(
+            web_files::generated::fixture_table, "tolvek://call-frame", url,
+            [&](size_t size) {
+                bytes.assign(size, '\0');
+                return bytes.data();
+            },
+            error, fallback);
+        return type ? bytes : "error: " + error;
+    };
+    EXPECT_EQ(serve("tolvek://call-frame/static/js/main.abc12345.js", false), file("/static/js/main.abc12345.js"));
+    EXPECT_EQ(serve("tolvek://call-frame/call-frame.html", false), "error: asset not found: /call-frame.html");
+    EXPECT_EQ(serve("tolvek://call-frame/index", false), "error: asset not found: /index");
+    EXPECT_EQ(serve("tolvek://call-frame/call-frame.html", true), file("/index.html"));
+}

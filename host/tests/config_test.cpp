@@ -52,6 +52,10 @@ TEST(Config, EmbeddedValues) {
     EXPECT_EQ(c.version.to_string(), "0.0.148");
     EXPECT_EQ(c.app_origin, "tolvek://localhost");
     EXPECT_EQ(c.file_origin, "tolvek-file://localhost");
+    // the call room's frame: another host of the application's own scheme, whose handler serves it
+    EXPECT_EQ(c.call_frame_origin, "tolvek://call-frame");
+    EXPECT_EQ(c.call_frame_origin.substr(0, c.call_frame_origin.find(':')), c.app_origin.substr(0, c.app_origin.find(':')));
+    EXPECT_NE(c.call_frame_origin, c.app_origin);
     EXPECT_NE(c.identifier.find('.'), std::string::npos);
     ASSERT_EQ(c.windows.size(), 1u);
     const WindowConfig& w = c.windows[0];

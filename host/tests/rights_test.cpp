@@ -116,6 +116,10 @@ TEST(OriginFeatures, TheConferenceServerHasTheCameraAndMicrophoneOnly) {
         {conference, Feature::Microphone, true},
         {conference, Feature::Position, false},
         {conference, Feature::Notifications, false},
+        // the call room's frame, between the page and the conference's own frame, has nothing of its own
+        {"tolvek://call-frame", Feature::Camera, false},
+        {"tolvek://call-frame", Feature::Microphone, false},
+        {"tolvek://call-frame", Feature::Notifications, false},
         {"https://sign-in.example", Feature::Camera, false},
         {"https://sign-in.example", Feature::Notifications, false},
         {"", Feature::Camera, false},

@@ -49,6 +49,7 @@ test('a port that another program holds stops the run at once, naming the port a
   for (const [name, env] of [
     ['backend', { PORT: String(port) }],
     ['conference', { PORT: String(port === 65000 ? 65001 : 65000), CONFERENCE_PORT: String(port) }],
+    ['call frame', { PORT: String(port === 65000 ? 65001 : 65000), CONFERENCE_PORT: String(port === 65002 ? 65003 : 65002), CALL_FRAME_PORT: String(port) }],
   ]) {
     const r = start(headlessEnv(env));
     const code = await r.exited;
@@ -83,6 +84,10 @@ test('a second run with nothing changed skips both builds, and without a display
   assert.match(page, /<div id="root">/);
   const health = await (await fetch('http://127.0.0.1:8765/health')).json();
   assert.equal(health.service, 'tolvek-dev-backend');
+  // the call room's frame, at the address of its own the browser build looks for
+  const frame = await fetch('http://127.0.0.1:8767/call-frame.html');
+  assert.equal(frame.status, 200);
+  assert.match(await frame.text(), /script-src &#39;self&#39; https:\/\/meet\.tolvek\.ru https:\/\/localhost:8766/);
   // Ctrl-C ends the backend with the script
   process.kill(-r.child.pid, 'SIGINT');
   await r.exited;

@@ -1,9 +1,9 @@
 import { readFileSync } from 'node:fs';
 import https from 'node:https';
-import type { AddressInfo } from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { WebSocketServer, type WebSocket } from 'ws';
+import { listen } from '../http.ts';
 import { developmentCertificate } from './cert.ts';
 
 // A stand-in for the video-conference server: its external API script, a room page, and the signalling that
@@ -113,13 +113,8 @@ export async function startConference(opts: { port: number; host: string; log?: 
     if (pathname !== '/signal') return void socket.destroy();
     wss.handleUpgrade(req, socket, head, (ws) => wss.emit('connection', ws, req));
   });
-  server.on('clientError', (_err, socket) => socket.destroy());
 
-  await new Promise<void>((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(opts.port, opts.host, () => resolve());
-  });
-  const port = (server.address() as AddressInfo).port;
+  const port = await listen(server, opts.port, opts.host);
   return {
     port,
     origin: `https://localhost:${port}`,

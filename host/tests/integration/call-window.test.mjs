@@ -177,8 +177,10 @@ async function startBrowser() {
  * The conference room's frame inside a call page, for evaluation in its own context; looked up anew each
  * time, since the room may build its frame again.
  */
-async function roomFrame(page, roomId) {
-  const prefix = `${CONFERENCE}/${roomId}`;
+const roomFrame = (page, roomId) => frameContext(page, `${CONFERENCE}/${roomId}`, 'the conference room frame');
+
+/** A frame of the page whose address starts with `prefix`, for evaluation in its own context. */
+async function frameContext(page, prefix, what) {
   const contexts = new Map();
   const listen = page.onEvent;
   page.onEvent = (m) => {
@@ -200,11 +202,11 @@ async function roomFrame(page, roomId) {
     const frame = frames.find((f) => (f.url + (f.urlFragment ?? '')).startsWith(prefix));
     return frame && [...contexts.values()].find((c) => c.auxData?.frameId === frame.id && c.auxData?.isDefault);
   };
-  await waitFor('the conference room frame', current, 30000);
+  await waitFor(what, current, 30000);
   return {
     async evaluate(expression) {
       const context = await current();
-      if (!context) throw new Error('the conference room frame is gone');
+      if (!context) throw new Error(`${what} is gone`);
       const r = await page.send('Runtime.evaluate', { expression, contextId: context.id, awaitPromise: true, returnByValue: true });
       if (r.exceptionDetails) throw new Error(r.exceptionDetails.exception?.description ?? r.exceptionDetails.text);
       return r.result.value;
@@ -447,6 +449,25 @@ test('accepted in the program, the call room meets the browser: each side gets t
     await annaRoom.evaluate(`[window.__conference.localStream.getVideoTracks().some((t) => t.readyState === 'live'), typeof window.__HOST_IPC__, typeof window.__HOST__, typeof window.__HOST_METADATA__, typeof window.qt]`),
     [true, 'undefined', 'undefined', 'undefined', 'undefined'],
   );
+
+  // the conference's script runs in a frame of our own at an origin of its own: neither it nor the room
+  // reaches the app's stored tokens or its page
+  const ours = await frameContext(call, 'tolvek://call-frame/call-frame.html', 'the call frame');
+  const appKeys = await call.evaluate('Object.keys(localStorage)');
+  assert.ok(appKeys.includes('viewer_storage'), appKeys.join());
+  const probe = `(() => {
+    const tried = (f) => { try { f(); return 'reached'; } catch (e) { return e.name; } };
+    return { keys: ${JSON.stringify(appKeys)}.filter((k) => Object.keys(localStorage).includes(k)), parent: tried(() => parent.document.body),
+      top: tried(() => top.localStorage.length), host: typeof window.__HOST_IPC__ };
+  })()`;
+  const apart = { keys: [], parent: 'SecurityError', top: 'SecurityError', host: 'undefined' };
+  assert.deepEqual(await ours.evaluate(probe), apart);
+  assert.deepEqual(await annaRoom.evaluate(probe), apart);
+  // the room's camera above was judged by the conference origin; asked from that frame itself, the host
+  // judges the frame's origin, which has nothing
+  const saidBefore = host.stderr.length;
+  assert.equal(await ours.evaluate(`navigator.mediaDevices.getUserMedia({ video: true }).then(() => 'granted', (e) => e.name)`), 'NotAllowedError');
+  assert.match(host.stderr.slice(saidBefore), /permission refused to tolvek:\/\/call-frame/);
 
   // hanging up inside the room leaves the call once and closes the window
   ivanFrames = [];

@@ -260,25 +260,31 @@ export const portFree = (port) =>
     s.listen(port, '127.0.0.1', () => s.close(() => resolve(true)));
   });
 
-function launchBackend(port, conferencePort, env) {
+function launchBackend(port, conferencePort, callFramePort, env) {
   const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
     cwd: backendDir,
-    env: { ...process.env, PORT: String(port), TEST_CONTROL: '1', CONFERENCE_PORT: conferencePort ? String(conferencePort) : 'off', ...env },
+    env: {
+      ...process.env, PORT: String(port), TEST_CONTROL: '1', CONFERENCE_PORT: conferencePort ? String(conferencePort) : 'off',
+      CALL_FRAME_PORT: callFramePort ? String(callFramePort) : 'off', ...env,
+    },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let log = '';
   const exited = new Promise((resolve) => child.on('exit', resolve));
   const ready = new Promise((resolve, reject) => {
-    // with the conference stand-in, ready once it listens too; a port taken meanwhile is a retry
+    // with the conference stand-in and the call frame's address, ready once they listen too; a port taken
+    // meanwhile is a retry
+    const also = [[conferencePort, 'conference stand-in'], [callFramePort, 'call frame']].filter(([p]) => p);
     const check = () => {
       if (!log.includes('dev backend on')) return;
-      if (!conferencePort || log.includes('conference stand-in on')) return resolve();
-      if (log.includes('conference stand-in not started')) {
+      const failed = also.find(([, name]) => log.includes(`${name} not started`));
+      if (failed) {
         child.kill('SIGTERM');
-        const e = new Error(`conference stand-in not started:\n${log}`);
+        const e = new Error(`${failed[1]} not started:\n${log}`);
         e.portTaken = true;
-        reject(e);
+        return reject(e);
       }
+      if (also.every(([, name]) => log.includes(`${name} on `))) resolve();
     };
     child.stdout.on('data', (d) => {
       log += d;
@@ -310,19 +316,23 @@ function launchBackend(port, conferencePort, env) {
 
 /** The port of the conference stand-in that local builds of the client and the host point at. */
 export const CONFERENCE_PORT = 8766;
+/** Where a local build of the client in a browser finds the call room's frame. */
+export const CALL_FRAME_PORT = 8767;
 
 /**
  * The development backend on its fixed port, once no other suite on this machine holds that
  * port (they take turns; one that grabs it between our check and our start only makes us wait).
- * With `conferencePort` it also serves the conference stand-in there (its port waited for alike).
+ * With `conferencePort` it also serves the conference stand-in there, and the call room's frame for
+ * browsers on `callFramePort` (their ports waited for alike).
  */
-export async function startDevBackend({ port = BACKEND_PORT, timeoutMs = 300000, conferencePort = null, env = {} } = {}) {
+export async function startDevBackend({ port = BACKEND_PORT, timeoutMs = 300000, conferencePort = null, callFramePort = conferencePort ? CALL_FRAME_PORT : null, env = {} } = {}) {
   const end = Date.now() + timeoutMs;
-  const free = async () => (await portFree(port)) && (!conferencePort || (await portFree(conferencePort)));
+  const ports = [port, conferencePort, callFramePort].filter((p) => p);
+  const free = async () => (await Promise.all(ports.map(portFree))).every(Boolean);
   for (;;) {
-    await waitFor(`port ${port}${conferencePort ? ` and ${conferencePort}` : ''} free`, free, Math.max(1000, end - Date.now()), 500);
+    await waitFor(`port ${ports.join(' and ')} free`, free, Math.max(1000, end - Date.now()), 500);
     try {
-      return await launchBackend(port, conferencePort, env);
+      return await launchBackend(port, conferencePort, callFramePort, env);
     } catch (e) {
       if (!e.portTaken || Date.now() > end) throw e;
     }

@@ -14,16 +14,18 @@ export interface Backend {
 export async function startBackend(env: Record<string, string> = {}): Promise<Backend> {
   const child: ChildProcess = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
     cwd: backendDir,
-    env: { ...process.env, PORT: '0', TEST_CONTROL: '1', CONFERENCE_PORT: 'off', WEB_ROOT: process.env.E2E_WEB_ROOT ?? path.resolve(here, '../../dist'), ...env },
+    env: { ...process.env, PORT: '0', TEST_CONTROL: '1', CONFERENCE_PORT: 'off', CALL_FRAME_PORT: 'off', WEB_ROOT: process.env.E2E_WEB_ROOT ?? path.resolve(here, '../../dist'), ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let log = '';
+  // ready once the servers asked for listen too
+  const alsoAsked = [['CONFERENCE_PORT', 'conference stand-in'], ['CALL_FRAME_PORT', 'call frame']].filter(([v]) => env[v] && env[v] !== 'off');
   const url = await new Promise<string>((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`backend did not start:\n${log}`)), 30000);
     child.stdout!.on('data', (chunk: Buffer) => {
       log += chunk.toString();
       const m = /on (http:\/\/localhost:\d+)/.exec(log);
-      if (m) {
+      if (m && alsoAsked.every(([, name]) => log.includes(`${name} on `))) {
         clearTimeout(timer);
         resolve(m[1]);
       }

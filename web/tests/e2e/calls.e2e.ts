@@ -7,7 +7,7 @@ import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import type { BrowserContext, Frame, Page } from 'playwright-core';
 import { FAKE_MEDIA, newPage, TRUST_LOCALHOST, useBrowser } from './browser';
 import { control, tokensScript } from './control';
-import { CONFERENCE_PORT } from './global-setup';
+import { CALL_FRAME_PORT, CONFERENCE_PORT } from './global-setup';
 import { lowContrast } from './contrast.mjs';
 import { press, reach, unreachableControls } from './person';
 
@@ -15,6 +15,8 @@ const base = inject('backendUrl');
 const backend = control(base);
 // the development backend runs the conference server's stand-in here
 const conference = { origin: `https://localhost:${CONFERENCE_PORT}` };
+// and the call room's frame, where the conference's script runs, at an origin apart from the app's
+const callFrame = { origin: `http://127.0.0.1:${CALL_FRAME_PORT}` };
 const ANNA = 1;
 const IVAN = 2;
 const ANNA_IVAN_CHAT = 1;
@@ -95,6 +97,41 @@ async function roomFrame(page: Page, roomId: string): Promise<Frame> {
   return frame!;
 }
 
+/** The frame of our own between the call page and the conference room, where the conference's script runs. */
+const callFrameOf = (page: Page) => page.frames().find((f) => f.url().startsWith(`${callFrame.origin}/call-frame.html`));
+
+/**
+ * What the frames of a room can reach of the call page: its storage and its document. The app's keys are
+ * read from the call page itself, so that a frame sharing its storage could not pass.
+ */
+async function reachOfFrames(page: Page, room: Frame) {
+  const appKeys = await page.evaluate(() => Object.keys(localStorage));
+  const probe = (keys: string[]) => {
+    const tried = (f: () => unknown) => {
+      try {
+        f();
+        return 'reached';
+      } catch (e) {
+        return (e as Error).name;
+      }
+    };
+    let own: string[] = [];
+    try {
+      own = Object.keys(localStorage);
+    } catch {
+      own = [];
+    }
+    return {
+      appKeys: keys.filter((k) => own.includes(k)),
+      parentDocument: tried(() => parent.document.body),
+      topDocument: tried(() => top!.document.body),
+      topStorage: tried(() => top!.localStorage.length),
+    };
+  };
+  const ours = callFrameOf(page)!;
+  return { appKeys, frame: await ours.evaluate(probe, appKeys), room: await room.evaluate(probe, appKeys) };
+}
+
 /** Remote participants this room sees with a live video track over a connected peer connection. */
 const seenWithVideo = (frame: Frame) =>
   frame.evaluate(() => {
@@ -122,7 +159,8 @@ async function roomFillsWindow(page: Page) {
  */
 async function roomToolbarInView(page: Page, frame: Frame) {
   const { width, height } = page.viewportSize()!;
-  expect(await frame.evaluate(() => [innerWidth, innerHeight]), 'the room frame is the window').toEqual([width, height]);
+  // the window's new size reaches the room through the frame that holds it, a few frames later
+  await expect.poll(() => frame.evaluate(() => [innerWidth, innerHeight]), { message: 'the room frame is the window' }).toEqual([width, height]);
   for (const name of ['Микрофон', 'Камера', 'Завершить']) {
     const spot = await reach(frame.getByRole('button', { name, exact: true }));
     const edges = [spot.x - spot.width / 2, spot.y - spot.height / 2, spot.x + spot.width / 2, spot.y + spot.height / 2];
@@ -149,8 +187,8 @@ beforeAll(async () => {
 });
 afterAll(() => new Promise<void>((resolve) => foreign.close(() => resolve())));
 
-/** Whether a script of another origin runs in the page, and what the page's policy said of it. */
-const foreignScriptIn = (page: Page) =>
+/** Whether a script of another origin runs in the page (or frame), and what its policy said of it. */
+const foreignScriptIn = (page: Page | Frame, src = foreignScript) =>
   page.evaluate(
     (src) =>
       new Promise<{ ran: boolean; refused: string[] }>((resolve) => {
@@ -163,7 +201,7 @@ const foreignScriptIn = (page: Page) =>
         script.onerror = done;
         document.head.appendChild(script);
       }),
-    foreignScript,
+    src,
   );
 
 describe('calls between two people', () => {
@@ -214,10 +252,33 @@ describe('calls between two people', () => {
       await roomFillsWindow(annaCall);
       await roomToolbarInView(annaCall, annaRoom);
     }
-    // with the conference server's script running in it, the call page runs no script of any other origin
-    // (nor does the main window: both show the one page)
+    // the call page runs no script of any other origin, not even the conference server's, which runs in the
+    // room's frame (nor does the main window: both show the one page)
     for (const [name, tab] of [['call page', annaCall], ['main window', anna.page]] as const)
-      expect(await foreignScriptIn(tab), name).toEqual({ ran: false, refused: [`script-src-elem ${foreignScript}`] });
+      for (const src of [foreignScript, `${conference.origin}/external_api.js`])
+        expect(await foreignScriptIn(tab, src), `${name}: ${src}`).toEqual({ ran: false, refused: [`script-src-elem ${src}`] });
+    expect(await annaCall.evaluate(() => typeof (window as any).JitsiMeetExternalAPI)).toBe('undefined');
+    // the frame that runs it lets in scripts of the conference server only, and neither it nor the room
+    // reaches the app's stored tokens or its page
+    expect(await foreignScriptIn(callFrameOf(annaCall)!), 'the call frame').toEqual({ ran: false, refused: [`script-src-elem ${foreignScript}`] });
+    const reached = await reachOfFrames(annaCall, annaRoom);
+    expect(reached.appKeys).toContain('viewer_storage');
+    const apart = { appKeys: [], parentDocument: 'SecurityError', topDocument: 'SecurityError', topStorage: 'SecurityError' };
+    expect(reached.frame).toEqual(apart);
+    expect(reached.room).toEqual(apart);
+    // nobody but the room's frame speaks for it: the conference room itself tells the call page it may
+    // close, and tells the frame to change her picture; the call page and the frame hear neither
+    const shown = await annaRoom.evaluate(() => (window as any).__conference.avatarUrl);
+    await annaRoom.evaluate(() => {
+      top!.postMessage({ tolvekCallFrame: 1, type: 'readyToClose' }, '*');
+      top!.postMessage({ tolvekCallFrame: 1, type: 'loadFailed' }, '*');
+      parent.postMessage({ tolvekCallFrame: 1, type: 'command', name: 'avatarUrl', args: ['data:,stranger'] }, '*');
+    });
+    await annaCall.waitForTimeout(1500);
+    expect(annaCall.isClosed()).toBe(false);
+    expect(framesNamed(anna.sent, 'LeftCall')).toBe(0);
+    expect(await annaCall.getByTestId('call-room-failed').count()).toBe(0);
+    expect(await annaRoom.evaluate(() => (window as any).__conference.avatarUrl)).toBe(shown);
     // the room starts with the microphone on and the camera off, and shows no join notices
     const local = await annaRoom.evaluate(() => {
       const s = (window as any).__conference.localStream as MediaStream;

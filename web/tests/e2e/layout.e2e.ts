@@ -1,7 +1,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
+import type { Frame, Page } from 'playwright-core';
 import { FAKE_MEDIA, TRUST_LOCALHOST, useBrowser } from './browser';
 import { unreachableControls } from './person';
 import { lowContrast } from './contrast.mjs';
@@ -94,8 +94,14 @@ describe('every screen can be read and every control pressed', () => {
       for (const n of await unnamedIcons(page, options)) list.push(`${stop.name}: the icon button «${n.what}» ${n.why}`);
       if (stop.frame) {
         // a frame filling the screen is a page of its own: its controls and texts are looked at as the page's
-        const frame = await page.locator(stop.frame).first().elementHandle({ timeout: 1000 }).then((h) => h.contentFrame()).catch(() => null);
-        if (!frame) list.push(`${stop.name}: its frame ${stop.frame} is not there`);
+        // (reached through the frames that hold it, outermost first)
+        let frame: Frame | null = null;
+        for (const selector of stop.frame) {
+          const holder: Page | Frame = frame ?? page;
+          frame = await holder.locator(selector).first().elementHandle({ timeout: 1000 }).then((h) => h.contentFrame()).catch(() => null);
+          if (!frame) break;
+        }
+        if (!frame) list.push(`${stop.name}: its frame ${stop.frame.join(' > ')} is not there`);
         else {
           const within = `${stop.name} (its frame)`;
           for (const c of await unreachableControls(frame)) list.push(`${within}: «${c.what}» ${c.why}`);

@@ -28,8 +28,9 @@ export type Stop = {
   ignore?: string[];
   /** one of the main screens, walked at the full-HD size too */
   main?: boolean;
-  /** a frame of the screen (the conference room) whose controls and texts are looked at too, by selector */
-  frame?: string;
+  /** a frame of the screen (the conference room) whose controls and texts are looked at too, by the selectors
+   * of the frames that lead to it, outermost first */
+  frame?: string[];
   /** what undoes the stop once it has been looked at (a window set back to the walk's size) */
   leave?: (v: Visit, size: { width: number; height: number }) => Promise<void>;
 };
@@ -60,8 +61,8 @@ export async function tourContext(browser: Browser, base: string, user: User, th
   return { context, page };
 }
 
-/** The conference room's frame in the call room. */
-const ROOM_FRAME = '[data-testid="call-room"] iframe';
+/** The conference room's frame in the call room: inside the frame of our own that runs the server's script. */
+const ROOM_FRAME = ['[data-testid="call-room-frame"]', '#room iframe'];
 
 const wait = (l: Locator, timeout = 8000) => l.first().waitFor({ timeout });
 const go = async (v: Visit, path: string, ready: (p: Page) => Locator) => {
@@ -398,7 +399,7 @@ export const STOPS: Stop[] = [
     // the room is the conference's frame: looked at once it shows her own tile with its video and the toolbar
     open: async (v) => {
       await v.page.goto(v.base + `/call/room/${callData(v)}`);
-      const room = v.page.frameLocator(ROOM_FRAME);
+      const room = v.page.frameLocator(ROOM_FRAME[0]).frameLocator(ROOM_FRAME[1]);
       await wait(room.locator('.tile[data-local] video'), 20000);
       await wait(room.locator('#toolbar #hangup'));
       await room.locator('.tile[data-local] video').first().evaluate(

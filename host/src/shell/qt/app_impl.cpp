@@ -113,7 +113,8 @@ std::optional<ShellError> AppImpl::start() {
     profile_->setCachePath(cache + QStringLiteral("/webview"));
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
     profile_->installUrlSchemeHandler(QByteArray::fromStdString(scheme_of(context_.config.app_origin)),
-                                      new AppSchemeHandler(*context_.web_files, context_.config.app_origin, profile_));
+                                      new AppSchemeHandler(*context_.web_files, context_.config.app_origin,
+                                                           context_.config.call_frame_origin, profile_));
     // Large answers for the pages wait there to be read; what a killed run left goes now.
     handed_ = std::make_shared<HandedFiles>(cache + QStringLiteral("/answers"));
     handed_->clear();

@@ -43,21 +43,37 @@ void register_schemes(const std::string& app_origin, const std::string& file_ori
     QWebEngineUrlScheme::registerScheme(file);
 }
 
-AppSchemeHandler::AppSchemeHandler(const web_files::Table& table, std::string origin, QObject* parent)
-    : QWebEngineUrlSchemeHandler(parent), table_(table), origin_(std::move(origin)) {}
+AppSchemeHandler::AppSchemeHandler(const web_files::Table& table, std::string origin, std::string frame_origin, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), table_(table), origin_(std::move(origin)), frame_origin_(std::move(frame_origin)) {}
 
 void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QByteArray url = job->requestUrl().toEncoded();
+    const std::string_view requested(url.constData(), url.size());
+    const std::string origin = origin_of(job->requestUrl());
+    const bool frame = !frame_origin_.empty() && origin == frame_origin_;
+    if (frame) {
+        const std::string initiator = origin_of(job->initiator());
+        if (!assets::call_frame_request_allowed(origin_, frame_origin_, initiator, assets::detail::decoded_path(frame_origin_, requested))) {
+            std::fprintf(stderr, "call frame file refused to %s: %s\n", initiator.empty() ? "a request without an origin" : initiator.c_str(),
+                         url.constData());
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+    } else if (origin != origin_) {
+        std::fprintf(stderr, "no such origin: %s\n", origin.c_str());
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
     // Decompressed straight into the answer's buffer, which lives only as long as the answer.
     QByteArray bytes;
     std::string error;
     auto type = assets::serve_into(
-        table_, origin_, std::string_view(url.constData(), url.size()),
+        table_, frame ? frame_origin_ : origin_, requested,
         [&](size_t size) {
             bytes = QByteArray(static_cast<qsizetype>(size), Qt::Uninitialized);
             return bytes.data();
         },
-        error);
+        error, !frame);
     if (!type) {
         std::fprintf(stderr, "%s\n", error.c_str());
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);

@@ -18,12 +18,15 @@ void register_schemes(const std::string& app_origin, const std::string& file_ori
 class AppSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 public:
-    AppSchemeHandler(const web_files::Table& table, std::string origin, QObject* parent);
+    // Serves the application origin, and the call frame's origin (same scheme, another host) with the
+    // frame's files alone; every other host of the scheme gets nothing.
+    AppSchemeHandler(const web_files::Table& table, std::string origin, std::string frame_origin, QObject* parent);
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
 private:
     const web_files::Table& table_;
     std::string origin_;
+    std::string frame_origin_;
 };
 
 // Bytes handed to a page as a file it reads once through the local-file origin: each file lives

@@ -12,10 +12,11 @@
  *
  * Build-time overrides (Vite env): VITE_API_BASE and VITE_SOCKET_URL replace the development API base
  * and socket address, VITE_PROD_API_BASE and VITE_PROD_SOCKET_URL the production ones (VITE_CHAT_BOT_URL and
- * VITE_PROD_CHAT_BOT_URL the chat-bot service's); VITE_CLIENT_ID,
+ * VITE_PROD_CHAT_BOT_URL the chat-bot service's, VITE_CALL_FRAME_ORIGIN and VITE_PROD_CALL_FRAME_ORIGIN the call
+ * room frame's); VITE_CLIENT_ID,
  * VITE_CLIENT_SECRET and their VITE_PROD_ forms are the token-refresh client pairs.
  */
-import { conferenceDomains } from './conference';
+import { callFrameOrigins, conferenceDomains } from './conference';
 
 const env: Record<string, unknown> = import.meta.env ?? {};
 const envText = (name: string): string | undefined => {
@@ -51,6 +52,8 @@ export const addresses = {
   },
   /** Host name (and port) of the video-conference server, on the same side as the API. */
   conferenceDomain: conferenceDomains(env),
+  /** The origin of the call room's frame: in the host, and on each side in a browser. */
+  callFrameOrigin: callFrameOrigins(env),
   /** The host's own origins. */
   appOrigin: 'tolvek://localhost',
   fileOrigin: 'tolvek-file://localhost',

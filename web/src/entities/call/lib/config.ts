@@ -1,8 +1,17 @@
 import { addresses } from '@/shared/configs/addresses';
+import { CALL_FRAME_PAGE } from '@/shared/configs/conference';
+import { hostIsRunning } from '@/shared/lib/host';
 import { appService } from '@/entities/app';
 
 /** The video-conference server's host name, on the same side as the API. */
 export const DOMAIN = appService.prodApi ? addresses.conferenceDomain.production : addresses.conferenceDomain.development;
+
+/** The origin of the frame the room runs in: the host's own, else the one of the API's side. */
+export function callFrameOrigin(inHost = hostIsRunning(), prodApi = appService.prodApi): string {
+  const { host, production, development } = addresses.callFrameOrigin;
+  return inHost ? host : prodApi ? production : development;
+}
+export const callFrameUrl = (origin: string) => `${origin}${CALL_FRAME_PAGE}`;
 
 export const GENERAL_SETTINGS = {
   startWithAudioMuted: false,
