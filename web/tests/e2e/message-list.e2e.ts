@@ -886,7 +886,7 @@ describe("the browser's find in page", () => {
       const { nodes } = (await cdp.send('Accessibility.getFullAXTree')) as { nodes: { ignored: boolean; role?: { value: string }; name?: { value: string } }[] };
       return nodes.filter((n) => !n.ignored && n.role?.value === 'StaticText' && n.name?.value.includes(words)).length;
     };
-    const keptNumber = /№\d+\./.exec((await list(page).locator('[data-findable] > [data-for]').first().textContent()) ?? '')![0];
+    const keptNumber = /№\d+\./.exec((await list(page).locator('[data-findable]').first().textContent()) ?? '')![0];
     expect(await spoken(keptNumber)).toBe(0);
 
     const windows = (await display.xdo('search', '--onlyvisible', '--class', 'chromium')).trim().split('\n');
