@@ -865,6 +865,7 @@ describe("the browser's find in page", () => {
     const ivan = await openChatIn(windowed, base(), IVAN, longChatId, (page) => void page.addInitScript((t) => localStorage.setItem('theme', t), theme));
     const { page } = ivan;
     await page.setViewportSize({ width, height });
+    expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
     await numbered(page, 2999).waitFor();
     await loadOlderPages(ivan, 6);
     // №2960 stands in the second box from the newest end, many views below: emptied while the list is idle
