@@ -865,7 +865,15 @@ describe("the browser's find in page", () => {
     const ivan = await openChatIn(windowed, base(), IVAN, longChatId, (page) => void page.addInitScript((t) => localStorage.setItem('theme', t), theme));
     const { page } = ivan;
     await page.setViewportSize({ width, height });
-    expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
+    // the init script that stores the theme is not awaited before the chat's page loads: one that loaded
+    // first is loaded again with the theme stored
+    const themed = () => page.evaluate(() => document.documentElement.dataset.theme);
+    if ((await themed()) !== theme) {
+      await page.evaluate((t) => localStorage.setItem('theme', t), theme);
+      await page.reload();
+      await list(page).waitFor();
+    }
+    expect(await themed()).toBe(theme);
     await numbered(page, 2999).waitFor();
     await loadOlderPages(ivan, 6);
     // №2960 stands in the second box from the newest end, many views below: emptied while the list is idle
