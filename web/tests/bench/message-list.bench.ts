@@ -41,8 +41,14 @@ const LOADED = `(() => {
   return said == null ? document.querySelectorAll('[data-testid="messages-list"] [data-message-id]').length : Number(said);
 })()`;
 const rows = (page: Page) => page.evaluate(LOADED) as Promise<number>;
+// waits with functions: the page's script policy lets no string be evaluated as script in it
+const loadedAtLeast = (page: Page, least: number) =>
+  page.waitForFunction((n) => {
+    const said = document.querySelector('[data-testid="messages-list"]')?.getAttribute('data-loaded');
+    return (said == null ? document.querySelectorAll('[data-testid="messages-list"] [data-message-id]').length : Number(said)) >= n;
+  }, least);
 const settled = (page: Page) =>
-  page.waitForFunction(`!document.querySelector('[data-testid="messages-list"]')?.hasAttribute('data-fetching')`, undefined, { timeout: 30000, polling: 100 });
+  page.waitForFunction(() => !document.querySelector('[data-testid="messages-list"]')?.hasAttribute('data-fetching'), undefined, { timeout: 30000, polling: 100 });
 const nextFrame = (page: Page) => page.evaluate('new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
 
 function summary(values: number[]) {
@@ -59,7 +65,7 @@ async function main() {
     const chatId = await chatIdByName(backend.url, IVAN, 'Архив проекта «Маяк»');
     const chat = await openChat(browser, backend.url, IVAN, chatId);
     const { page } = chat;
-    await page.waitForFunction(`${LOADED} >= 30`);
+    await loadedAtLeast(page, 30);
     await settled(page);
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });

@@ -859,12 +859,21 @@ describe("the browser's find in page", () => {
   });
 
   it.each([
-    { theme: 'light', width: 800, height: 600 },
-    { theme: 'dark', width: 1440, height: 900 },
-  ])('finds the words of a message whose rows were emptied, and shows them drawn in view ($theme, $width×$height)', async ({ theme, width, height }) => {
+    { theme: 'light', width: 800, height: 600, side: 'above' },
+    { theme: 'dark', width: 1440, height: 900, side: 'below' },
+  ] as const)('finds the words of a message whose rows were emptied, and shows them drawn in view, as it does those of a drawn row off screen ($theme, $width×$height)', async ({ theme, width, height, side }) => {
     const ivan = await openChatIn(windowed, base(), IVAN, longChatId, (page) => void page.addInitScript((t) => localStorage.setItem('theme', t), theme));
     const { page } = ivan;
     await page.setViewportSize({ width, height });
+    // the init script that stores the theme is not awaited before the chat's page loads: one that loaded
+    // first is loaded again with the theme stored
+    const themed = () => page.evaluate(() => document.documentElement.dataset.theme);
+    if ((await themed()) !== theme) {
+      await page.evaluate((t) => localStorage.setItem('theme', t), theme);
+      await page.reload();
+      await list(page).waitFor();
+    }
+    expect(await themed()).toBe(theme);
     await numbered(page, 2999).waitFor();
     await loadOlderPages(ivan, 6);
     // №2960 stands in the second box from the newest end, many views below: emptied while the list is idle
@@ -886,7 +895,7 @@ describe("the browser's find in page", () => {
       const { nodes } = (await cdp.send('Accessibility.getFullAXTree')) as { nodes: { ignored: boolean; role?: { value: string }; name?: { value: string } }[] };
       return nodes.filter((n) => !n.ignored && n.role?.value === 'StaticText' && n.name?.value.includes(words)).length;
     };
-    const keptNumber = /№\d+\./.exec((await list(page).locator('[data-findable] > [data-for]').first().textContent()) ?? '')![0];
+    const keptNumber = /№\d+\./.exec((await list(page).locator('[data-findable]').first().textContent()) ?? '')![0];
     expect(await spoken(keptNumber)).toBe(0);
 
     const windows = (await display.xdo('search', '--onlyvisible', '--class', 'chromium')).trim().split('\n');
@@ -940,6 +949,33 @@ describe("the browser's find in page", () => {
     await expect.poll(() => numbered(page, 2960).count(), { timeout: 15000 }).toBe(0);
     expect(await rowInView(2865)).toBe(true);
     await display.xdo('key', 'Escape');
+
+    // a message whose row is drawn but stands one and a half to two views away, out of sight: the find
+    // takes the view there too (the engine marks the match in the drawn row itself)
+    /** the number of a drawn row that far above or below the view, once the boxes about the view are drawn */
+    const drawnAway = () =>
+      list(page).evaluate((el, where) => {
+        const view = el.getBoundingClientRect();
+        for (const row of el.querySelectorAll<HTMLElement>('[data-message-id]')) {
+          const n = /№(\d+)\./.exec(row.textContent ?? '')?.[1];
+          if (!n || n === '2900' || row.querySelector('[data-testid="message-reply"]')) continue;
+          const r = row.getBoundingClientRect();
+          const away = where === 'above' ? view.top - r.bottom : r.top - view.bottom;
+          if (away >= 1.5 * view.height && away <= 2 * view.height) return Number(n);
+        }
+        return null;
+      }, side);
+    await expect.poll(drawnAway, { timeout: 10000 }).not.toBeNull();
+    const away = (await drawnAway())!;
+    expect(await rowInView(away)).toBe(false);
+    await find(`${away}.`);
+    await expect.poll(() => rowInView(away), { timeout: 10000 }).toBe(true);
+    await page.screenshot({ path: path.join(artefacts, `find-drawn-${theme}-${width}.png`) });
+    await display.xdo('key', 'Escape');
+    await expect.poll(() => page.evaluate(() => window.getSelection()?.toString())).toBe(`${away}.`);
+    // the list went where the find took it and stays there: no place it held pulls the view back
+    await page.waitForTimeout(1000);
+    expect(await rowInView(away)).toBe(true);
     expect(ivan.errors).toEqual([]);
     await ivan.close();
   });

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { render } from '@testing-library/react';
-import { barOf, dragShare, wheelStep } from '@/entities/message/lib/use-messages-scroll';
+import { barOf, dragShare, innerScrolls, wheelStep } from '@/entities/message/lib/use-messages-scroll';
 import { messageService } from '@/entities/message/lib/service';
 import { MessagesListView, type MessagesListViewProps } from '@/entities/message/ui/messages-list-view';
 import { chatProxy } from '@/entities/chat/lib/proxy';
@@ -42,6 +42,40 @@ describe('wheel steps and the bar', () => {
     [600, 50, 100],
     [600, 668, 0],
   ])('dragging in a list of %i px with the pointer at y %i stands at %s from the bottom', (height, y, share) => expect(dragShare(height, y)).toBe(share));
+});
+
+describe('the wheel over something in the list that scrolls by itself', () => {
+  /** the list, an element in it showing 200 px of 400 scrolled `top` px down, and a row inside that one */
+  const fixture = (overflowY: string, top: number) => {
+    const list = document.createElement('div');
+    const inner = document.createElement('div');
+    const row = document.createElement('span');
+    inner.style.overflowY = overflowY;
+    const sizes = { scrollHeight: 400, clientHeight: 200, scrollTop: top };
+    for (const [key, value] of Object.entries(sizes)) Object.defineProperty(inner, key, { value });
+    inner.append(row);
+    list.append(inner);
+    return { list, row };
+  };
+  it.each([
+    // its overflow, how far it is scrolled, the wheel's delta -> whether it is left to move itself
+    ['auto', 100, -120, true],
+    ['auto', 100, 120, true],
+    ['scroll', 0, 120, true],
+    ['auto', 0, -120, false],
+    ['auto', 200, 120, false],
+    ['hidden', 100, 120, false],
+    ['visible', 100, 120, false],
+  ])('overflow %s scrolled %i px, a delta of %i: left to it %s', (overflowY, top, delta, inner) => {
+    const { list, row } = fixture(overflowY, top);
+    expect(innerScrolls(row, list, delta)).toBe(inner);
+  });
+
+  it('the list itself, or a target outside any element, is none', () => {
+    const { list } = fixture('auto', 100);
+    expect(innerScrolls(list, list, 120)).toBe(false);
+    expect(innerScrolls(null, list, 120)).toBe(false);
+  });
 });
 
 describe('the list draws only the bubbles whose messages changed', () => {

@@ -156,6 +156,21 @@ function wheelCover() {
   };
 }
 
+/**
+ * Whether an element between `target` and the list scrolls by itself the way the wheel turns (a long
+ * list inside a menu): the engine moves that one, and the list leaves the wheel to it.
+ */
+export function innerScrolls(target: EventTarget | null, list: Element, deltaY: number): boolean {
+  for (let el = target instanceof Element ? target : null; el && el !== list; el = el.parentElement) {
+    // most elements hold no more than they show: their style is never looked at
+    if (el.scrollHeight <= el.clientHeight) continue;
+    const { overflowY } = getComputedStyle(el);
+    if (overflowY !== 'auto' && overflowY !== 'scroll') continue;
+    if (deltaY < 0 ? el.scrollTop > 0 : el.scrollTop + el.clientHeight < el.scrollHeight - 1) return true;
+  }
+  return false;
+}
+
 /** The list's own scrolling: wheel steps of a fixed size and a thin bar that shows while the list moves. */
 export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>, onUserScroll?: () => void) {
   const userScroll = useRef(onUserScroll);
@@ -190,6 +205,19 @@ export function useMessagesScroll(rootRef: RefObject<HTMLElement | null>, onUser
     },
     [rootRef, showAt, cover],
   );
+
+  // The list is a scroller the engine may move (its find in page does), so the wheel's own scroll is
+  // held back: the list moves by its steps alone. React's wheel listeners are passive, this one is not.
+  useEffect(() => {
+    const el = rootRef.current;
+    if (!el) return;
+    const hold = (e: globalThis.WheelEvent) => {
+      // Ctrl with the wheel zooms the page
+      if (e.deltaY && !e.ctrlKey && !innerScrolls(e.target, el, e.deltaY)) e.preventDefault();
+    };
+    el.addEventListener('wheel', hold, { passive: false });
+    return () => el.removeEventListener('wheel', hold);
+  }, [rootRef]);
 
   useEffect(() => {
     const onMove = (e: MouseEvent) => {

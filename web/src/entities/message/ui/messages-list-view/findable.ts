@@ -6,8 +6,8 @@ import type { MessageProxy } from '../../model/types';
 const NAMED_FILES = new Set(['documents', 'audios']);
 
 /**
- * The words a person sees in a message's row and lines, top down, each a piece of its own so that a
- * search never matches across two of them: what an emptied box keeps for the page's find.
+ * The words a person sees in a message's row and lines, top down, a piece for each: what an emptied box
+ * keeps for the page's find, each piece on a line of its own.
  */
 export function findableWords(message: MessageProxy, chat: { is_group?: boolean }): string[] {
   // the row draws its lines from the last one down

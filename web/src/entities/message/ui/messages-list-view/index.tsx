@@ -238,8 +238,6 @@ type RowShared = {
   clickMessageReply: (message: MessageProxy) => void;
   openChatProfileModal: (who: { user?: unknown; employee?: unknown }) => void;
   clearDownloadFile: () => void;
-  /** the page's find matched words of this row or line in an emptied box, which is drawn now */
-  showFound: (el: Element) => void;
 };
 
 type ItemProps = {
@@ -365,8 +363,6 @@ const Chunk = memo(
     if ((stepping.current ? marked : kept) && shown !== 'all') setShown('all');
     const size = useRef(items.length);
     size.current = items.length;
-    const itemsNow = useRef(items);
-    itemsNow.current = items;
     const [box] = useState<Box>(() => ({
       el: null,
       drawn: shown !== 0,
@@ -396,48 +392,26 @@ const Chunk = memo(
       if (wasKept.current && !kept) win.recheck(box);
       wasKept.current = kept;
     }, [box, win, kept]);
-    // an emptied box keeps each message's words for the page's find, undrawn and taking no room; the
-    // list scrolls itself (the engine's find moves no list that hides its overflow), so a match draws
-    // the box and brings the message it is in to the middle of the view
+    // an emptied box keeps its messages' words for the page's find, undrawn and taking no room: one text
+    // of one hidden element, the fewest nodes. A match draws the box at once, in the event; the engine
+    // then finds the words again in its rows and scrolls them into view itself
     const findable = useCallback(
       (el: HTMLDivElement | null) => {
         if (!el) return;
-        // a value of the attribute that React does not pass on. The whole is hidden so that the
-        // engine looks at one element per box, not one per message, in every style pass; each
-        // message is hidden too, so that the event names it
+        // a value of the attribute that React does not pass on
         el.setAttribute('hidden', 'until-found');
-        for (const words of el.children) words.setAttribute('hidden', 'until-found');
-        el.addEventListener('beforematch', (e) => {
-          const id = Number((e.target as HTMLElement).dataset.for);
-          if (!id) return;
-          win.found(box, setFindHeld);
-          // the message's row, or for lines alone the row they stand above: the newer neighbour's
-          const list = itemsNow.current;
-          for (let i = list.findIndex((m) => m.id === id); i >= 0; i--) {
-            const at = box.el?.querySelector(`[data-message-id="${list[i].id}"]`);
-            if (at) return row.showFound(at);
-          }
-        });
+        el.addEventListener('beforematch', () => win.found(box, setFindHeld));
       },
-      // eslint-disable-next-line react-hooks/exhaustive-deps -- `showFound` never changes
       [box, win],
     );
     if (shown === 0) {
-      const standIns: ReactElement[] = [];
-      for (let i = items.length - 1; i >= 0; i--) {
-        const words = findableWords(items[i], row.chat);
-        // one text per message: its pieces each on a line of their own
-        if (words.length)
-          standIns.push(
-            <div key={messageKey(items[i])} className={styles.findable} data-for={items[i].id}>
-              {words.join('\n')}
-            </div>,
-          );
-      }
+      // top down, each message's pieces on lines of their own
+      const words: string[] = [];
+      for (let i = items.length - 1; i >= 0; i--) words.push(...findableWords(items[i], row.chat));
       return (
         <div ref={boxRef} className={styles.chunk} style={{ height: `${box.height}px`, order }} data-chunk="" data-empty="">
           <div ref={findable} className={styles.findable} data-findable="">
-            {standIns}
+            {words.join('\n')}
           </div>
         </div>
       );
@@ -678,17 +652,12 @@ export function MessagesListView(props: MessagesListViewProps) {
 
   // the rows change with the messages and the marks on them, not with the list's other state
   // the rows' callbacks never change: a parent handing new ones leaves every row as it is
-  const { getNextPage, getPrevPage, clickMessageReply, openChatProfileModal, clearDownloadFile, showFound } = useRef({
+  const { getNextPage, getPrevPage, clickMessageReply, openChatProfileModal, clearDownloadFile } = useRef({
     getNextPage: () => latest.current.getNextPage(),
     getPrevPage: () => latest.current.getPrevPage(),
     clickMessageReply: (m: MessageProxy) => latest.current.clickMessageReply(m),
     openChatProfileModal: (who: { user?: unknown; employee?: unknown }) => latest.current.openChatProfileModal(who),
     clearDownloadFile: () => latest.current.clearDownloadFile(),
-    // a person's own move: whatever place the list held is let go
-    showFound: (el: Element) => {
-      anchor.release();
-      el.scrollIntoView({ block: 'center', inline: 'nearest' });
-    },
   }).current;
   const { menuMessageId, voiceRecordingInProgress, MessageMenu } = props;
   const foundId = foundMessage?.id ?? null;
@@ -698,7 +667,7 @@ export function MessagesListView(props: MessagesListViewProps) {
   if (!sameForRows(rowChat.current, chat)) rowChat.current = chat;
   const chatForRows = rowChat.current;
   const row = useMemo<RowShared>(
-    () => ({ chat: chatForRows, busyFlag: busy, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readFirstUnread, watchUnread: unread.watch, clickMessageReply, openChatProfileModal, clearDownloadFile, showFound }),
+    () => ({ chat: chatForRows, busyFlag: busy, menuMessageId, voiceRecordingInProgress, MessageMenu, getNextPage, getPrevPage, readFirstUnread, watchUnread: unread.watch, clickMessageReply, openChatProfileModal, clearDownloadFile }),
     // eslint-disable-next-line react-hooks/exhaustive-deps -- the callbacks above never change
     [chatForRows, busy, menuMessageId, voiceRecordingInProgress, MessageMenu, unread],
   );
