@@ -3,9 +3,11 @@
 // messages) and the one nearest 42 messages, each given 600 ms to settle. Prints the engine's long tasks
 // (over 50 ms) and, per switch, the time from the press to the other chat's rows painted. Figures, never a test.
 //   taskset -c 2,3 node chat_switch_bench.mjs [rounds, default 1]
+// CHAT_SWITCH_TRACE=file.json also records the engine's trace of the switches (the last round's), to be
+// opened in a browser's performance panel: what the long tasks are made of.
 // Needs a build (build/host/tolvek, or TOLVEK_EXE for another one, e.g. an older build for a before/after);
 // runs the development backend on its fixed port (inside `private_net` of scripts/lib.sh beside other runs).
-import { mkdtempSync } from 'node:fs';
+import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { BACKEND_PORT, connectPage, openSignedIn, reachInPage, sleep, startDevBackend, startDisplay, startHost, waitFor, windowGeometry, xdo } from './lib.mjs';
@@ -14,6 +16,24 @@ const rounds = Number(process.argv[2] ?? 1);
 const USER = 'anna_smirnova';
 const BACKEND = `http://localhost:${BACKEND_PORT}`;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+/** Starts the engine's tracing of the page; the function it returns ends it and gives the events. */
+async function startTrace(page) {
+  const events = [];
+  let complete;
+  const done = new Promise((resolve) => (complete = resolve));
+  page.onEvent = (msg) => {
+    if (msg.method === 'Tracing.dataCollected') events.push(...msg.params.value);
+    else if (msg.method === 'Tracing.tracingComplete') complete();
+  };
+  const categories = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'disabled-by-default-devtools.timeline.frame', 'toplevel', 'v8.execute', 'blink.user_timing', 'disabled-by-default-v8.cpu_profiler'];
+  await page.send('Tracing.start', { transferMode: 'ReportEvents', traceConfig: { includedCategories: categories } });
+  return async () => {
+    await page.send('Tracing.end');
+    await done;
+    return events;
+  };
+}
 
 const display = await startDisplay();
 const backend = await startDevBackend();
@@ -37,6 +57,7 @@ try {
         window.__tasks = [];
         new PerformanceObserver((l) => window.__tasks.push(...l.getEntries().map((e) => e.duration))).observe({ type: 'longtask' });
       })()`);
+      const trace = process.env.CHAT_SWITCH_TRACE ? await startTrace(page) : null;
       const switches = [];
       for (let i = 0; i < 20; i++) {
         const target = i % 2 === 0 ? big : small;
@@ -71,6 +92,7 @@ try {
         await sleep(600);
       }
       const tasks = await page.evaluate('window.__tasks');
+      if (trace) writeFileSync(process.env.CHAT_SWITCH_TRACE, JSON.stringify({ traceEvents: await trace() }));
       page.close();
       const longest = Math.max(0, ...tasks);
       console.log(
