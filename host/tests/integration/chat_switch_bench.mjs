@@ -1,11 +1,14 @@
 // Switching chats in the real host window, whose engine is older and slower than the browser the web
 // benchmarks use: 20 presses with the pointer, alternating between the user's biggest chat (under 1,000
 // messages) and the one nearest 42 messages, each given 600 ms to settle. Prints the engine's long tasks
-// (over 50 ms) and, per switch, the time from the press to the other chat's rows painted. Figures, never a test.
+// (over 50 ms), the longest tasks of the page's main thread from the engine's trace (which sees those under
+// 50 ms too) and, per switch, the time from the press to the other chat's rows painted. Figures, never a test.
 //   taskset -c 2,3 node chat_switch_bench.mjs [rounds, default 1]
+// CHAT_SWITCH_TRACE=file.json records the whole trace of the switches instead (the last round's: scripts with
+// their samples, style and layout), to be opened in a browser's performance panel; its figures run higher.
 // Needs a build (build/host/tolvek, or TOLVEK_EXE for another one, e.g. an older build for a before/after);
 // runs the development backend on its fixed port (inside `private_net` of scripts/lib.sh beside other runs).
-import { mkdtempSync } from 'node:fs';
+import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { BACKEND_PORT, connectPage, openSignedIn, reachInPage, sleep, startDevBackend, startDisplay, startHost, waitFor, windowGeometry, xdo } from './lib.mjs';
@@ -14,6 +17,36 @@ const rounds = Number(process.argv[2] ?? 1);
 const USER = 'anna_smirnova';
 const BACKEND = `http://localhost:${BACKEND_PORT}`;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+/** Starts the engine's tracing (its tasks alone, or everything); the function it returns ends it and gives the events. */
+async function startTrace(page, full) {
+  const events = [];
+  let complete;
+  const done = new Promise((resolve) => (complete = resolve));
+  page.onEvent = (msg) => {
+    if (msg.method === 'Tracing.dataCollected') events.push(...msg.params.value);
+    else if (msg.method === 'Tracing.tracingComplete') complete();
+  };
+  const categories = !full ? ['toplevel'] : ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'disabled-by-default-devtools.timeline.frame', 'toplevel', 'v8.execute', 'blink.user_timing', 'disabled-by-default-v8.cpu_profiler'];
+  await page.send('Tracing.start', { transferMode: 'ReportEvents', traceConfig: { includedCategories: categories } });
+  return async () => {
+    await page.send('Tracing.end');
+    await done;
+    return events;
+  };
+}
+
+/** The lengths (ms) of the tasks of the renderer's main thread that ran most of them: the page's. */
+function mainThreadTasks(events) {
+  const main = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args.name === 'CrRendererMain').map((e) => `${e.pid}:${e.tid}`));
+  const byThread = new Map();
+  for (const e of events) {
+    const at = `${e.pid}:${e.tid}`;
+    if (e.ph !== 'X' || e.name !== 'ThreadControllerImpl::RunTask' || !main.has(at)) continue;
+    byThread.set(at, [...(byThread.get(at) ?? []), e.dur / 1000]);
+  }
+  return [...byThread.values()].sort((a, b) => b.length - a.length)[0] ?? [];
+}
 
 const display = await startDisplay();
 const backend = await startDevBackend();
@@ -37,6 +70,8 @@ try {
         window.__tasks = [];
         new PerformanceObserver((l) => window.__tasks.push(...l.getEntries().map((e) => e.duration))).observe({ type: 'longtask' });
       })()`);
+      const traceFile = process.env.CHAT_SWITCH_TRACE;
+      const trace = await startTrace(page, !!traceFile);
       const switches = [];
       for (let i = 0; i < 20; i++) {
         const target = i % 2 === 0 ? big : small;
@@ -71,12 +106,16 @@ try {
         await sleep(600);
       }
       const tasks = await page.evaluate('window.__tasks');
+      const events = await trace();
+      if (traceFile) writeFileSync(traceFile, JSON.stringify({ traceEvents: events }));
+      const traced = mainThreadTasks(events).sort((a, b) => b - a);
       page.close();
       const longest = Math.max(0, ...tasks);
       console.log(
         `host, 20 switches between «${big.name}» (${big.messages_count} messages) and «${small.name}» (${small.messages_count}): ` +
           `longest task ${longest.toFixed(0)} ms = ${(longest / 50).toFixed(2)}x the 50 ms it may take; ${tasks.length} tasks over 50 ms ` +
-          `[${tasks.map((t) => t.toFixed(0)).join(' ')}]; press to painted: median ${median(switches).toFixed(0)} ms, ` +
+          `[${tasks.map((t) => t.toFixed(0)).join(' ')}]; traced: longest ${(traced[0] ?? 0).toFixed(0)} ms, ` +
+          `${traced.filter((t) => t > 50).length} over 50 ms, the ten longest [${traced.slice(0, 10).map((t) => t.toFixed(0)).join(' ')}]; press to painted: median ${median(switches).toFixed(0)} ms, ` +
           `${Math.min(...switches).toFixed(0)}-${Math.max(...switches).toFixed(0)}`,
       );
     } finally {

@@ -1,4 +1,4 @@
-import { Suspense, useEffect, useState } from 'react';
+import { startTransition, Suspense, useEffect, useState } from 'react';
 import { AnimatePresence } from '@/shared/lib/motion';
 import { useLocation, useRoutes, type Location } from 'react-router';
 import { appService } from '@/entities/app';
@@ -37,7 +37,7 @@ export function Routing() {
   const [shown, setShown] = useState(location);
   useEffect(() => {
     let live = true;
-    if (sectionOf(location.pathname) === sectionOf(shown.pathname)) setShown(location);
+    if (sectionOf(location.pathname) === sectionOf(shown.pathname)) startTransition(() => setShown(location));
     else
       preloadSection(location.pathname)
         .catch(() => {}) // the page's own boundary then shows the failure

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { startTransition, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useParams } from 'react-router';
 import { hashKey, notifyManager, useQueryClient, type QueryClient, type QueryKey } from '@tanstack/react-query';
 import Modal from '@/shared/ui/modal';
@@ -99,7 +99,10 @@ export function MessageList() {
   const isFileDrag = messageStore.use.isFileDrag();
   const menuMessageId = messageStore.use.menuMessageId();
   const chatSubscription = chatStore.use.chatSubscription();
-  const initialOpenChat = chatStore.use.initialOpenChat();
+  // from the mount until the list first places itself: this list's own state, so that its first render
+  // is already the opening one, and the end of it renders after the frame (the store tells it to others)
+  const [opening, setOpening] = useState(true);
+  const placed = useRef(false);
 
   // a starting page left in the store by the chat opened before (its list closes after this one
   // first renders) is not this chat's: only a page set while this list is open counts
@@ -123,7 +126,7 @@ export function MessageList() {
 
   // mounting and closing the list of a chat
   useEffect(() => {
-    chatStore.getState().initialOpenChat.set(true);
+    if (!placed.current) chatStore.getState().initialOpenChat.set(true);
     // opening a chat tells its newest message again once its end is in view
     readMarks.forget(qc, chatId);
     clearSet(messageStore.getState().initialPage);
@@ -184,7 +187,11 @@ export function MessageList() {
     slice.set(null);
   });
 
-  const endInitialOpen = useStable(() => chatStore.getState().initialOpenChat.set(false));
+  const endInitialOpen = useStable(() => {
+    placed.current = true;
+    chatStore.getState().initialOpenChat.set(false);
+    startTransition(() => setOpening(false));
+  });
   const showNewest = useStable(() => void messageService.showNewest(qc, chatId));
 
   // jumping to a quoted message: its page becomes the list's first page
@@ -285,7 +292,7 @@ export function MessageList() {
         dropContainerRef={uploader.dropContainerRef}
         goDownList={goDownList.value}
         isFileDrag={isFileDrag.value}
-        initialOpenChat={initialOpenChat.value}
+        initialOpenChat={opening}
         isFetching={fetching}
         menuMessageId={menuMessageId.value}
         clearDownloadFile={clearDownloadFile}

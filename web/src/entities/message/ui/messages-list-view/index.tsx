@@ -1,5 +1,6 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType, type KeyboardEvent, type ReactElement, type Ref } from 'react';
 import { AnimatePresence, motion } from '@/shared/lib/motion';
+import { flushSync } from 'react-dom';
 import { observe, useInView } from 'react-intersection-observer';
 import cn from 'classnames';
 import Button from '@/shared/ui/button';
@@ -11,7 +12,6 @@ import { useMessagesScroll } from '../../lib/use-messages-scroll';
 import { messageKey } from '../../lib/mock';
 import type { MessageProxy } from '../../model/types';
 import { MessageView, NarrowListContext, SystemMessage } from '../message-view';
-import { useSize } from '@/shared/hooks';
 import { runGrouping, type Run } from './grouping';
 import { boxWindow, keepsBox, type Box, type BoxWindow } from './windowing';
 import { elementAbove, viewAnchor } from './anchor';
@@ -155,6 +155,51 @@ function Sentinel({ onVisible, kind, busyFlag: flag, order }: { onVisible: () =>
     };
   }, [flag]);
   return <div ref={el} className={styles.sentinel} data-sentinel={kind} style={order === undefined ? undefined : { order }} />;
+}
+
+/** Below this width (px) the bubbles take the list's narrow form. */
+const NARROW = 450;
+
+/** What the last list found: the next chat's list opens in the same window, most likely as wide and as tall. */
+let lastNarrow = false;
+let lastHeight = 0;
+/** px: no message row is lower, so this many rows per px of view fill it at least */
+const ROW_MIN = 32;
+/** px: what the next list may stand taller than the last one (another header, no player bar) */
+const TALLER = 200;
+
+/** How many of its newest messages a list opening at its newest end shows in its first frame, at most. */
+function rowsToFill(): number {
+  const height = lastHeight || (typeof window === 'undefined' ? 0 : window.innerHeight);
+  return Math.ceil((height + TALLER) / ROW_MIN);
+}
+
+/**
+ * Tells whether the list is narrow from its resize observer's reports, the first of which comes with
+ * the first layout: measuring as the list mounts would lay the new list out in the middle of its commit.
+ * A change is drawn before the frame is painted.
+ */
+function narrowWatcher(tell: (narrow: boolean) => void) {
+  let ro: ResizeObserver | null = null;
+  let told = lastNarrow;
+  return (el: HTMLElement | null) => {
+    ro?.disconnect();
+    ro = null;
+    if (!el || typeof ResizeObserver === 'undefined') return;
+    ro = new ResizeObserver((entries) => {
+      const e = entries[entries.length - 1];
+      const width = e.borderBoxSize?.[0]?.inlineSize ?? e.contentRect.width;
+      // an element out of the layout (a hidden pane) tells nothing
+      if (!width) return;
+      lastHeight = e.borderBoxSize?.[0]?.blockSize ?? e.contentRect.height;
+      const narrow = width < NARROW;
+      lastNarrow = narrow;
+      if (narrow === told) return;
+      told = narrow;
+      flushSync(() => tell(narrow));
+    });
+    ro.observe(el);
+  };
 }
 
 /** How long an unread message stays in view before it counts as read. */
@@ -346,16 +391,16 @@ const BULK = 3;
  * from the view the box holds no rows, only its height.
  */
 const Chunk = memo(
-  function Chunk({ items, newestAt, newerAt, olderAt, shared, bulk, opening, order }: { items: MessageProxy[]; newestAt: boolean; newerAt: number; olderAt: number; shared: Shared; bulk: boolean; opening: boolean; order: number }) {
+  function Chunk({ items, atOnce, newerAt, olderAt, shared, bulk, opening, order }: { items: MessageProxy[]; atOnce: boolean; newerAt: number; olderAt: number; shared: Shared; bulk: boolean; opening: boolean; order: number }) {
     const { foundId, highlightedMessages, row, win } = shared;
     // the page's find landed in it while it was emptied
     const [findHeld, setFindHeld] = useState(false);
     const marked = findHeld || keepsBox(items, { foundId, menuMessageId: row.menuMessageId, sentinel: false });
     const kept = marked || newerAt >= 0 || olderAt >= 0;
     // all rows, none, or the first so many being drawn again from the side that faces the view; a chat
-    // opening at its newest end draws its newest box, and the older ones in the idle time after (those
-    // in view at once, before the first paint)
-    const [shown, setShown] = useState<Shown>(() => (newestAt || !(opening ? !marked : bulk && !kept) ? 'all' : 0));
+    // opening at its newest end draws the newest boxes that can stand in view, and the older ones in the
+    // idle time after
+    const [shown, setShown] = useState<Shown>(() => (atOnce || !(opening ? !marked : bulk && !kept) ? 'all' : 0));
     // an older box of an opening chat holding a page sentinel fills in steps like any other; a mark
     // landing on a box not fully drawn draws it in this very render
     const stepping = useRef(shown !== 'all' && opening);
@@ -447,7 +492,7 @@ const Chunk = memo(
       </div>
     );
   },
-  // `newestAt`, `bulk` and `opening` are read at mount alone
+  // `atOnce`, `bulk` and `opening` are read at mount alone
   (a, b) =>
     a.order === b.order &&
     a.newerAt === b.newerAt &&
@@ -481,8 +526,8 @@ export function MessagesListView(props: MessagesListViewProps) {
   // where the list placed itself holds until the user scrolls; without a hold a resize keeps the middle message
   const anchor = useMemo(viewAnchor, []);
   const { onWheel, Scrollbar } = useMessagesScroll(rootRef, anchor.release);
-  const { width } = useSize(rootRef);
-  const narrow = width > 0 && width < 450;
+  const [narrow, setNarrow] = useState(() => lastNarrow);
+  const narrowWatch = useMemo(() => narrowWatcher(setNarrow), []);
   const { ref: bottomSentinel, inView: bottomInView } = useInView(SENTINEL);
 
   // the newest values for callbacks that outlive a render
@@ -526,16 +571,21 @@ export function MessagesListView(props: MessagesListViewProps) {
 
   // stable ref callbacks: a new one on each render would detach and observe the bottom sentinel again
   const dropRef = props.dropContainerRef;
+  // whether the list has scrolled since it was made
+  const scrolled = useRef(false);
   const setRoot = useCallback(
     (el: HTMLDivElement | null) => {
       rootRef.current = el;
       win.attach(el);
       anchor.attach(el);
       unread.attach(el);
+      narrowWatch(el);
+      scrolled.current = false;
+      el?.addEventListener('scroll', () => (scrolled.current = true), { passive: true, once: true });
       if (typeof dropRef === 'function') dropRef(el);
       else if (dropRef) (dropRef as { current: HTMLDivElement | null }).current = el;
     },
-    [dropRef, win, anchor, unread],
+    [dropRef, win, anchor, unread, narrowWatch],
   );
   const setBottom = useCallback(
     (el: HTMLDivElement | null) => {
@@ -566,6 +616,7 @@ export function MessagesListView(props: MessagesListViewProps) {
   const goDownOnce = useRef(goDown).current;
 
   // positioning: the found message first, then the place at which the chat opens
+  const placed = useRef(false);
   const foundTimer = useRef<{ id: number; timer: ReturnType<typeof setTimeout> } | null>(null);
   // before paint: the list is never drawn at another place first
   useLayoutEffect(() => {
@@ -585,7 +636,10 @@ export function MessagesListView(props: MessagesListViewProps) {
       }
       return;
     }
-    if (initialOpenChat) {
+    // the opening ends with this positioning, whenever the parent renders that end
+    if (!initialOpenChat) placed.current = false;
+    else if (!placed.current) {
+      placed.current = true;
       // an empty chat has nothing to place, and its list starts listening all the same
       const line = chat.pending_messages_count ? root.querySelector<HTMLElement>('[data-first-unread-marker]') : null;
       if (line) {
@@ -594,7 +648,11 @@ export function MessagesListView(props: MessagesListViewProps) {
         // newer page may be needed below to get there): the line itself moves on as messages are read
         const above = elementAbove(line);
         anchor.hold(above ?? line, 'bottom', above ? above.getBoundingClientRect().bottom - line.getBoundingClientRect().bottom : 0);
-      } else root.scrollTop = 0;
+      } else if (scrolled.current) {
+        // one not scrolled since it was made stands there already: the write would lay the new list out
+        // in the middle of its commit
+        root.scrollTop = 0;
+      }
       props.endInitialOpen();
     }
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -675,11 +733,14 @@ export function MessagesListView(props: MessagesListViewProps) {
   // each message stays in the run it first joined, so no row ever moves to another box and remounts;
   // a run whose messages and sentinels are unchanged hands React the element it had, which it skips at once
   const runsOf = useMemo(() => runGrouping<MessageProxy>(CHUNK, messageKey), []);
+  // what the first render drew covers the view by the rows' least height; one that stands taller is
+  // drawn at the frame's own layout, before its paint, rather than by laying the list out in the commit
   const fillView = useRef(false);
   useLayoutEffect(() => {
     if (!fillView.current) return;
     fillView.current = false;
-    win.fill();
+    const frame = requestAnimationFrame(() => win.fill());
+    return () => cancelAnimationFrame(frame);
   });
   const drawnRuns = useMemo(() => new WeakMap<Run<MessageProxy>, DrawnRun>(), []);
   const knownKeys = useMemo(() => new Set<string>(), []);
@@ -691,8 +752,10 @@ export function MessagesListView(props: MessagesListViewProps) {
     let joining = 0;
     for (const run of runs) if (!knownKeys.has(run.key)) joining += 1;
     const bulk = joining > BULK;
-    // the first messages of a chat that opens at its newest end: only what is in view is drawn before the first paint
+    // the first messages of a chat that opens at its newest end: only what can stand in view is drawn
+    // before the first paint, the newest boxes up to as many rows as the view holds at most
     const opening = knownKeys.size === 0 && foundId === null && !messages.some((m) => m.isFirstUnread);
+    const fill = opening ? rowsToFill() : 0;
     if (opening && runs.length > 1) fillView.current = true;
     const out = runs.map((run, at) => {
       const { key, items } = run;
@@ -709,7 +772,7 @@ export function MessagesListView(props: MessagesListViewProps) {
           olderAt: older,
           order,
           shared,
-          el: <Chunk key={key} items={items} newestAt={start === 0} newerAt={newer} olderAt={older} shared={shared} bulk={bulk} opening={opening} order={order} />,
+          el: <Chunk key={key} items={items} atOnce={start === 0 || start < fill} newerAt={newer} olderAt={older} shared={shared} bulk={bulk} opening={opening} order={order} />,
         };
         drawnRuns.set(run, drawn);
       }

@@ -253,18 +253,21 @@ export function boxWindow(isBusy: () => boolean) {
     },
     /**
      * Draws at once each empty box that stands in the view (as its estimated height places it), so that
-     * a list which draws its older boxes later shows no blank in its first frame; called before paint,
-     * it renders them in the same task.
+     * a list which draws its older boxes later shows no blank in its first frame; called in a frame
+     * callback, it renders them before that frame's paint.
      */
     fill() {
       if (!root) return;
       const view = root.getBoundingClientRect();
-      for (const box of boxes.values()) {
-        if (box.drawn || !box.el || gapOf(box.el.getBoundingClientRect(), view) > 0) continue;
-        box.drawn = true;
-        toDraw.delete(box);
-        box.set(true, true);
-      }
+      const blank = [...boxes.values()].filter((box) => !box.drawn && box.el && gapOf(box.el.getBoundingClientRect(), view) === 0);
+      if (!blank.length) return;
+      flushSync(() => {
+        for (const box of blank) {
+          box.drawn = true;
+          toDraw.delete(box);
+          box.set(true, true);
+        }
+      });
     },
     /** A fetch ended: the boxes waiting may be emptied now. */
     resume: () => schedule(),
