@@ -33,19 +33,23 @@ export function useSizeGate(signedIn: boolean) {
   useEffect(() => {
     const v = visit.current;
     const { navigate } = router.current;
+    // The address bar, not the rendered location: the router shows a change in a transition, so on a busy
+    // machine a render can still show the page a push or a step back has already left, and judging by it
+    // would step back twice.
+    const here = window.location.pathname;
     // a step back is under way: act again once it has landed
     if (v.leaving) {
-      if (pathname === SIZE_WARNING) return;
+      if (here === SIZE_WARNING) return;
       v.leaving = false;
     }
     if (!signedIn) return;
     const small = width < MIN_WIDTH || height < MIN_HEIGHT;
     if (small) {
-      if (!v.pushed && pathname !== SIZE_WARNING) {
+      if (!v.pushed && here !== SIZE_WARNING) {
         v.pushed = true;
         navigate(SIZE_WARNING);
       }
-    } else if (v.pushed || pathname === SIZE_WARNING) {
+    } else if (v.pushed || here === SIZE_WARNING) {
       v.pushed = false;
       v.leaving = true;
       navigate(-1);
