@@ -17,20 +17,21 @@ wireCore();
 usePersister(queryClient).prefetch();
 startSocket();
 // the date library (switched to Russian as it arrives) is not needed for the cached list's first paint
-void loadMoment();
+void loadMoment().catch(() => {}); // a screen that needs it asks again
 // a start in an open chat needs its code now; the list alone gets it in idle time below
 if (showsChatPanes(window.location.pathname, window.location.search)) void preloadChatPanes().catch(() => {});
 
 createRoot(document.getElementById('root')!).render(<App />);
 // the cached screen is drawn without a request; the HTTP library follows it for the first one
-void loadAxios();
+void loadAxios().catch(() => {}); // the first request asks again
 
 // What the first screen does without is fetched once the page is idle, so it is there when first used.
 const whenIdle = (run: () => void) =>
   typeof requestIdleCallback === 'function' ? requestIdleCallback(run, { timeout: 5000 }) : setTimeout(run, 2000);
 whenIdle(() => {
-  void import('wavesurfer.js');
-  void preloadFieldRules();
+  // a failed fetch in idle time is only a missed head start: the first use fetches again
+  void import('wavesurfer.js').catch(() => {});
+  void preloadFieldRules().catch(() => {});
   void loadSlider().catch(() => {});
   void preloadChatPanes().catch(() => {}); // a failure is shown, with its retry, where a pane is drawn
 });

@@ -1,4 +1,5 @@
 import type * as Yup from 'yup';
+import { loadOnce } from '@/shared/lib/helpers/load-once';
 import { regex } from '@/shared/lib/helpers/regex';
 
 type YupModule = typeof Yup;
@@ -6,8 +7,7 @@ type YupModule = typeof Yup;
 /** A field's rules: checked by the validation library, fetched the first time a field is checked. */
 export type FieldRules = { validate(value: unknown): Promise<unknown>; isValid(value: unknown): Promise<boolean> };
 
-let library: Promise<YupModule> | undefined;
-const loadYup = () => (library ??= import('yup'));
+const loadYup = loadOnce(() => import('yup'));
 
 /** Fetches the validation library ahead of the first check (in idle time). */
 export const preloadFieldRules = (): Promise<unknown> => loadYup();

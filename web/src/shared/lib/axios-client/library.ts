@@ -1,13 +1,9 @@
 import type { AxiosError, AxiosRequestConfig, AxiosStatic } from 'axios';
+import { loadOnce } from '@/shared/lib/helpers/load-once';
 
 // The HTTP library is not needed to draw the cached screen: it comes as a script of its own, fetched
 // with the first request (or in idle time).
-let library: Promise<AxiosStatic> | undefined;
-
-export function loadAxios(): Promise<AxiosStatic> {
-  library ??= import('axios').then((m) => m.default);
-  return library;
-}
+export const loadAxios: () => Promise<AxiosStatic> = loadOnce(() => import('axios').then((m) => m.default));
 
 /** What the library's own check says, without the library: its errors carry the mark. */
 export function isAxiosError<T = unknown>(error: unknown): error is AxiosError<T> {

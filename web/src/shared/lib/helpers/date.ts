@@ -1,4 +1,5 @@
 import type { Moment, MomentInput } from 'moment';
+import { loadOnce } from './load-once';
 
 type MomentLibrary = typeof import('moment');
 
@@ -7,19 +8,16 @@ export type Timestamp = string | number | Date | Moment | null | undefined;
 // The date library with its Russian words is not needed to draw the cached chat list (its dates are
 // read below without it): it comes as a script of its own, fetched at start.
 let library: MomentLibrary | null = null;
-let loading: Promise<MomentLibrary> | undefined;
 
 /** Fetches the date library and switches it to Russian; the first call starts it. */
-export function loadMoment(): Promise<MomentLibrary> {
-  loading ??= import('moment').then(async ({ default: moment }) => {
-    // the locale registers itself on the library it imports, which is this one
-    await import('moment/locale/ru');
-    moment.locale('ru');
-    library = moment;
-    return moment;
-  });
-  return loading;
-}
+export const loadMoment: () => Promise<MomentLibrary> = loadOnce(async () => {
+  const { default: moment } = await import('moment');
+  // the locale registers itself on the library it imports, which is this one
+  await import('moment/locale/ru');
+  moment.locale('ru');
+  library = moment;
+  return moment;
+});
 
 /**
  * The date library. A screen drawn before it has arrived waits for it (the render suspends until

@@ -1,12 +1,12 @@
 import { lazy, Suspense } from 'react';
 import type { SliderProps } from 'rc-slider';
 import 'rc-slider/assets/index.css';
+import { loadOnce } from '@/shared/lib/helpers/load-once';
 
 // The slider library comes as a script of its own, fetched in idle time after the first paint: no
 // first screen shows a slider. Its styles stay with the page, so that until it is there a slider is
 // drawn as its bare rail, in the box it will take.
-let library: Promise<typeof import('./rc-slider')> | undefined;
-export const loadSlider = () => (library ??= import('./rc-slider'));
+export const loadSlider = loadOnce(() => import('./rc-slider'));
 const Library = lazy(loadSlider);
 
 function Rail({ vertical, className, style, styles }: SliderProps) {
