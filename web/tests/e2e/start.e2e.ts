@@ -236,3 +236,28 @@ describe('what the chat list is drawn without', () => {
     await context.close();
   }, 60000);
 });
+
+describe('a script that failed to come ahead of its use', () => {
+  it('is fetched again when first used, and the failed head start is no error of the page', async () => {
+    const base = suite.base();
+    const { page, context, errors } = await suite.signIn('ivan_petrov');
+    // the waveform's library is refused once, as a network that drops out for a moment
+    let refused = 0;
+    await page.route(/\/static\/js\/wavesurfer[^/]*\.js$/, (route) => (refused++ ? route.continue() : route.abort('connectionreset')));
+    await page.goto(base + '/chats/all');
+    await page.getByTestId('chat-card').nth(3).waitFor();
+    // nobody has touched the page: the idle head start asks for it and is refused
+    await expect.poll(() => refused, { timeout: 15000 }).toBe(1);
+
+    const media = page.getByTestId('chat-card').filter({ hasText: 'Музыка и видео' }).first();
+    await wheelTo(page.getByTestId('chats-list'), media);
+    await press(media);
+    // a voice message draws its waveform and knows its length: the library came on the second ask
+    const voice = page.getByTestId('voice-item').first();
+    await expect.poll(() => voice.getByTestId('voice-time').textContent(), { timeout: 10000 }).toMatch(/\d\d:\d\d/);
+    await voice.getByTestId('voice-wave').locator('div').first().waitFor();
+    expect(refused).toBe(2);
+    expect(errors).toEqual([]);
+    await context.close();
+  }, 60000);
+});
