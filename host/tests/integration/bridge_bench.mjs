@@ -14,11 +14,13 @@ import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { startDisplay, startHost, connectPage, waitFor, sleep } from './lib.mjs';
+import { startDisplay, startHost, connectPage, openSignedIn, waitFor, sleep } from './lib.mjs';
 
 const BUILD = process.env.TOLVEK_BUILD_DIR ?? path.resolve(import.meta.dirname, '../../../build/host');
-// the test host by default; BENCH_EXE=build/host/tolvek measures the real client's window
+// the test host by default; BENCH_EXE=build/host/tolvek measures the real client's window, signed in
+// and showing its chat list (without a backend, so the list stays empty)
 const EXE = process.env.BENCH_EXE ?? process.env.TOLVEK_TEST_EXE ?? path.join(BUILD, 'tests/tolvek_test_host');
+const REAL_CLIENT = path.basename(EXE) === 'tolvek';
 const BASELINE_SRC = process.env.TOLVEK_BASELINE_SRC ?? path.resolve(import.meta.dirname, '../../../../shared/tools/baseline');
 const SIZE = 15 * 1024 * 1024;
 const CALLS = 500;
@@ -34,6 +36,17 @@ const kb = (pid) => {
 const mb = (k) => `${(k / 1024).toFixed(0)} MB`;
 const pct = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
 const ms = (v) => `${v.toFixed(2)} ms`;
+
+// the calls as the web client makes them (the test pages carry the same helper); given again with
+// each measure, as the real client's page may have loaded anew since (its start leads to the sign-in)
+const HOST_CALL = `window.hostCall ??= (message) => new Promise((resolve, reject) => {
+  const ids = crypto.getRandomValues(new Uint32Array(2));
+  const ok = '_' + ids[0], bad = '_' + ids[1];
+  const done = () => { delete window[ok]; delete window[bad]; };
+  window[ok] = (v) => { done(); resolve(v); };
+  window[bad] = (e) => { done(); reject(new Error(e)); };
+  window.__HOST_IPC__({ ...message, callback: ids[0], error: ids[1] });
+});`;
 
 /** The round trips as the page measures them: `call` is an expression giving a promise. */
 const roundTrips = (call, n = CALLS) => `(async () => {
@@ -56,18 +69,11 @@ async function hostFigures(display) {
   const origin = `http://127.0.0.1:${server.address().port}`;
   const host = await startHost({ display, exe: EXE, env: { TOLVEK_DEBUG_HTTP_ORIGINS: origin } });
   try {
+    if (REAL_CLIENT) await openSignedIn(host);
     const page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/'));
     await waitFor('bridge', () => page.evaluate(`typeof window.__HOST_IPC__ === 'function'`));
-    // the calls as the web client makes them (the test pages carry the same helper)
-    await page.evaluate(`window.hostCall ??= (message) => new Promise((resolve, reject) => {
-      const ids = crypto.getRandomValues(new Uint32Array(2));
-      const ok = '_' + ids[0], bad = '_' + ids[1];
-      const done = () => { delete window[ok]; delete window[bad]; };
-      window[ok] = (v) => { done(); resolve(v); };
-      window[bad] = (e) => { done(); reject(new Error(e)); };
-      window.__HOST_IPC__({ ...message, callback: ids[0], error: ids[1] });
-    }); true`);
-    await waitFor('answers', () => page.evaluate(`hostCall({ cmd: 'get_device_name' }).then(() => true)`));
+    await page.evaluate(`${HOST_CALL} true`);
+    await waitFor('answers', () => page.evaluate(`${HOST_CALL} hostCall({ cmd: 'get_device_name' }).then(() => true)`));
     await sleep(1000);
     if (!process.env.BENCH_TRIPS_ONLY) await largeAnswer(page, host, origin);
 
@@ -84,7 +90,7 @@ async function largeAnswer(page, host, origin) {
     const before = kb(pid);
     let peak = before;
     const sampler = setInterval(() => (peak = Math.max(peak, kb(pid))), 10);
-    const r = await page.evaluate(`(async () => {
+    const r = await page.evaluate(`${HOST_CALL} (async () => {
       const readFile = (url) => new Promise((resolve, reject) => {
         const x = new XMLHttpRequest();
         x.open('GET', url);
@@ -128,9 +134,9 @@ async function largeAnswer(page, host, origin) {
 }
 
 async function tripFigures(page) {
-  console.log(tripsLine(`${CALLS} get_device_name round trips`, await page.evaluate(roundTrips(`hostCall({ cmd: 'get_device_name' })`))));
+  console.log(tripsLine(`${CALLS} get_device_name round trips`, await page.evaluate(HOST_CALL + roundTrips(`hostCall({ cmd: 'get_device_name' })`))));
   // where the time goes: the same trip answered on the main thread, without the worker's hop
-  console.log(tripsLine(`${CALLS} round trips answered on the main thread (no worker)`, await page.evaluate(roundTrips(`hostCall({ cmd: '__initialized' })`))));
+  console.log(tripsLine(`${CALLS} round trips answered on the main thread (no worker)`, await page.evaluate(HOST_CALL + roundTrips(`hostCall({ cmd: '__initialized' })`))));
 }
 
 async function baselineFigures(display) {
