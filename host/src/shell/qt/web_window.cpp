@@ -135,6 +135,8 @@ void WebWindow::check_scripts() {
     const std::string& app_origin = app_.context().config.app_origin;
     if (origin_of(asked->url()) != app_origin) return;
     const std::uint64_t document = document_;
+    if (checked_ == document) return;
+    checked_ = document;
     asked->runJavaScript(
         QStringLiteral("[typeof window.__HOST_IPC__, location.origin, document.readyState]"), QWebEngineScript::MainWorld,
         [this, asked, document, app_origin](const QVariant& answer) {

@@ -81,6 +81,9 @@ private:
     // Counts the documents the page has moved through, so an answer about an old one is not
     // taken for the current one.
     std::uint64_t document_ = 0;
+    // The document last asked whether its scripts ran: each is asked once, however many times
+    // the engine reports it loaded.
+    std::uint64_t checked_ = 0;
     QPointer<QWebEnginePage> page_;
     int remade_ = 0;
     // The position the program asked for, held until the window manager has mapped the window
