@@ -30,6 +30,18 @@ describe('the reach check', () => {
       faults: [],
     },
     {
+      what: 'a button whose centre lies right on the lower edge of a dialog scrolling down',
+      html: `<div style="${DIALOG}"><div role="dialog" style="${BOX}"><div style="height:180px"></div>
+        <button style="width:120px;height:40px">Завершить сеанс</button></div></div>`,
+      faults: [],
+    },
+    {
+      what: 'a button whose centre lies right on the right edge of a row scrolling sideways',
+      html: `<div style="display:flex;overflow-x:auto;width:300px"><div style="flex:none;width:260px"></div>
+        <button style="flex:none;width:80px;height:40px">Видео</button></div>`,
+      faults: [],
+    },
+    {
       what: 'tabs of a sideways row squeezed to no height: scrolling sideways never brings them back',
       html: `<div style="display:flex;flex-direction:column;height:200px;width:300px;overflow-y:auto">
         <div style="display:flex;overflow-x:auto;overflow-y:hidden;height:0;flex:none"><button style="flex:none;width:200px;height:40px">Личные</button><button style="flex:none;width:250px;height:40px">Компания</button></div>

@@ -138,7 +138,8 @@ async function openViewerEdit(v: Visit) {
   await wait(v.page.getByTestId('media-viewer'));
 }
 
-async function playAudio(v: Visit) {
+/** Plays the last audio of the music chat and waits for the bar to finish opening. */
+export async function playAudio(v: Visit) {
   await go(v, `/chats/all/chat/${v.ids.music}`, (p) => p.getByTestId('message-audios'));
   const audio = v.page.getByTestId('message-audios').last();
   await audio.scrollIntoViewIfNeeded();
