@@ -62,20 +62,22 @@ describe('every screen can be read and every control pressed', () => {
       // each fault is told as it is found: a long walk is not kept silent until its end
       const list = { push: (f: string) => (found.push(f), console.warn(`${theme} ${size.width}x${size.height} ${f}`)) };
       // a person reads the screen once it has come to rest: transitions still running (a tab's fill fading in)
-      // are waited out, spinners and other endless ones are not
+      // are waited out, and those they set off in turn, spinners and other endless ones are not
       if (!failed)
         await page
-          .evaluate(() =>
-            Promise.race([
-              Promise.all(
-                document
-                  .getAnimations()
-                  .filter((a) => a.effect?.getComputedTiming().iterations !== Infinity)
-                  .map((a) => a.finished.catch(() => undefined)),
-              ),
-              new Promise((r) => setTimeout(r, 3000)),
-            ]),
-          )
+          .evaluate(async () => {
+            const until = performance.now() + 3000;
+            const running = () => document.getAnimations().filter((a) => a.playState === 'running' && a.effect?.getComputedTiming().iterations !== Infinity);
+            const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+            for (let left = running(); performance.now() < until; left = running()) {
+              if (!left.length) {
+                await frame();
+                if (!running().length) return;
+                continue;
+              }
+              await Promise.race([Promise.all(left.map((a) => a.finished.catch(() => undefined))), new Promise((r) => setTimeout(r, until - performance.now()))]);
+            }
+          })
           .catch(() => undefined);
       if (shots) {
         fs.mkdirSync(shots, { recursive: true });

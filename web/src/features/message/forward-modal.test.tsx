@@ -1,4 +1,5 @@
 import { act, fireEvent, render, renderHook } from '@testing-library/react';
+import { useLayoutEffect } from 'react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { MemoryRouter } from 'react-router';
 import { ForwardMessagesModalView, messageStore, type MessageProxy } from '@/entities/message';
@@ -77,5 +78,32 @@ describe('the forward picker on a tab without chats', () => {
     );
     for (const name of names) expect(container.textContent).toContain(name);
     expect(container.textContent?.includes('Нет чатов')).toBe(none);
+  });
+});
+
+describe('the forward picker as it opens', () => {
+  it('shows "Все" chosen from its first frame, so the tab does not fade in a frame later', () => {
+    messageStore.getState().forwardMessages.set(forward(false));
+    messageStore.getState().openForwardMessageModal.set(true);
+    const modal = renderHook(() => Modal.use());
+    act(() => modal.result.current.open());
+    const qc = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+    // what each render committed, read before any effect of that render runs
+    const chosen: (string | null)[] = [];
+    const Probe = () => {
+      useLayoutEffect(() => {
+        chosen.push(document.querySelector('[data-testid="forward-picker"] [role="tab"][aria-selected="true"]')?.textContent ?? null);
+      });
+      return null;
+    };
+    render(
+      <QueryClientProvider client={qc}>
+        <MemoryRouter initialEntries={['/chats/all/chat/3']}>
+          <ForwardMessagesModal modal={modal.result.current} />
+          <Probe />
+        </MemoryRouter>
+      </QueryClientProvider>,
+    );
+    expect(chosen[0]).toBe('Все');
   });
 });

@@ -98,7 +98,8 @@ export function useChatsTabsAndLists({ redirect = true }: { redirect?: boolean }
     return null;
   }, [redirect, pathname, routeCompanyId, tabs]);
   const pressedTab = pressed && pressed.from === pathname ? tabs.find((t) => t.id === pressed.id) : undefined;
-  const activeTab = redirect ? (pressedTab ?? routeTab ?? keptTab) : keptTab;
+  // without redirect "Все" is active from the first frame, not a frame later (it would fade in)
+  const activeTab = redirect ? (pressedTab ?? routeTab ?? keptTab) : (keptTab ?? tabs[0]);
 
   const all = chatApi.handleGetAllChats();
   const personal = chatApi.handleGetPersonalChats();
