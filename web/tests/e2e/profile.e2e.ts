@@ -140,6 +140,25 @@ describe('first-run profile filling', () => {
     await context.close();
   });
 
+  it('a half-typed birth date does not hold the last step: "Далее" goes on without a date', async () => {
+    const { page, context } = await signUpByPhone('+79990007788');
+    await typeInto(page.getByRole('textbox', { name: 'nickname' }), 'half_date');
+    await press(page.getByRole('button', { name: 'Далее' }));
+    await waitForPath(page, '/filling_profile/step2');
+    await press(page.getByRole('button', { name: 'Далее' }));
+    await waitForPath(page, '/filling_profile/step3');
+    const birth = page.getByLabel('Дата рождения');
+    await typeInto(birth, '17');
+    // the premise: the field holds a part of a date, which is no value
+    expect(await birth.evaluate((el: HTMLInputElement) => [el.value, el.validity.badInput])).toEqual(['', true]);
+    await press(page.getByRole('button', { name: 'Далее' }));
+    await waitForPath(page, '/chats/all');
+    const { user } = await profileOf('+79990007788');
+    expect(user).toMatchObject({ nickname: 'half_date' });
+    expect(user.birth ?? null).toBeNull();
+    await context.close();
+  });
+
   it('the back arrow returns a step, and on the first step asks before signing out', async () => {
     const { page, context } = await signUpByPhone('+79990003344');
     const back = page.getByRole('button', { name: 'Назад' });
