@@ -114,7 +114,7 @@ describe('first-run profile filling', () => {
   });
 
   it('in the smallest window every step scrolls, so a person reaches "Далее" and gets through to the chats', async () => {
-    const { page, context } = await signUpByPhone('+79990005566', { width: 450, height: 470 });
+    const { page, context } = await signUpByPhone('+79990009911', { width: 450, height: 470 });
     const next = page.getByRole('button', { name: 'Далее' });
     const onward = async () => {
       await wheelInMiddleTo(page, next);
@@ -136,7 +136,7 @@ describe('first-run profile filling', () => {
     await typeInto(mail, 'example.com');
     await onward();
     await waitForPath(page, '/chats/all');
-    expect((await profileOf('+79990005566')).user).toMatchObject({ nickname: 'small_window', first_name: 'Ия', email: 'ia@example.com' });
+    expect((await profileOf('+79990009911')).user).toMatchObject({ nickname: 'small_window', first_name: 'Ия', email: 'ia@example.com' });
     await context.close();
   });
 
