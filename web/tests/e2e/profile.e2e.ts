@@ -2,7 +2,7 @@ import { describe, expect, inject, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { FAKE_MEDIA, newPage, useBrowser } from './browser';
 import { control, tokensScript } from './control';
-import { press, typeInto, typeKeys, wheelInMiddleTo } from './person';
+import { press, reach, typeInto, typeKeys, wheelInMiddleTo } from './person';
 
 const base = inject('backendUrl');
 const backend = control(base);
@@ -127,6 +127,8 @@ describe('first-run profile filling', () => {
     await typeInto(page.getByRole('textbox', { name: 'Имя' }), 'Ия');
     await onward();
     await waitForPath(page, '/filling_profile/step3');
+    // a new step starts at its top, its back arrow in view, not scrolled as the last one was left
+    await reach(page.getByRole('button', { name: 'Назад' }), 2000);
     // the tallest step, taller still with the e-mail's refusal under its field
     const mail = page.getByRole('textbox', { name: 'Почта' });
     await typeInto(mail, 'ia@');
