@@ -1,5 +1,5 @@
 // The page's file chooser in the program's window: Qt's own dialog, in Russian, opening in the user's
-// documents folder rather than the folder the program was started from.
+// documents folder rather than the folder the program was started from; and the page's engine in Russian too.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
@@ -40,6 +40,24 @@ test('the file chooser speaks Russian and opens in the documents folder, not the
     await xdo(screen.display, ['key', 'Return']);
     const picked = await waitFor('the picked file', () => page.evaluate('window.picked'), 20000);
     assert.deepEqual(picked, ['in-documents.txt']);
+    page.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+test('on an English system the page\'s engine speaks Russian: its language and its dates', async () => {
+  const host = await screen.startHost({ exe: TEST_EXE, env: { LANG: 'en_US.UTF-8', LC_ALL: 'en_US.UTF-8', LANGUAGE: 'en_US' } });
+  try {
+    const page = await connectPage(host, (t) => t.url.startsWith('tolvek://localhost/'));
+    await waitFor('test page', () => page.evaluate(`document.readyState === 'complete'`));
+    // a date field shows its parts in the engine's language: day, month, year in the Russian order
+    const seen = await page.evaluate(`({
+      language: navigator.language,
+      locale: Intl.DateTimeFormat().resolvedOptions().locale,
+      date: new Date(Date.UTC(2026, 4, 17, 12)).toLocaleDateString(undefined, { timeZone: 'UTC' }),
+    })`);
+    assert.deepEqual(seen, { language: 'ru', locale: 'ru', date: '17.05.2026' });
     page.close();
   } finally {
     await host.stop();

@@ -2,7 +2,7 @@ import { describe, expect, inject, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { FAKE_MEDIA, newPage, useBrowser } from './browser';
 import { control, tokensScript } from './control';
-import { press, typeInto, typeKeys, wheelInMiddleTo } from './person';
+import { press, reach, typeInto, typeKeys, wheelInMiddleTo } from './person';
 
 const base = inject('backendUrl');
 const backend = control(base);
@@ -50,8 +50,8 @@ async function signedIn(user: number | string, at: string, { clock = false } = {
 }
 
 /** A number the backend does not know signs up through the phone form of the sign-in page. */
-async function signUpByPhone(phone: string) {
-  const { page, context } = await newPage(suite.browser());
+async function signUpByPhone(phone: string, viewport = { width: 1024, height: 720 }) {
+  const { page, context } = await newPage(suite.browser(), { viewport });
   await page.goto(base + '/');
   await poll(() => page.url(), { timeout: 30000 }).toMatch(/\/oauth\/authorize\?/);
   await page.locator('#phone').fill(phone);
@@ -110,6 +110,54 @@ describe('first-run profile filling', () => {
     expect(user).toMatchObject({ nickname: 'new_user_1', first_name: 'Пётр', last_name: 'Ильин', email: 'petr.ilyin@example.com' });
     expect(String(user.birth).slice(0, 10)).toBe('1990-05-17');
     expect(user.avatar).toBeTruthy();
+    await context.close();
+  });
+
+  it('in the smallest window every step scrolls, so a person reaches "Далее" and gets through to the chats', async () => {
+    const { page, context } = await signUpByPhone('+79990009911', { width: 450, height: 470 });
+    const next = page.getByRole('button', { name: 'Далее' });
+    const onward = async () => {
+      await wheelInMiddleTo(page, next);
+      await press(next);
+    };
+
+    await typeInto(page.getByRole('textbox', { name: 'nickname' }), 'small_window');
+    await onward();
+    await waitForPath(page, '/filling_profile/step2');
+    await typeInto(page.getByRole('textbox', { name: 'Имя' }), 'Ия');
+    await onward();
+    await waitForPath(page, '/filling_profile/step3');
+    // a new step starts at its top, its back arrow in view, not scrolled as the last one was left
+    await reach(page.getByRole('button', { name: 'Назад' }), 2000);
+    // the tallest step, taller still with the e-mail's refusal under its field
+    const mail = page.getByRole('textbox', { name: 'Почта' });
+    await typeInto(mail, 'ia@');
+    await onward();
+    await poll(() => alertText(page).textContent()).toBe('Неверный формат');
+    await wheelInMiddleTo(page, mail, -200);
+    await typeInto(mail, 'example.com');
+    await onward();
+    await waitForPath(page, '/chats/all');
+    expect((await profileOf('+79990009911')).user).toMatchObject({ nickname: 'small_window', first_name: 'Ия', email: 'ia@example.com' });
+    await context.close();
+  });
+
+  it('a half-typed birth date does not hold the last step: "Далее" goes on without a date', async () => {
+    const { page, context } = await signUpByPhone('+79990007788');
+    await typeInto(page.getByRole('textbox', { name: 'nickname' }), 'half_date');
+    await press(page.getByRole('button', { name: 'Далее' }));
+    await waitForPath(page, '/filling_profile/step2');
+    await press(page.getByRole('button', { name: 'Далее' }));
+    await waitForPath(page, '/filling_profile/step3');
+    const birth = page.getByLabel('Дата рождения');
+    await typeInto(birth, '17');
+    // the premise: the field holds a part of a date, which is no value
+    expect(await birth.evaluate((el: HTMLInputElement) => [el.value, el.validity.badInput])).toEqual(['', true]);
+    await press(page.getByRole('button', { name: 'Далее' }));
+    await waitForPath(page, '/chats/all');
+    const { user } = await profileOf('+79990007788');
+    expect(user).toMatchObject({ nickname: 'half_date' });
+    expect(user.birth ?? null).toBeNull();
     await context.close();
   });
 

@@ -102,9 +102,13 @@ describe('leaving the account from the settings', () => {
     expect(await profileStatus(pair.access_token)).toBe(200);
 
     await page.locator('[data-row="logout"]').click();
+    // once the session has ended, the window asks nothing more with its spent tokens on its way out
+    const refusedAfter: string[] = [];
+    page.on('response', (r) => r.status() === 401 && refusedAfter.push(new URL(r.url()).pathname));
     await dialog(page, 'Выйти из аккаунта').getByRole('button', { name: 'Выйти' }).click();
     await expect.poll(() => page.url(), { timeout: 30000 }).toMatch(/\/oauth\/authorize\?/);
     expect(await profileStatus(pair.access_token)).toBe(401);
+    expect(refusedAfter).toEqual([]);
     await context.close();
   });
 });

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
 #include <memory>
 
 #include "shell/qt/app_impl.h"
@@ -72,6 +73,9 @@ BuildResult build_app(const Builder& builder, Context context) {
     auto qapp = std::make_unique<QApplication>(cl.argc, cl.argv.data());
     // Qt's own dialogs (the file chooser) in the program's language; English when none are installed
     load_qt_translations(*qapp);
+    // the web engine takes its language from here when it starts: date fields, the page's own locale and
+    // Accept-Language follow the program's language, not the system's
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     auto app = std::make_unique<AppImpl>(builder, std::move(context), args);
     if (std::optional<ShellError> error = app->start()) {
         app.reset();

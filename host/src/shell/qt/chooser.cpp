@@ -19,15 +19,19 @@ QString chooser_start_folder() {
 }
 
 bool load_qt_translations(QCoreApplication& app) {
-    // "qt_ru" gathers every installed module's catalog (qtbase, qtwebengine ...)
-    auto* translator = new QTranslator(&app);
-    if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qt"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
+    // "qt_ru" gathers only qtbase and qtmultimedia; the web view's own menu and dialogs are in "qtwebengine_ru"
+    bool all = true;
+    for (const QString catalog : {QStringLiteral("qt"), QStringLiteral("qtwebengine")}) {
+        auto* translator = new QTranslator(&app);
+        if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), catalog, QStringLiteral("_"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            delete translator;
+            all = false;
+            continue;
+        }
+        QCoreApplication::installTranslator(translator);
     }
-    QCoreApplication::installTranslator(translator);
-    return true;
+    return all;
 }
 
 namespace {

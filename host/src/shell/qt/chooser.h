@@ -13,7 +13,7 @@ namespace tolvek::shell::qt {
 /** The folder a file dialog starts in: documents when it exists, else home. */
 QString chooser_start_folder();
 
-/** Qt's own translations of its dialogs and buttons, in Russian; false when none are installed. */
+/** Qt's own translations (its dialogs and buttons, the web view's menu), in Russian; false when one is missing. */
 bool load_qt_translations(QCoreApplication& app);
 
 class ChooserPage : public QWebEnginePage {

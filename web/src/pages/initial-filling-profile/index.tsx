@@ -1,3 +1,4 @@
+import { useEffect, useRef } from 'react';
 import { Outlet, useLocation, useNavigate } from 'react-router';
 import { useSignOut } from '@/entities/auth';
 import { Button, Icons, Modal, Steps } from '@/shared/ui';
@@ -24,9 +25,14 @@ export default function FillingProfilePage() {
     if (yes) void signOut();
   });
   const onFirstStep = pathname.replace(/\/+$/, '') === FIRST_STEP_PATH;
+  // the steps share this scrolling page: each one starts at its top, not where the last was left
+  const page = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (page.current) page.current.scrollTop = 0;
+  }, [pathname]);
 
   return (
-    <div className={styles.page}>
+    <div className={styles.page} ref={page}>
       <div className={styles.column}>
         <Button.Circle
           className={styles.back}

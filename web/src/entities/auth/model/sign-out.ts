@@ -1,9 +1,13 @@
+import { onlineManager } from '@tanstack/react-query';
 import { viewerApi, viewerStore } from '@/entities/viewer';
 import { dropQueryCache } from '@/shared/configs/query-client';
 import { fs } from '@/shared/hooks/use-fs';
 
 /** After the server has ended the session: forget the account here, then start afresh. */
 export async function clearSignedInState(reload: () => void = () => window.location.reload()): Promise<void> {
+  // The session is over: a query that mounts or refetches before the reload (the emptied cache makes every
+  // shown one fetch anew) waits instead of asking with the spent tokens.
+  onlineManager.setOnline(false);
   try {
     // The snapshot goes first (after a write under way has landed), while the tokens are still
     // stored: no window then writes this account's cache back after it.

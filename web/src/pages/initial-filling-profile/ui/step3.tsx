@@ -92,8 +92,11 @@ export function InitialFillingProfileStep3() {
 
   return (
     <StepFrame title="Добавьте фото, почту и дату рождения">
+      {/* no native checks: a half-typed date is no date (the window's engine shows no refusal bubble, so the
+          press would do nothing at all) */}
       <form
         className={styles.fields}
+        noValidate
         onSubmit={(e) => {
           e.preventDefault();
           void submit();
