@@ -141,6 +141,10 @@ describe('player steps', () => {
     [4.2, 5.4, '00:05', '00:05'],
     [61, 125, '01:01', '02:05'],
     [1200, 2400, '20:00', '00:40:00'],
+    // the last part of a second: the end of the track, not a second past it
+    [2.3, 2.4, '00:02', '00:02'],
+    [2.4, 2.4, '00:02', '00:02'],
+    [3, 0, '00:03', '00:00'],
   ])('position %d of %d reads %s / %s', (pos, dur, current, duration) => {
     expect(timeTexts(pos, dur)).toEqual({ currentTime: current, duration });
   });

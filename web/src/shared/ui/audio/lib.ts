@@ -42,9 +42,10 @@ export function neighbour(list: AudioListItem[], searchId: number | undefined, s
   return repeat ? list[0] : null;
 }
 
-/** Position and duration as the bar and the items show them. */
+/** Position and duration as the bar and the items show them: the position rounded up, yet never past the duration shown. */
 export function timeTexts(position: number, duration: number) {
-  return { currentTime: timeConverter(Math.ceil(position)), duration: timeConverter(duration) };
+  const up = Math.ceil(position);
+  return { currentTime: timeConverter(duration > 0 ? Math.min(up, Math.floor(duration)) : up), duration: timeConverter(duration) };
 }
 
 /** Puts the list into a random order (a new array). */

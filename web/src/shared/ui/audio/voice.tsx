@@ -8,6 +8,7 @@ import { useSave } from '../media/save';
 import { readBlob } from '../media/read';
 import { audioStore } from './store';
 import { playTrack, useLateSource, useSoundEngine } from './engine';
+import { timeTexts } from './lib';
 import type { DownloadSlot } from './types';
 import styles from './audio.module.css';
 
@@ -93,7 +94,7 @@ function Voice({ url, name, authorName, date, onDownloadSlot }: VoiceProps) {
           engineRef.current.seek(t);
           // the bar shows the new place at once, also while paused
           const track = audioStore.getState().currentlyPlaying.value;
-          if (track?.apiUrl === url) audioStore.getState().currentlyPlaying.set({ ...track, currentSec: Math.ceil(t), currentTime: timeConverter(Math.ceil(t)) });
+          if (track?.apiUrl === url) audioStore.getState().currentlyPlaying.set({ ...track, currentSec: Math.ceil(t), currentTime: timeTexts(t, ws?.getDuration() ?? 0).currentTime });
         }, SEEK_DELAY);
       });
       ws.on('error', (e) => console.error('waveform failed', e));
