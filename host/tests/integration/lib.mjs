@@ -2,7 +2,7 @@
 // Qt WebEngine's remote debugging protocol.
 import { after, before } from 'node:test';
 import { spawn, execFile } from 'node:child_process';
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import net from 'node:net';
@@ -245,6 +245,27 @@ export async function openSignedIn(host, path = '/chats/all', tokens = { access_
     throw new Error(`${e.message} (the page is at ${at || 'an unknown place'}; navigating said ${JSON.stringify(navigated)})`);
   } finally {
     page.close();
+  }
+}
+
+/**
+ * True once the engine has written local storage holding `marker` to disk, under the host's home. The engine
+ * writes it a few seconds late, and a host killed before that starts the next time without it. A value with
+ * any character beyond Latin-1 is stored as UTF-16, so both forms are looked for.
+ */
+export function localStorageOnDisk(home, marker) {
+  const forms = [Buffer.from(marker, 'latin1'), Buffer.from(marker, 'utf16le')];
+  const walk = (d) =>
+    readdirSync(d).some((name) => {
+      const p = path.join(d, name);
+      if (statSync(p).isDirectory()) return walk(p);
+      const bytes = readFileSync(p);
+      return forms.some((f) => bytes.includes(f));
+    });
+  try {
+    return walk(path.join(home, '.local/share/Tolvek'));
+  } catch {
+    return false;
   }
 }
 

@@ -4,7 +4,7 @@ import { existsSync, mkdtempSync, readFileSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import net from 'node:net';
-import { BACKEND_PORT as PORT, connectPage, freePort, openSignedIn, waitFor, useDisplay } from './lib.mjs';
+import { BACKEND_PORT as PORT, connectPage, freePort, localStorageOnDisk, openSignedIn, waitFor, useDisplay } from './lib.mjs';
 
 // The client of a local build talks to the development backend on its default port.
 const BACKEND = `http://localhost:${PORT}`;
@@ -49,12 +49,14 @@ test('the query cache is written under Documents and restored from there at the 
   assert.ok(!text.includes(access_token) && !text.includes(refresh_token), 'no token in the snapshot');
   assert.ok(!snapshot.clientState.queries.some((q) => q.queryHash.includes('files')));
   page.close();
+  // Killed before the engine wrote local storage, the next start would be signed out, and would drop the
+  // file of an account it does not know.
+  await waitFor('the session on disk', () => localStorageOnDisk(home, refresh_token), 60000, 500);
   await first.stop();
 
   // without the backend, only the file can bring the profile back
   await backend.stop();
   const second = await screen.startHost({ home });
-  // local storage may not have reached the disk before the kill: sign in again, the cache file is what counts
   await openSignedIn(second, '/profile', { access_token, refresh_token });
   page = await appPage(second);
   await waitFor('the restored profile', () =>
@@ -130,6 +132,7 @@ test('two starts without the backend both show the cached chat list; with the ba
     const online = await shownChats(page);
     await waitFor('the chat list in the snapshot', () => chatsEntry()?.state?.data);
     page.close();
+    await waitFor('the session on disk', () => localStorageOnDisk(home, tokens.refresh_token), 60000, 500);
     await first.stop();
 
     await door.close();

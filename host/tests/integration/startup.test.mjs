@@ -3,32 +3,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { readdirSync, readFileSync, statSync } from 'node:fs';
-import path from 'node:path';
 import { promisify } from 'node:util';
-import { waitFor, windowGeometry, connectPage, xdo, openSignedIn, useDisplay } from './lib.mjs';
+import { waitFor, windowGeometry, connectPage, xdo, openSignedIn, useDisplay, localStorageOnDisk } from './lib.mjs';
 
 const exec = promisify(execFile);
 const screen = useDisplay();
 let home;
-
-function filesContaining(dir, marker) {
-  let found = false;
-  const walk = (d) => {
-    for (const name of readdirSync(d)) {
-      const p = path.join(d, name);
-      const s = statSync(p);
-      if (s.isDirectory()) walk(p);
-      else if (readFileSync(p).includes(marker)) found = true;
-    }
-  };
-  try {
-    walk(dir);
-  } catch {
-    return false;
-  }
-  return found;
-}
 
 test('one window Tolvek of 800 by 600, at least 450 by 470, showing the web client', async () => {
   const host = await screen.startHost();
@@ -70,8 +50,7 @@ test('one window Tolvek of 800 by 600, at least 450 by 470, showing the web clie
     })`);
     page.close();
     // the engine writes local storage a little later; wait until it is on disk
-    const storage = path.join(home, '.local/share/Tolvek');
-    await waitFor('local storage on disk', () => filesContaining(storage, 'kept-across-runs-1'), 60000, 500);
+    await waitFor('local storage on disk', () => localStorageOnDisk(home, 'kept-across-runs-1'), 60000, 500);
   } finally {
     await host.stop();
   }
