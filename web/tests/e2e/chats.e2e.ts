@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { readQuerySnapshot, useBrowser } from './browser';
+import { press, typeInto } from './person';
 
 // The chats page against the development backend: Анна (1) looks at her list while other people
 // (through the test surface) write to her.
@@ -343,6 +344,76 @@ describe('the chat-bot chat', () => {
     await page.reload();
     await page.getByText('Напишите, чтобы получить ответ на ваш вопрос').waitFor();
     expect(await lines(page).count()).toBe(0);
+    await context.close();
+  });
+
+  /** Answers of the page's requests to `pattern` reach it only once `release` is called: the service answered long before. */
+  async function holdAnswers(page: Page, pattern: RegExp) {
+    let release!: () => void;
+    const released = new Promise<void>((r) => (release = r));
+    let answered!: () => void;
+    const taken = new Promise<void>((r) => (answered = r));
+    await page.route(pattern, async (route) => {
+      const response = await route.fetch();
+      answered();
+      await released;
+      await route.fulfill({ response });
+    });
+    return { taken, release };
+  }
+  const shown = (page: Page) => lines(page).evaluateAll((els) => els.map((e) => [e.getAttribute('data-role'), e.textContent]));
+
+  it('a question asked before the history came keeps its place with its answer when the history, asked before it, comes', async () => {
+    const { page, context } = await signIn(1, { viewport: { width: 1200, height: 720 } });
+    const history = await holdAnswers(page, /\/api\/history\//);
+    await page.goto(base() + '/chats/all/chat_gpt');
+    await history.taken;
+    await typeInto(page.getByLabel('Вопрос боту'), '2 + 2');
+    await page.keyboard.press('Enter');
+    await page.getByTestId('chat-gpt-lines').getByText('2 + 2 = 4').waitFor();
+
+    // the empty history the service gave before the question
+    const came = page.waitForResponse((r) => r.url().includes('/api/history/'));
+    history.release();
+    await came;
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+    expect(await shown(page)).toEqual([
+      ['assistant', '2 + 2 = 4'],
+      ['user', '2 + 2'],
+    ]);
+    await context.close();
+  });
+
+  it('a question asked while a clear is on its way stays once the clear is done, as the service keeps it', async () => {
+    const { page, context } = await open(1, '/chats/all/chat_gpt');
+    const field = page.getByLabel('Вопрос боту');
+    await typeInto(field, '5 + 7');
+    await page.keyboard.press('Enter');
+    await page.getByTestId('chat-gpt-lines').getByText('5 + 7 = 12').waitFor();
+    // the history now holds those two lines
+    await page.reload();
+    await page.getByTestId('chat-gpt-lines').getByText('5 + 7 = 12').waitFor();
+
+    const cleared = await holdAnswers(page, /\/api\/clear-history\//);
+    await press(page.getByRole('button', { name: 'Очистить историю' }));
+    await press(page.getByRole('dialog').getByRole('button', { name: 'Да, очистить' }));
+    await cleared.taken;
+    await typeInto(field, '2 + 2');
+    await page.keyboard.press('Enter');
+    await page.getByTestId('chat-gpt-lines').getByText('2 + 2 = 4').waitFor();
+
+    const came = page.waitForResponse((r) => r.url().includes('/api/clear-history/'));
+    cleared.release();
+    await came;
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+    const after = [
+      ['assistant', '2 + 2 = 4'],
+      ['user', '2 + 2'],
+    ];
+    expect(await shown(page)).toEqual(after);
+    await page.reload();
+    await page.getByTestId('chat-gpt-lines').getByText('2 + 2 = 4').waitFor();
+    expect(await shown(page)).toEqual(after);
     await context.close();
   });
 });

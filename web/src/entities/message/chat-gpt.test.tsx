@@ -48,7 +48,7 @@ describe('the bot history', () => {
     const { result } = renderHook(() => messageApi.handleGetMessagesWithChatGpt(), { wrapper: wrapper(qc) });
     expect(result.current.data).toBeUndefined();
     release({ data: { history: [] } });
-    await waitFor(() => expect(result.current.data).toEqual({ history: [] }));
+    await waitFor(() => expect(result.current.data?.history).toEqual([]));
   });
 
   it('names the signed-in viewer in a question', async () => {

@@ -8,7 +8,8 @@ import { viewerStore } from '@/entities/viewer';
 // token refresh, but the viewer's bearer token on each one so the service knows whose history it is.
 
 export type ChatGptLine = { role: 'user' | 'assistant'; content: string };
-export type ChatGptHistory = { history: ChatGptLine[] };
+/** `askedAt`: when the request left; lines added after that moment may be missing from it. */
+export type ChatGptHistory = { history: ChatGptLine[]; askedAt?: number };
 export type ChatGptAnswer = { message: { content: string } };
 
 /** Where the bot service answers. */
@@ -36,8 +37,9 @@ function requireViewer(): number {
 
 export const chatGptRequests = {
   async history(id: number): Promise<ChatGptHistory> {
+    const askedAt = Date.now();
     const { data } = await axios.get<ChatGptHistory>(`${chatBotBase()}/api/history/${encodeURIComponent(id)}`, authorized());
-    return { history: Array.isArray(data?.history) ? data.history : [] };
+    return { history: Array.isArray(data?.history) ? data.history : [], askedAt };
   },
   async send(text: string): Promise<ChatGptAnswer> {
     const id = requireViewer();

@@ -26,13 +26,24 @@ export function ChatGpt() {
   const [clearFailed, setClearFailed] = useState(false);
   const alive = useRef(true);
   useEffect(() => () => void (alive.current = false), []);
+  // when this page last changed the lines itself (a question, an answer, a clear); null: not yet
+  const changedAt = useRef<number | null>(null);
+  const touch = () => void (changedAt.current = Date.now());
 
-  // each fetched history gets new client ids; a history of another length replaces the list
-  const fetched = history.data?.history;
+  // The service's history replaces the lines, unless it may lack some of ours: one asked before our
+  // last change, or while a question waits for its answer, would take a question or an answer away.
+  // A question that failed is not in it and stays; lines it already holds keep their ids.
+  const fetched = history.data;
   useEffect(() => {
     if (!fetched) return;
-    setLines(fetched.map((l) => ({ id: newId(), role: l.role, content: l.content })));
-  }, [fetched?.length]);
+    if (changedAt.current !== null && (awaiting > 0 || (fetched.askedAt ?? 0) <= changedAt.current)) return;
+    setLines((list) => {
+      const failed = list.filter((l) => l.failed);
+      const sent = list.filter((l) => !l.failed);
+      const same = sent.length === fetched.history.length && sent.every((l, i) => l.role === fetched.history[i].role && l.content === fetched.history[i].content);
+      return same ? list : [...fetched.history.map((l) => ({ id: newId(), role: l.role, content: l.content })), ...failed];
+    });
+  }, [fetched, awaiting]);
 
   const remember = (line: MessageWithChatGpt) => lastLine.set(line);
 
@@ -42,10 +53,12 @@ export function ChatGpt() {
       onSuccess: (answer) => {
         const reply: ChatGptViewLine = { id: newId(), role: 'assistant', content: answer.message.content };
         remember({ id: reply.id, role: reply.role, content: reply.content });
+        touch();
         if (alive.current) setLines((list) => [...list, reply]);
       },
       onError: () => {
         // the question stays, marked, so that nothing typed is lost
+        touch();
         if (alive.current) setLines((list) => list.map((l) => (l.id === line.id ? { ...l, failed: true } : l)));
       },
       onSettled: () => alive.current && setAwaiting((n) => Math.max(0, n - 1)),
@@ -55,11 +68,13 @@ export function ChatGpt() {
   const onSend = (text: string) => {
     const line: ChatGptViewLine = { id: newId(), role: 'user', content: text };
     remember({ id: line.id, role: line.role, content: line.content });
+    touch();
     setLines((list) => [...list, line]);
     ask(line);
   };
 
   const onRetry = (line: ChatGptViewLine) => {
+    touch();
     setLines((list) => list.map((l) => (l.id === line.id ? { ...l, failed: false } : l)));
     ask(line);
   };
@@ -70,13 +85,17 @@ export function ChatGpt() {
     const shown = lines;
     const stored = lastLine.value;
     lastLine.clear();
+    touch();
+    const askedAt = changedAt.current!;
     setLines([]);
     setClearFailed(false);
     clear.mutate(undefined, {
-      onSuccess: () => qc.setQueriesData({ queryKey: historyKey }, { history: [] }),
+      // empty as of the moment it was asked: a question put meanwhile stays
+      onSuccess: () => qc.setQueriesData({ queryKey: historyKey }, { history: [], askedAt }),
       onError: () => {
         // the service kept the history: show it again rather than pretend it is gone
         if (stored) lastLine.set(stored);
+        touch();
         if (!alive.current) return;
         setLines((now) => [...shown, ...now]);
         setClearFailed(true);
