@@ -1078,7 +1078,9 @@ describe('jumping to a quoted message', () => {
     const { data: fromMaria } = (await api().as(MARIA, 'send', { chat_id: longChatId, text: 'Новое от Марии после перехода' })) as { data: { id: number } };
     const { data: fromIvan } = (await api().as(IVAN, 'send', { chat_id: longChatId, text: 'Новое от Ивана после перехода' })) as { data: { id: number } };
     await frameTaken(ivan, 'MessageCreated', (d) => d.message.id === fromIvan.id);
-    expect(await list(ivan.page).getByText(/после перехода/).count()).toBe(0);
+    // where they did show, the pages asked for and the lists drawn tell how the list got there
+    const how = `pages asked for: ${ivan.pages.join(', ')}; lists: ${await list(ivan.page).count()}; at ${ivan.page.url()}`;
+    expect(await list(ivan.page).getByText(/после перехода/).count(), how).toBe(0);
 
     await goToNewest(ivan.page);
     // the newest three, newest first
