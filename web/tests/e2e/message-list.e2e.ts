@@ -1016,7 +1016,8 @@ describe('read marks', () => {
     const newest = Number(await list(ivan.page).locator('[data-message-id]').last().getAttribute('data-message-id'));
     const listeners = () => ivan.sent.filter((f) => f.event === 'ChatListenersUpdated').map((f) => f.data);
     await expect.poll(listeners).toEqual([{ sub: longChatId }]);
-    expect(ivan.reads.map((r) => r.message_id)).toEqual([newest]);
+    // the mark leaves in the same turn, but the driver may tell of its frame a little later
+    await expect.poll(() => ivan.reads.map((r) => r.message_id)).toEqual([newest]);
 
     const box = (await list(ivan.page).boundingBox())!;
     await ivan.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
