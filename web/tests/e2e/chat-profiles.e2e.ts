@@ -239,7 +239,14 @@ describe('profiles opened from a group, and a failed edit', () => {
     await poll(() => edit.getByPlaceholder('Название').inputValue()).toBe('Книжный клуб');
     await edit.getByPlaceholder('Название').fill('Клуб');
     await edit.getByRole('button', { name: 'Сохранить' }).click();
-    await page.getByText('Не удалось сохранить изменения').waitFor();
+    // where no word of the failure shows, what was sent and what the dialog holds tell why
+    await page
+      .getByText('Не удалось сохранить изменения')
+      .waitFor()
+      .catch(async (e: Error) => {
+        const open = await edit.count();
+        throw new Error(`${e.message}; edits sent: ${edits.join(', ')}; dialog open: ${open}${open ? `, name: ${await edit.getByPlaceholder('Название').inputValue()}` : ''}`);
+      });
     await poll(() => edit.getByPlaceholder('Название').inputValue()).toBe('Клуб');
     expect((await anna.get(`/api/v2/chats/${group.id}`)).name).toBe('Книжный клуб');
 

@@ -567,7 +567,18 @@ async function goToNewest(page: Page) {
 async function loadOlderPages(opened: Opened, upTo: number) {
   while (!opened.pages.includes(upTo)) {
     const asked = opened.pages.length;
-    await list(opened.page).evaluate((el) => el.querySelector('[data-sentinel="older"]')!.scrollIntoView({ block: 'center' }));
+    // the page that came is drawn in steps on a busy machine: its sentinel may stand a moment later
+    await expect
+      .poll(
+        () =>
+          list(opened.page).evaluate((el) => {
+            const sentinel = el.querySelector('[data-sentinel="older"]');
+            sentinel?.scrollIntoView({ block: 'center' });
+            return !!sentinel;
+          }),
+        { timeout: 10000 },
+      )
+      .toBe(true);
     // the observer's report and the request: on a busy machine longer than a poll's first second
     await expect.poll(() => opened.pages.length, { timeout: 10000 }).toBeGreaterThan(asked);
     // as a person waits for the page to come before scrolling on: until it is drawn the sentinel
