@@ -347,10 +347,13 @@ describe('the chat-bot chat', () => {
     await context.close();
   });
 
-  /** Answers of the page's requests to `pattern` reach it only once `release` is called: the service answered long before. */
+  /**
+   * Answers of the page's requests to `pattern` reach it only once `release` is called: the service answered
+   * long before. `release` waits until the page has the answer and has drawn after it.
+   */
   async function holdAnswers(page: Page, pattern: RegExp) {
-    let release!: () => void;
-    const released = new Promise<void>((r) => (release = r));
+    let letGo!: () => void;
+    const released = new Promise<void>((r) => (letGo = r));
     let answered!: () => void;
     const taken = new Promise<void>((r) => (answered = r));
     await page.route(pattern, async (route) => {
@@ -359,24 +362,30 @@ describe('the chat-bot chat', () => {
       await released;
       await route.fulfill({ response });
     });
+    const release = async () => {
+      const came = page.waitForResponse((r) => pattern.test(r.url()));
+      letGo();
+      await came;
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+    };
     return { taken, release };
   }
   const shown = (page: Page) => lines(page).evaluateAll((els) => els.map((e) => [e.getAttribute('data-role'), e.textContent]));
+  /** Types a question as a person does and waits for the bot's answer. */
+  const ask = async (page: Page, question: string, answer: string) => {
+    await typeInto(page.getByLabel('Вопрос боту'), question);
+    await page.keyboard.press('Enter');
+    await page.getByTestId('chat-gpt-lines').getByText(answer).waitFor();
+  };
 
   it('a question asked before the history came keeps its place with its answer when the history, asked before it, comes', async () => {
     const { page, context } = await signIn(1, { viewport: { width: 1200, height: 720 } });
     const history = await holdAnswers(page, /\/api\/history\//);
     await page.goto(base() + '/chats/all/chat_gpt');
     await history.taken;
-    await typeInto(page.getByLabel('Вопрос боту'), '2 + 2');
-    await page.keyboard.press('Enter');
-    await page.getByTestId('chat-gpt-lines').getByText('2 + 2 = 4').waitFor();
-
+    await ask(page, '2 + 2', '2 + 2 = 4');
     // the empty history the service gave before the question
-    const came = page.waitForResponse((r) => r.url().includes('/api/history/'));
-    history.release();
-    await came;
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+    await history.release();
     expect(await shown(page)).toEqual([
       ['assistant', '2 + 2 = 4'],
       ['user', '2 + 2'],
@@ -386,10 +395,7 @@ describe('the chat-bot chat', () => {
 
   it('a question asked while a clear is on its way stays once the clear is done, as the service keeps it', async () => {
     const { page, context } = await open(1, '/chats/all/chat_gpt');
-    const field = page.getByLabel('Вопрос боту');
-    await typeInto(field, '5 + 7');
-    await page.keyboard.press('Enter');
-    await page.getByTestId('chat-gpt-lines').getByText('5 + 7 = 12').waitFor();
+    await ask(page, '5 + 7', '5 + 7 = 12');
     // the history now holds those two lines
     await page.reload();
     await page.getByTestId('chat-gpt-lines').getByText('5 + 7 = 12').waitFor();
@@ -398,14 +404,8 @@ describe('the chat-bot chat', () => {
     await press(page.getByRole('button', { name: 'Очистить историю' }));
     await press(page.getByRole('dialog').getByRole('button', { name: 'Да, очистить' }));
     await cleared.taken;
-    await typeInto(field, '2 + 2');
-    await page.keyboard.press('Enter');
-    await page.getByTestId('chat-gpt-lines').getByText('2 + 2 = 4').waitFor();
-
-    const came = page.waitForResponse((r) => r.url().includes('/api/clear-history/'));
-    cleared.release();
-    await came;
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+    await ask(page, '2 + 2', '2 + 2 = 4');
+    await cleared.release();
     const after = [
       ['assistant', '2 + 2 = 4'],
       ['user', '2 + 2'],
