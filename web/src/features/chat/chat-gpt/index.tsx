@@ -28,7 +28,7 @@ export function ChatGpt() {
   useEffect(() => () => void (alive.current = false), []);
   // when this page last changed the lines itself (a question, an answer, a clear); null: not yet
   const changedAt = useRef<number | null>(null);
-  const touch = () => void (changedAt.current = Date.now());
+  const touch = () => (changedAt.current = Date.now());
 
   // The service's history replaces the lines, unless it may lack some of ours: one asked before our
   // last change, or while a question waits for its answer, would take a question or an answer away.
@@ -85,8 +85,7 @@ export function ChatGpt() {
     const shown = lines;
     const stored = lastLine.value;
     lastLine.clear();
-    touch();
-    const askedAt = changedAt.current!;
+    const askedAt = touch();
     setLines([]);
     setClearFailed(false);
     clear.mutate(undefined, {
